@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <functional>
+
+namespace torvelina {
+
+// What the bridge and the updater may ask of the main window. The real window (app/) runs each
+// operation on the GUI thread and makes the calling thread wait for the answer; tests give
+// scripted answers instead. Every operation may be called from any thread.
+struct Janela {
+    // Save dialog over the window with a suggested name; the chosen paths, empty when cancelled.
+    std::function<QStringList(const QString& nome_sugerido)> dialogo_salvar;
+    // Open dialog allowing several files, with filters like "Descrição (*.a;*.b)" in order;
+    // the chosen paths in the dialog's order, empty when cancelled.
+    std::function<QStringList(const QStringList& filtros)> dialogo_abrir;
+    // Yes/no question; true for yes.
+    std::function<bool(const QString& titulo, const QString& mensagem)> confirmar;
+    // Restores the window from minimized and shows it.
+    std::function<void()> restaurar_e_mostrar;
+    std::function<void(bool ligado)> sempre_no_topo;
+    std::function<void(const QUrl& endereco)> carregar;
+    std::function<void(const QString& script)> executar_script;
+    // Closes the window for good, which ends the event loop and the program.
+    std::function<void()> destruir;
+};
+
+}  // namespace torvelina

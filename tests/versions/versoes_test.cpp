@@ -1,0 +1,3 @@
+#include "versions/versoes.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,7 @@
+#include "update/verificar.h"
+
+namespace torvelina {
+
+void verificar_atualizacoes(const Janela&) {}
+
+}  // namespace torvelina

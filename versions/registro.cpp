@@ -1,0 +1,86 @@
+#include "versions/registro.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <mutex>
+#include <stdexcept>
+
+#include "app/pastas.h"
+#include "identidade.h"
+
+namespace torvelina {
+
+namespace {
+
+std::recursive_mutex& trava_registro() {
+    static std::recursive_mutex m;
+    return m;
+}
+
+#if defined(Q_OS_WIN)
+constexpr const char* QUEBRA = "\r\n";
+#else
+constexpr const char* QUEBRA = "\n";
+#endif
+
+}  // namespace
+
+std::string texto_info(const json& info) { return info.dump(2); }
+
+json ler_info() {
+    std::lock_guard trava(trava_registro());
+    QFile arquivo(pastas().ARQ_INFO);
+    if (!arquivo.open(QIODevice::ReadOnly)) return json::object();
+    const QByteArray bytes = arquivo.readAll();
+    try {
+        // The parser rejects ill-formed UTF-8 inside strings as well as bad JSON.
+        json valor = json::parse(bytes.begin(), bytes.end());
+        if (valor.is_object()) return valor;
+    } catch (const std::exception&) {
+    }
+    return json::object();
+}
+
+void gravar_info(const json& info) {
+    std::lock_guard trava(trava_registro());
+    const QString caminho = pastas().ARQ_INFO;
+    if (!QDir().mkpath(QFileInfo(caminho).absolutePath()))
+        throw std::runtime_error("não foi possível criar a pasta " +
+                                 QFileInfo(caminho).absolutePath().toStdString());
+    std::string texto = texto_info(info);
+    if (std::string_view(QUEBRA) != "\n") {
+        // Line breaks inside strings are escaped by the writer, so every raw '\n' is a layout one.
+        std::string convertido;
+        for (char c : texto) {
+            if (c == '\n')
+                convertido += QUEBRA;
+            else
+                convertido += c;
+        }
+        texto = std::move(convertido);
+    }
+    QSaveFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::WriteOnly) ||
+        arquivo.write(texto.data(), qint64(texto.size())) != qint64(texto.size()) ||
+        !arquivo.commit())
+        throw std::runtime_error("não foi possível gravar " + caminho.toStdString() + ": " +
+                                 arquivo.errorString().toStdString());
+}
+
+void definir_versao_html(const QString& versao) {
+    std::lock_guard trava(trava_registro());
+    json info = ler_info();
+    info["html"] = versao.toStdString();
+    gravar_info(info);
+}
+
+QString versao_atual() {
+    const json info = ler_info();
+    const json html = info.contains("html") ? info["html"] : json("0");
+    const QString programa = QString::fromUtf8(VERSAO);
+    return numeros_versao(html) > numeros_versao(programa) ? texto_de(html) : programa;
+}
+
+}  // namespace torvelina

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+#include "versions/versoes.h"
+
+namespace torvelina {
+
+// The version record, ARQ_INFO: a JSON object whose "html" is the installed page's version.
+// Reads and writes are serialized within the program.
+
+// The record as an object; a missing, unreadable, non-UTF-8, non-JSON or non-object file reads
+// as an empty object. Never fails.
+json ler_info();
+
+// Writes `info` as the whole record: key order kept, non-ASCII as UTF-8, the system's line
+// breaks, no final line break. PASTA is created when missing. The file is written beside the
+// record and renamed over it, so a crash or a full disk never leaves half a record.
+void gravar_info(const json& info);
+
+// Reads the record, sets "html" (keeping its place, or appending it) and writes it back, as one
+// step that no other read or write of the record can interleave with.
+void definir_versao_html(const QString& versao);
+
+// The effective version: VERSAO or the record's "html", whichever is greater; VERSAO on a tie.
+QString versao_atual();
+
+// The record's text for `info` as gravar_info writes it (without the line-break conversion).
+std::string texto_info(const json& info);
+
+}  // namespace torvelina
