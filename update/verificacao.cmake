@@ -1,0 +1,1 @@
+target_sources(torvelina_atualizacao PRIVATE verificar.cpp)
