@@ -69,22 +69,27 @@ QString base_recursos() {
     return real.isEmpty() ? QDir::cleanPath(QFileInfo(pasta).absoluteFilePath()) : real;
 }
 
+Pastas pastas_do_ambiente() {
+    const QString appdata =
+        qEnvironmentVariableIsSet("APPDATA") ? qEnvironmentVariable("APPDATA") : QString();
+    Pastas c = calcular_pastas(sistema_atual(), appdata, QDir::homePath(), base_recursos());
+    for (QString* caminho : {&c.PASTA, &c.PASTA_APP, &c.ARQ_INFO, &c.NAVEGADOR})
+        *caminho = QDir::cleanPath(QFileInfo(*caminho).absoluteFilePath());
+    return c;
+}
+
 const Pastas& pastas() {
     auto& p = atuais();
-    if (!p) {
-        const QString appdata = qEnvironmentVariableIsSet("APPDATA")
-                                    ? qEnvironmentVariable("APPDATA")
-                                    : QString();
-        Pastas c = calcular_pastas(sistema_atual(), appdata, QDir::homePath(), base_recursos());
-        for (QString* caminho : {&c.PASTA, &c.PASTA_APP, &c.ARQ_INFO, &c.NAVEGADOR})
-            *caminho = QDir::cleanPath(QFileInfo(*caminho).absoluteFilePath());
-        p = c;
-    }
+    if (!p) p = pastas_do_ambiente();
     return *p;
 }
 
-void fixar_pastas(const Pastas& novas) { atuais() = novas; }
+void fixar_pastas(const Pastas& novas) {
+    atuais() = novas;
+}
 
-QString caminho_pagina_instalada() { return juntar(pastas().PASTA_APP, ARQ_HTML); }
+QString caminho_pagina_instalada() {
+    return juntar(pastas().PASTA_APP, ARQ_HTML);
+}
 
 }  // namespace torvelina

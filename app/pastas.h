@@ -27,6 +27,9 @@ Sistema sistema_atual();
 // tree's resources/ otherwise. Symbolic links are resolved.
 QString base_recursos();
 
+// The folder values worked out from this process's environment and system.
+Pastas pastas_do_ambiente();
+
 // The values for this run; computed from the environment on first use unless fixed before.
 const Pastas& pastas();
 // Fixes the values for this run (tests point them at temporary folders). Call before any

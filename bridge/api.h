@@ -9,10 +9,10 @@ namespace torvelina {
 // The one object whose operations the system page may call.
 class Api : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit Api(Janela janela, QObject* parent = nullptr);
 
-private:
+  private:
     Janela janela_;
 };
 

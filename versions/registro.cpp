@@ -19,15 +19,22 @@ std::recursive_mutex& trava_registro() {
     return m;
 }
 
-#if defined(Q_OS_WIN)
-constexpr const char* QUEBRA = "\r\n";
-#else
-constexpr const char* QUEBRA = "\n";
-#endif
-
 }  // namespace
 
-std::string texto_info(const json& info) { return info.dump(2); }
+std::string texto_info(const json& info, std::string_view quebra) {
+    std::string texto = info.dump(2);
+    if (quebra == "\n") return texto;
+    // Line breaks inside strings are escaped by the writer, so every raw '\n' is a layout one.
+    std::string convertido;
+    convertido.reserve(texto.size() + texto.size() / 8);
+    for (const char c : texto) {
+        if (c == '\n')
+            convertido += quebra;
+        else
+            convertido += c;
+    }
+    return convertido;
+}
 
 json ler_info() {
     std::lock_guard trava(trava_registro());
@@ -49,18 +56,7 @@ void gravar_info(const json& info) {
     if (!QDir().mkpath(QFileInfo(caminho).absolutePath()))
         throw std::runtime_error("não foi possível criar a pasta " +
                                  QFileInfo(caminho).absolutePath().toStdString());
-    std::string texto = texto_info(info);
-    if (std::string_view(QUEBRA) != "\n") {
-        // Line breaks inside strings are escaped by the writer, so every raw '\n' is a layout one.
-        std::string convertido;
-        for (char c : texto) {
-            if (c == '\n')
-                convertido += QUEBRA;
-            else
-                convertido += c;
-        }
-        texto = std::move(convertido);
-    }
+    const std::string texto = texto_info(info);
     QSaveFile arquivo(caminho);
     if (!arquivo.open(QIODevice::WriteOnly) ||
         arquivo.write(texto.data(), qint64(texto.size())) != qint64(texto.size()) ||

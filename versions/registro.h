@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <string>
+#include <string_view>
 
 #include "versions/versoes.h"
 
@@ -25,7 +27,13 @@ void definir_versao_html(const QString& versao);
 // The effective version: VERSAO or the record's "html", whichever is greater; VERSAO on a tie.
 QString versao_atual();
 
-// The record's text for `info` as gravar_info writes it (without the line-break conversion).
-std::string texto_info(const json& info);
+#if defined(Q_OS_WIN)
+inline constexpr std::string_view QUEBRA_DE_LINHA = "\r\n";
+#else
+inline constexpr std::string_view QUEBRA_DE_LINHA = "\n";
+#endif
+
+// The record's text for `info` as gravar_info writes it, with `quebra` between lines.
+std::string texto_info(const json& info, std::string_view quebra = QUEBRA_DE_LINHA);
 
 }  // namespace torvelina

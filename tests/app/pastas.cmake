@@ -1,0 +1,3 @@
+torvelina_teste(testes_pastas SOURCES pastas_test.cpp pagina_test.cpp LIBS torvelina_shell)
+target_compile_definitions(testes_pastas PRIVATE
+    DIR_RECURSOS_FONTE="${PROJECT_SOURCE_DIR}/resources")
