@@ -10,7 +10,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 #include <QWindow>
 #include <atomic>
@@ -251,17 +253,26 @@ TEST_F(Inicio, DownloadDaPaginaVaiParaOsDownloadsSemSubstituirNada) {
     escrever(downloads.filePath("relatório.txt"), "antigo");
     const QString novo = downloads.filePath("relatório (1).txt");
 
+    bool concluido = false;
     iniciar(fechar_ao_carregar([&](QWebEngineView& v, bool) {
+        QObject::connect(
+            v.page()->profile(), &QWebEngineProfile::downloadRequested, &v,
+            [&](QWebEngineDownloadRequest* pedido) {
+                QObject::connect(
+                    pedido, &QWebEngineDownloadRequest::isFinishedChanged, [&, pedido] {
+                        concluido = pedido->state() == QWebEngineDownloadRequest::DownloadCompleted;
+                        v.close();
+                    });
+            });
         v.page()->runJavaScript(R"(
             const a = document.createElement('a');
             a.href = URL.createObjectURL(new Blob(['novo'], {type: 'text/plain'}));
             a.download = 'relatório.txt';
             document.body.appendChild(a);
             a.click();)");
-        teste::processar_ate([&] { return ler(novo) == "novo"; }, 30000);
-        v.close();
     }));
 
+    EXPECT_TRUE(concluido);
     EXPECT_EQ(ler(novo), "novo");
     EXPECT_EQ(ler(downloads.filePath("relatório.txt")), "antigo");
 }
