@@ -148,6 +148,12 @@ TEST_F(Inicio, FecharTerminaOProgramaQualquerQueSejaATarefaEmSegundoPlano) {
              for (;;) j.executar_script("document.title = String(Math.random())");
          },
          [](QWebEngineView& v) { v.close(); }, [&] { return dormindo.load(); }},
+        {"o próprio segundo plano fecha a janela, como depois de abrir o instalador",
+         [&](const Janela& j) {
+             j.destruir();
+             for (;;) esperar(std::chrono::hours(1));
+         },
+         [](QWebEngineView&) {}, [] { return false; }},
     };
 
     for (const Caso& caso : casos) {
@@ -180,8 +186,9 @@ TEST_F(Inicio, FecharTerminaOProgramaQualquerQueSejaATarefaEmSegundoPlano) {
         };
         iniciar(g);
         EXPECT_EQ(fim, ENCERRADO);
-        std::cout << caso.nome << ": fim " << desde_o_fechamento.elapsed()
-                  << " ms depois do fechamento" << std::endl;
+        if (desde_o_fechamento.isValid())
+            std::cout << caso.nome << ": fim " << desde_o_fechamento.elapsed()
+                      << " ms depois do fechamento" << std::endl;
     }
     EXPECT_FALSE(respondeu_sim);
 }
