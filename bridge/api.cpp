@@ -1,7 +1,178 @@
 #include "bridge/api.h"
 
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QUrl>
+#include <stdexcept>
+
+#include "app/encerramento.h"
+#include "bridge/base64.h"
+#include "bridge/indice.h"
+#include "identidade.h"
+#include "versions/registro.h"
+
 namespace torvelina {
 
-Api::Api(Janela janela, QObject* parent) : QObject(parent), janela_(std::move(janela)) {}
+namespace {
+
+[[noreturn]] void falhar(const QString& descricao) {
+    throw std::runtime_error(descricao.toStdString());
+}
+
+QString exigir_texto(const QJsonValue& valor, const char* o_que) {
+    if (!valor.isString()) falhar(QString("%1 deve ser um texto").arg(o_que));
+    return valor.toString();
+}
+
+QString mensagem_substituicao(const QString& existente) {
+    return "O arquivo " + existente +
+           " já existe e será APAGADO e trocado por uma cópia criada pelo " + APP_NOME +
+           ".\n\nEste botão serve para SALVAR uma cópia, e não para importar planilhas. Para "
+           "importar, use o botão Selecionar os arquivos, na tela Importar dados.\n\nDeseja "
+           "mesmo apagar o arquivo antigo?";
+}
+
+// The bytes land in a temporary file beside `caminho` that replaces it only once complete, so a
+// full disk or a write error never destroys the file being replaced.
+void gravar_arquivo(const QString& caminho, const QByteArray& dados) {
+    QSaveFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::WriteOnly))
+        falhar("não foi possível criar " + caminho + ": " + arquivo.errorString());
+    if (arquivo.write(dados) != dados.size())
+        falhar("não foi possível gravar " + caminho + ": " + arquivo.errorString());
+    if (!arquivo.commit())
+        falhar("não foi possível gravar " + caminho + ": " + arquivo.errorString());
+}
+
+}  // namespace
+
+Api::Api(Janela janela, QObject* parent) : QObject(parent), janela_(std::move(janela)) {
+    // Calls must overlap: an open dialog or the 1.5 s of chamar_atencao hold only their own call.
+    trabalhadores_.setMaxThreadCount(32);
+}
+
+Api::~Api() {
+    // The Api goes with the window, so the program is closing: make sure every wait of a running
+    // call ends (a dialog call waiting for this very thread would otherwise never return).
+    if (trabalhadores_.activeThreadCount() > 0) pedir_encerramento();
+    trabalhadores_.waitForDone();
+}
+
+QString Api::salvar_arquivo(const QJsonValue& nome_valor, const QJsonValue& conteudo_base64) {
+    const QString nome = exigir_texto(nome_valor, "o nome sugerido");
+    exigir_texto(conteudo_base64, "o conteúdo em base64");
+
+    const QStringList resposta = janela_.dialogo_salvar(nome);
+    if (resposta.isEmpty() || resposta.first().isEmpty()) return "";
+    const QString caminho = resposta.first();
+
+    const QFileInfo existente(caminho);
+    if (existente.exists() && existente.fileName().toLower() != nome.toLower() &&
+        !janela_.confirmar("Cuidado: arquivo será substituído",
+                           mensagem_substituicao(existente.fileName())))
+        return "";
+
+    // Decoded before the file is touched: a bad payload leaves it as it was.
+    const QByteArray dados = decodificar_base64(QStringView(conteudo_base64.toString()));
+    gravar_arquivo(caminho, dados);
+    return caminho;
+}
+
+QJsonArray Api::escolher_planilhas() {
+    const QStringList escolhidos = janela_.dialogo_abrir(
+        {"Planilhas (*.xlsx;*.xlsm;*.xls;*.csv;*.ods)", "Todos os arquivos (*.*)"});
+    if (escolhidos.isEmpty()) return {};
+    {
+        std::lock_guard trava(trava_planilhas_);
+        _planilhas = escolhidos;
+    }
+    QJsonArray arquivos;
+    for (const QString& caminho : escolhidos) {
+        const QFileInfo info(caminho);
+        if (!info.isFile()) falhar("não foi possível ler o tamanho de " + caminho);
+        arquivos.append(QJsonObject{{"nome", info.fileName()}, {"tamanho", info.size()}});
+    }
+    return arquivos;
+}
+
+QString Api::ler_planilha(const QJsonValue& indice) {
+    const qint64 posicao = ler_indice(indice);
+    QString caminho;
+    {
+        std::lock_guard trava(trava_planilhas_);
+        caminho = _planilhas.at(posicao_na_lista(posicao, _planilhas.size()));
+    }
+    QFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::ReadOnly))
+        falhar("não foi possível abrir " + caminho + ": " + arquivo.errorString());
+    QByteArray dados = arquivo.readAll();
+    if (arquivo.error() != QFileDevice::NoError)
+        falhar("não foi possível ler " + caminho + ": " + arquivo.errorString());
+    arquivo.close();
+    return codificar_base64(std::exchange(dados, {}));
+}
+
+void Api::chamar_atencao() {
+    // Bringing the window forward is a courtesy: any failure, closing included, just ends it.
+    try {
+        janela_.restaurar_e_mostrar();
+        janela_.sempre_no_topo(true);
+        esperar(std::chrono::milliseconds(1500));
+        janela_.sempre_no_topo(false);
+    } catch (...) {
+    }
+}
+
+void Api::abrir_link(const QJsonValue& url) {
+    if (!url.isString()) return;
+    const QString texto = url.toString();
+    if (!texto.startsWith("https://") && !texto.startsWith("http://") &&
+        !texto.startsWith("mailto:"))
+        return;
+    const QUrl endereco(texto);
+    if (!endereco.isValid()) return;
+    // Handed to the system's handler as an address, never through a shell.
+    na_interface([endereco] { QDesktopServices::openUrl(endereco); });
+}
+
+QJsonObject Api::versao() {
+    return {{"app", versao_atual()}, {"programa", QString(VERSAO)}};
+}
+
+void Api::definir_guarda(std::function<bool(const QString&)> guarda) {
+    guarda_ = std::move(guarda);
+}
+
+void Api::chamar(const QString& segredo, double id, const QString& operacao,
+                 const QJsonArray& argumentos) {
+    if (!guarda_ || !guarda_(segredo)) {
+        emit resposta(id, false, "chamada recusada: só a página do sistema pode usar a ponte");
+        return;
+    }
+    trabalhadores_.start([this, id, operacao, argumentos] {
+        try {
+            emit resposta(id, true, executar(operacao, argumentos));
+        } catch (const std::exception& e) {
+            emit resposta(id, false, QString::fromUtf8(e.what()));
+        } catch (...) {
+            emit resposta(id, false, "falha desconhecida");
+        }
+    });
+}
+
+QJsonValue Api::executar(const QString& operacao, const QJsonArray& argumentos) {
+    const auto arg = [&](qsizetype i) {
+        return i < argumentos.size() ? argumentos[i] : QJsonValue(QJsonValue::Undefined);
+    };
+    if (operacao == "salvar_arquivo") return salvar_arquivo(arg(0), arg(1));
+    if (operacao == "escolher_planilhas") return escolher_planilhas();
+    if (operacao == "ler_planilha") return ler_planilha(arg(0));
+    if (operacao == "chamar_atencao") return chamar_atencao(), QJsonValue::Null;
+    if (operacao == "abrir_link") return abrir_link(arg(0)), QJsonValue::Null;
+    if (operacao == "versao") return versao();
+    falhar("operação desconhecida: " + operacao);
+}
 
 }  // namespace torvelina

@@ -1,0 +1,87 @@
+#include "bridge/script_ponte.h"
+
+#include <QFile>
+#include <stdexcept>
+
+namespace torvelina {
+
+namespace {
+
+// The Qt side of the channel's client (QWebChannel) is Qt's own file, read from Qt's resources and
+// placed inside the closure below, so the page never sees it.
+QString cliente_qwebchannel() {
+    QFile arquivo(":/qtwebchannel/qwebchannel.js");
+    if (!arquivo.open(QIODevice::ReadOnly))
+        throw std::runtime_error(
+            "o cliente do canal da página (qwebchannel.js) não foi encontrado");
+    return QString::fromUtf8(arquivo.readAll());
+}
+
+constexpr char MODELO[] = R"JS(
+(function () {
+    "use strict";
+    var transporte = window.qt && window.qt.webChannelTransport;
+    if (!transporte) return;
+    // Nothing of Qt stays in reach of the page.
+    try { delete window.qt; } catch (e) {}
+    if (window.qt) { try { window.qt = undefined; } catch (e) {} }
+
+    /*QWEBCHANNEL*/
+
+    var SEGREDO = "/*SEGREDO*/";
+    var pendentes = new Map();
+    var proximo = 1;
+    var pronta = new Promise(function (resolver) {
+        new QWebChannel(transporte, function (canal) {
+            var api = canal.objects.api;
+            api.resposta.connect(function (id, ok, valor) {
+                var pendente = pendentes.get(id);
+                if (!pendente) return;
+                pendentes.delete(id);
+                if (ok) pendente.resolver(valor);
+                else pendente.rejeitar(new Error(String(valor)));
+            });
+            resolver(api);
+        });
+    });
+
+    // Calls made before the channel is ready wait for it.
+    function chamar(operacao, argumentos) {
+        return pronta.then(function (api) {
+            return new Promise(function (resolver, rejeitar) {
+                var id = proximo++;
+                pendentes.set(id, { resolver: resolver, rejeitar: rejeitar });
+                try {
+                    api.chamar(SEGREDO, id, operacao, argumentos);
+                } catch (e) {
+                    pendentes.delete(id);
+                    rejeitar(e instanceof Error ? e : new Error(String(e)));
+                }
+            });
+        });
+    }
+
+    var torvelina = Object.freeze({
+        salvar_arquivo: function (nome, conteudo_base64) {
+            return chamar("salvar_arquivo", [nome, conteudo_base64]);
+        },
+        escolher_planilhas: function () { return chamar("escolher_planilhas", []); },
+        ler_planilha: function (indice) { return chamar("ler_planilha", [indice]); },
+        chamar_atencao: function () { return chamar("chamar_atencao", []); },
+        abrir_link: function (url) { return chamar("abrir_link", [url]); },
+        versao: function () { return chamar("versao", []); }
+    });
+    Object.defineProperty(window, "torvelina", { value: torvelina, enumerable: true });
+})();
+)JS";
+
+}  // namespace
+
+QString script_ponte(const QString& segredo) {
+    QString script = QString::fromUtf8(MODELO);
+    script.replace("/*SEGREDO*/", segredo);
+    script.replace("/*QWEBCHANNEL*/", cliente_qwebchannel());
+    return script;
+}
+
+}  // namespace torvelina
