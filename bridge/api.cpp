@@ -148,16 +148,17 @@ void Api::definir_guarda(std::function<bool(const QString&)> guarda) {
 void Api::chamar(const QString& segredo, double id, const QString& operacao,
                  const QJsonArray& argumentos) {
     if (!guarda_ || !guarda_(segredo)) {
-        emit resposta(id, false, "chamada recusada: só a página do sistema pode usar a ponte");
+        emit resposta(id, false,
+                      QString("chamada recusada: só a página do sistema pode usar a ponte"));
         return;
     }
     trabalhadores_.start([this, id, operacao, argumentos] {
         try {
-            emit resposta(id, true, executar(operacao, argumentos));
+            emit resposta(id, true, executar(operacao, argumentos).toVariant());
         } catch (const std::exception& e) {
             emit resposta(id, false, QString::fromUtf8(e.what()));
         } catch (...) {
-            emit resposta(id, false, "falha desconhecida");
+            emit resposta(id, false, QString("falha desconhecida"));
         }
     });
 }

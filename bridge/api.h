@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QThreadPool>
+#include <QVariant>
 #include <functional>
 #include <mutex>
 
@@ -48,7 +49,7 @@ class Api : public QObject {
 
   signals:
     // The end of call `id`: ok with its result, or not ok with the failure's description.
-    void resposta(double id, bool ok, const QJsonValue& valor);
+    void resposta(double id, bool ok, const QVariant& valor);
 
   private:
     QJsonValue executar(const QString& operacao, const QJsonArray& argumentos);

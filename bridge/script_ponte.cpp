@@ -20,11 +20,9 @@ QString cliente_qwebchannel() {
 constexpr char MODELO[] = R"JS(
 (function () {
     "use strict";
-    var transporte = window.qt && window.qt.webChannelTransport;
+    var qt = window.qt;
+    var transporte = qt && qt.webChannelTransport;
     if (!transporte) return;
-    // Nothing of Qt stays in reach of the page.
-    try { delete window.qt; } catch (e) {}
-    if (window.qt) { try { window.qt = undefined; } catch (e) {} }
 
     /*QWEBCHANNEL*/
 
@@ -44,6 +42,13 @@ constexpr char MODELO[] = R"JS(
             resolver(api);
         });
     });
+    // The engine hands each message to qt.webChannelTransport.onmessage, looked up anew every
+    // time, so those must stay; they are hidden from enumeration and made unchangeable, so the
+    // page can neither see the transport in passing nor take the channel's messages over.
+    Object.freeze(transporte);
+    Object.defineProperty(qt, "webChannelTransport", { enumerable: false });
+    Object.freeze(qt);
+    Object.defineProperty(window, "qt", { enumerable: false, writable: false, configurable: false });
 
     // Calls made before the channel is ready wait for it.
     function chamar(operacao, argumentos) {

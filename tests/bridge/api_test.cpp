@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "app/pastas.h"
+#include "impressao.h"
 #include "janela_roteirizada.h"
 #include "versions/registro.h"
 
