@@ -97,7 +97,7 @@ QJsonArray Api::escolher_planilhas() {
     return arquivos;
 }
 
-QString Api::ler_planilha(const QJsonValue& indice) {
+QByteArray Api::ler_planilha(const QJsonValue& indice) {
     const qint64 posicao = ler_indice(indice);
     QString caminho;
     {
@@ -154,7 +154,7 @@ void Api::chamar(const QString& segredo, double id, const QString& operacao,
     }
     trabalhadores_.start([this, id, operacao, argumentos] {
         try {
-            emit resposta(id, true, executar(operacao, argumentos).toVariant());
+            emit resposta(id, true, executar(operacao, argumentos));
         } catch (const std::exception& e) {
             emit resposta(id, false, QString::fromUtf8(e.what()));
         } catch (...) {
@@ -163,16 +163,19 @@ void Api::chamar(const QString& segredo, double id, const QString& operacao,
     });
 }
 
-QJsonValue Api::executar(const QString& operacao, const QJsonArray& argumentos) {
+// Results leave as plain variants, which the channel turns into the page's values (a QJsonValue
+// inside a QVariant would reach the page as an empty list).
+QVariant Api::executar(const QString& operacao, const QJsonArray& argumentos) {
     const auto arg = [&](qsizetype i) {
         return i < argumentos.size() ? argumentos[i] : QJsonValue(QJsonValue::Undefined);
     };
+    const QVariant nulo = QVariant::fromValue(nullptr);
     if (operacao == "salvar_arquivo") return salvar_arquivo(arg(0), arg(1));
-    if (operacao == "escolher_planilhas") return escolher_planilhas();
-    if (operacao == "ler_planilha") return ler_planilha(arg(0));
-    if (operacao == "chamar_atencao") return chamar_atencao(), QJsonValue::Null;
-    if (operacao == "abrir_link") return abrir_link(arg(0)), QJsonValue::Null;
-    if (operacao == "versao") return versao();
+    if (operacao == "escolher_planilhas") return escolher_planilhas().toVariantList();
+    if (operacao == "ler_planilha") return QString::fromLatin1(ler_planilha(arg(0)));
+    if (operacao == "chamar_atencao") return chamar_atencao(), nulo;
+    if (operacao == "abrir_link") return abrir_link(arg(0)), nulo;
+    if (operacao == "versao") return versao().toVariantMap();
     falhar("operação desconhecida: " + operacao);
 }
 

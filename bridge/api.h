@@ -31,8 +31,8 @@ class Api : public QObject {
     // Open dialog for spreadsheets; [{"nome", "tamanho"}] of the chosen files, [] when cancelled
     // (the earlier choice then stays).
     QJsonArray escolher_planilhas();
-    // The chosen file at `indice` (negative counts from the end), whole, in base64.
-    QString ler_planilha(const QJsonValue& indice);
+    // The chosen file at `indice` (negative counts from the end), whole, in base64 (ASCII).
+    QByteArray ler_planilha(const QJsonValue& indice);
     // Brings the window to the front for 1.5 s; never fails.
     void chamar_atencao();
     // Opens web and mail addresses in the system's handler; ignores any other address.
@@ -52,7 +52,7 @@ class Api : public QObject {
     void resposta(double id, bool ok, const QVariant& valor);
 
   private:
-    QJsonValue executar(const QString& operacao, const QJsonArray& argumentos);
+    QVariant executar(const QString& operacao, const QJsonArray& argumentos);
 
     Janela janela_;
     std::function<bool(const QString&)> guarda_;

@@ -14,7 +14,7 @@ namespace torvelina {
 QByteArray decodificar_base64(QStringView texto);
 QByteArray decodificar_base64(QByteArrayView texto);
 
-// Standard alphabet, "=" padding, no line breaks.
-QString codificar_base64(const QByteArray& dados);
+// Standard alphabet, "=" padding, no line breaks; ASCII text, one byte a character.
+QByteArray codificar_base64(const QByteArray& dados);
 
 }  // namespace torvelina

@@ -162,7 +162,7 @@ TEST_F(ApiTeste, EscolherELerPlanilhas) {
     EXPECT_EQ(api.ler_planilha(2), "");
 
     EXPECT_EQ(api.ler_planilha(0), "MTsyCg==");
-    EXPECT_EQ(api.ler_planilha(1), QString::fromLatin1(QByteArray(70000, 'b').toBase64()));
+    EXPECT_EQ(api.ler_planilha(1), QByteArray(70000, 'b').toBase64());
     EXPECT_EQ(api.ler_planilha("1"), api.ler_planilha(1));
     EXPECT_EQ(api.ler_planilha(-3), api.ler_planilha(0.7));
     EXPECT_EQ(api.ler_planilha(-1), api.ler_planilha(2));

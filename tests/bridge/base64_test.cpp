@@ -60,8 +60,8 @@ TEST(Base64, IdaEVoltaDeDadosQuaisquer) {
     for (int tamanho : {0, 1, 2, 3, 4, 5, 57, 58, 59, 1000, 65537}) {
         QByteArray dados(tamanho, Qt::Uninitialized);
         for (char& c : dados) c = static_cast<char>(gerador.bounded(256));
-        const QString texto = codificar_base64(dados);
-        // The standard form: Qt's reading of it agrees, and there are no line breaks.
+        const QString texto = QString::fromLatin1(codificar_base64(dados));
+        // The standard form: the same as Qt's, so no line breaks either.
         EXPECT_EQ(texto.toLatin1(), dados.toBase64());
         EXPECT_FALSE(texto.contains('\n'));
         EXPECT_EQ(decodificar_base64(QStringView(texto)), dados) << tamanho;
