@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QUrl>
+#include <algorithm>
 #include <stdexcept>
 
 #include "app/encerramento.h"
@@ -60,9 +61,14 @@ Api::~Api() {
     trabalhadores_.waitForDone();
 }
 
-QString Api::salvar_arquivo(const QJsonValue& nome_valor, const QJsonValue& conteudo_base64) {
+QString Api::salvar_arquivo(const QJsonValue& nome, const QJsonValue& conteudo_base64) {
+    exigir_texto(nome, "o nome sugerido");
+    const QString texto = exigir_texto(conteudo_base64, "o conteúdo em base64");
+    return salvar(nome, [&] { return decodificar_base64(QStringView(texto)); });
+}
+
+QString Api::salvar(const QJsonValue& nome_valor, const std::function<QByteArray()>& decodificar) {
     const QString nome = exigir_texto(nome_valor, "o nome sugerido");
-    exigir_texto(conteudo_base64, "o conteúdo em base64");
 
     const QStringList resposta = janela_.dialogo_salvar(nome);
     if (resposta.isEmpty() || resposta.first().isEmpty()) return "";
@@ -75,7 +81,7 @@ QString Api::salvar_arquivo(const QJsonValue& nome_valor, const QJsonValue& cont
         return "";
 
     // Decoded before the file is touched: a bad payload leaves it as it was.
-    const QByteArray dados = decodificar_base64(QStringView(conteudo_base64.toString()));
+    const QByteArray dados = decodificar();
     gravar_arquivo(caminho, dados);
     return caminho;
 }
@@ -145,16 +151,32 @@ void Api::definir_guarda(std::function<bool(const QString&)> guarda) {
     guarda_ = std::move(guarda);
 }
 
+void Api::receber_parte(const QString& segredo, double id, const QString& texto) {
+    if (!guarda_ || !guarda_(segredo)) return;
+    Carga& carga = cargas_[id];
+    if (carga.fora_do_ascii) return;
+    const auto* c = texto.utf16();
+    if (std::any_of(c, c + texto.size(), [](char16_t u) { return u >= 128; }))
+        carga.fora_do_ascii = true;
+    else
+        carga.ascii += texto.toLatin1();
+}
+
 void Api::chamar(const QString& segredo, double id, const QString& operacao,
                  const QJsonArray& argumentos) {
+    std::optional<Carga> carga;
+    if (auto it = cargas_.find(id); it != cargas_.end()) {
+        carga = std::move(it->second);
+        cargas_.erase(it);
+    }
     if (!guarda_ || !guarda_(segredo)) {
         emit resposta(id, false,
                       QString("chamada recusada: só a página do sistema pode usar a ponte"));
         return;
     }
-    trabalhadores_.start([this, id, operacao, argumentos] {
+    trabalhadores_.start([this, id, operacao, argumentos, carga = std::move(carga)] {
         try {
-            emit resposta(id, true, executar(operacao, argumentos));
+            emit resposta(id, true, executar(id, operacao, argumentos, carga));
         } catch (const std::exception& e) {
             emit resposta(id, false, QString::fromUtf8(e.what()));
         } catch (...) {
@@ -165,14 +187,31 @@ void Api::chamar(const QString& segredo, double id, const QString& operacao,
 
 // Results leave as plain variants, which the channel turns into the page's values (a QJsonValue
 // inside a QVariant would reach the page as an empty list).
-QVariant Api::executar(const QString& operacao, const QJsonArray& argumentos) {
+QVariant Api::executar(double id, const QString& operacao, const QJsonArray& argumentos,
+                       const std::optional<Carga>& carga) {
     const auto arg = [&](qsizetype i) {
         return i < argumentos.size() ? argumentos[i] : QJsonValue(QJsonValue::Undefined);
     };
     const QVariant nulo = QVariant::fromValue(nullptr);
+    if (operacao == "salvar_arquivo" && carga)
+        return salvar(arg(0), [&] {
+            if (carga->fora_do_ascii)
+                throw std::runtime_error("o conteúdo em base64 tem um caractere fora do ASCII");
+            return decodificar_base64(QByteArrayView(carga->ascii));
+        });
     if (operacao == "salvar_arquivo") return salvar_arquivo(arg(0), arg(1));
     if (operacao == "escolher_planilhas") return escolher_planilhas().toVariantList();
-    if (operacao == "ler_planilha") return QString::fromLatin1(ler_planilha(arg(0)));
+    if (operacao == "ler_planilha") {
+        const QByteArray texto = ler_planilha(arg(0));
+        if (texto.size() <= PEDACO) return QString::fromLatin1(texto);
+        // Each piece is sent from the GUI thread before the next is made, so only one is in
+        // flight on this side.
+        for (qsizetype i = 0; i < texto.size(); i += PEDACO) {
+            const QString pedaco = QString::fromLatin1(texto.mid(i, PEDACO));
+            na_interface([&] { emit parte(id, pedaco); });
+        }
+        return QString();
+    }
     if (operacao == "chamar_atencao") return chamar_atencao(), nulo;
     if (operacao == "abrir_link") return abrir_link(arg(0)), nulo;
     if (operacao == "versao") return versao().toVariantMap();

@@ -9,7 +9,9 @@
 #include <QThreadPool>
 #include <QVariant>
 #include <functional>
+#include <map>
 #include <mutex>
+#include <optional>
 
 #include "app/janela.h"
 
@@ -40,19 +42,37 @@ class Api : public QObject {
     // {"app": the effective version, "programa": the program's version}.
     QJsonObject versao();
 
-    // Runs `operacao` with `argumentos` on a worker thread when `segredo` passes the guard; the
-    // outcome arrives through `resposta`. Called by the page through the web channel.
+    // Texts longer than this cross the web channel in pieces of this many characters: the
+    // channel's JSON handling of one huge message costs several times its size in memory.
+    static constexpr qsizetype PEDACO = 512 * 1024;
+
+    // The page's side of the channel. `chamar` runs `operacao` with `argumentos` on a worker
+    // thread when `segredo` passes the guard; the outcome arrives through `resposta`, a long
+    // text result first in `parte`s. A long file content for salvar_arquivo comes before its
+    // call through `receber_parte`, under the same id, and is left out of `argumentos`.
     Q_INVOKABLE void chamar(const QString& segredo, double id, const QString& operacao,
                             const QJsonArray& argumentos);
-    // Which callers `chamar` answers; until this is set, none.
+    Q_INVOKABLE void receber_parte(const QString& segredo, double id, const QString& texto);
+    // Which callers the channel's side answers; until this is set, none.
     void definir_guarda(std::function<bool(const QString& segredo)> guarda);
 
   signals:
     // The end of call `id`: ok with its result, or not ok with the failure's description.
     void resposta(double id, bool ok, const QVariant& valor);
+    // A piece of the text result of call `id`, in order, before its `resposta`.
+    void parte(double id, const QString& texto);
 
   private:
-    QVariant executar(const QString& operacao, const QJsonArray& argumentos);
+    // A file content received in pieces, kept as ASCII.
+    struct Carga {
+        QByteArray ascii;
+        bool fora_do_ascii = false;
+    };
+
+    QString salvar(const QJsonValue& nome, const std::function<QByteArray()>& decodificar);
+    QVariant executar(double id, const QString& operacao, const QJsonArray& argumentos,
+                      const std::optional<Carga>& carga);
+    std::map<double, Carga> cargas_;  // pieces received, by call; GUI thread only
 
     Janela janela_;
     std::function<bool(const QString&)> guarda_;

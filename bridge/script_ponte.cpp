@@ -1,5 +1,7 @@
 #include "bridge/script_ponte.h"
 
+#include "bridge/api.h"
+
 #include <QFile>
 #include <stdexcept>
 
@@ -27,17 +29,23 @@ constexpr char MODELO[] = R"JS(
     /*QWEBCHANNEL*/
 
     var SEGREDO = "/*SEGREDO*/";
+    var PEDACO = /*PEDACO*/;
     var pendentes = new Map();
     var proximo = 1;
     var pronta = new Promise(function (resolver) {
         new QWebChannel(transporte, function (canal) {
             var api = canal.objects.api;
+            api.parte.connect(function (id, texto) {
+                var pendente = pendentes.get(id);
+                if (pendente) pendente.partes.push(texto);
+            });
             api.resposta.connect(function (id, ok, valor) {
                 var pendente = pendentes.get(id);
                 if (!pendente) return;
                 pendentes.delete(id);
-                if (ok) pendente.resolver(valor);
-                else pendente.rejeitar(new Error(String(valor)));
+                if (!ok) pendente.rejeitar(new Error(String(valor)));
+                else if (pendente.partes.length) pendente.resolver(pendente.partes.join(""));
+                else pendente.resolver(valor);
             });
             resolver(api);
         });
@@ -50,13 +58,20 @@ constexpr char MODELO[] = R"JS(
     Object.freeze(qt);
     Object.defineProperty(window, "qt", { enumerable: false, writable: false, configurable: false });
 
-    // Calls made before the channel is ready wait for it.
-    function chamar(operacao, argumentos) {
+    // Calls made before the channel is ready wait for it. A long file content goes ahead of
+    // its call in pieces.
+    function chamar(operacao, argumentos, carga) {
         return pronta.then(function (api) {
             return new Promise(function (resolver, rejeitar) {
                 var id = proximo++;
-                pendentes.set(id, { resolver: resolver, rejeitar: rejeitar });
+                pendentes.set(id, { resolver: resolver, rejeitar: rejeitar, partes: [] });
                 try {
+                    if (typeof carga === "string" && carga.length > PEDACO) {
+                        for (var i = 0; i < carga.length; i += PEDACO)
+                            api.receber_parte(SEGREDO, id, carga.slice(i, i + PEDACO));
+                    } else if (operacao === "salvar_arquivo") {
+                        argumentos.push(carga);
+                    }
                     api.chamar(SEGREDO, id, operacao, argumentos);
                 } catch (e) {
                     pendentes.delete(id);
@@ -68,7 +83,7 @@ constexpr char MODELO[] = R"JS(
 
     var torvelina = Object.freeze({
         salvar_arquivo: function (nome, conteudo_base64) {
-            return chamar("salvar_arquivo", [nome, conteudo_base64]);
+            return chamar("salvar_arquivo", [nome], conteudo_base64);
         },
         escolher_planilhas: function () { return chamar("escolher_planilhas", []); },
         ler_planilha: function (indice) { return chamar("ler_planilha", [indice]); },
@@ -85,6 +100,7 @@ constexpr char MODELO[] = R"JS(
 QString script_ponte(const QString& segredo) {
     QString script = QString::fromUtf8(MODELO);
     script.replace("/*SEGREDO*/", segredo);
+    script.replace("/*PEDACO*/", QString::number(Api::PEDACO));
     script.replace("/*QWEBCHANNEL*/", cliente_qwebchannel());
     return script;
 }

@@ -273,6 +273,33 @@ TEST_F(PonteWeb, ArgumentosRuinsSaoRecusadosComDescricao) {
     EXPECT_FALSE(QFile::exists(pasta.filePath("x.bin")));
 }
 
+TEST_F(PonteWeb, ArquivosGrandesIdaEVolta) {
+    abrir_sistema();
+    // Larger than one piece of the channel: read into the page, saved back, byte for byte.
+    QByteArray dados(3 * Api::PEDACO + 12345, Qt::Uninitialized);
+    for (qsizetype i = 0; i < dados.size(); ++i) dados[i] = char(i * 7919 % 251);
+    gravar(pasta.filePath("grande.xlsx"), dados);
+    roteiro.resposta_abrir = {pasta.filePath("grande.xlsx")};
+    roteiro.resposta_salvar = {pasta.filePath("copia.xlsx")};
+    EXPECT_EQ(chamar("torvelina.escolher_planilhas().then(function () {"
+                     "  return torvelina.ler_planilha(0); }).then(function (s) {"
+                     "  window.lido = s; return torvelina.salvar_arquivo('copia.xlsx', s); })"),
+              ok(pasta.filePath("copia.xlsx")));
+    EXPECT_EQ(js("window.lido.length").toInteger(), dados.toBase64().size());
+    QFile copia(pasta.filePath("copia.xlsx"));
+    ASSERT_TRUE(copia.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(copia.readAll() == dados);
+    copia.close();
+
+    // A bad long content fails whole, wherever the fault lies, and writes nothing.
+    roteiro.resposta_salvar = {pasta.filePath("ruim.xlsx")};
+    EXPECT_EQ(chamar("torvelina.salvar_arquivo('ruim.xlsx', window.lido + '\u00e9')"),
+              erro("o conteúdo em base64 tem um caractere fora do ASCII"));
+    EXPECT_EQ(chamar("torvelina.salvar_arquivo('ruim.xlsx', window.lido.slice(0, -1))"),
+              erro("o conteúdo em base64 tem enchimento incorreto"));
+    EXPECT_FALSE(QFile::exists(pasta.filePath("ruim.xlsx")));
+}
+
 TEST_F(PonteWeb, ChamadaDemoradaNaoSeguraAsOutras) {
     abrir_sistema();
     iniciar("atencao", "torvelina.chamar_atencao()");
