@@ -310,6 +310,18 @@ TEST_F(PonteWeb, ChamadaDemoradaNaoSeguraAsOutras) {
     EXPECT_EQ(desfecho("atencao"), ok(QJsonValue::Null));
 }
 
+TEST_F(PonteWeb, FecharNaoEsperaAsChamadasEmCurso) {
+    abrir_sistema();
+    iniciar("atencao", "torvelina.chamar_atencao()");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return roteiro.eventos.contains("topo"); }, 20000));
+    // The window goes first, then the Api: its destructor ends the 1.5 s wait at once.
+    vista.reset();
+    delete pagina;
+    pagina = nullptr;
+    api.reset();
+    EXPECT_EQ(roteiro.eventos, QStringList({"restaurar", "topo"}));
+}
+
 TEST_F(PonteWeb, QuadroDentroDaPaginaNaoUsaAPonte) {
     gravar(pasta.filePath("app/quadro.html"), QUADRO);
     abrir_sistema(PAGINA + "<iframe src=\"quadro.html\"></iframe>");
