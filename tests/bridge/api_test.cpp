@@ -7,9 +7,9 @@
 #include <QTemporaryDir>
 #include <stdexcept>
 
-#include "app/pastas.h"
 #include "impressao.h"
 #include "janela_roteirizada.h"
+#include "pastas_temporarias.h"
 #include "versions/registro.h"
 
 using namespace torvelina;
@@ -211,12 +211,7 @@ TEST(ApiSemJanela, ChamarAtencaoEngoleFalhas) {
 
 TEST(ApiVersao, InformaAVersaoEfetivaEADoPrograma) {
     QTemporaryDir pasta;
-    Pastas p;
-    p.PASTA = pasta.path();
-    p.PASTA_APP = pasta.filePath("app");
-    p.ARQ_INFO = pasta.filePath("versao.json");
-    p.NAVEGADOR = pasta.filePath("navegador");
-    fixar_pastas(p);
+    fixar_pastas_em(pasta);
     JanelaRoteirizada roteiro;
     Api api(roteiro.janela());
 

@@ -16,11 +16,11 @@
 #include <memory>
 
 #include "app/encerramento.h"
-#include "app/pastas.h"
 #include "bridge/api.h"
 #include "bridge/transporte.h"
 #include "impressao.h"
 #include "janela_roteirizada.h"
+#include "pastas_temporarias.h"
 
 using namespace torvelina;
 
@@ -91,12 +91,7 @@ class PonteWeb : public ::testing::Test {
 
     void SetUp() override {
         reiniciar_encerramento();
-        Pastas p;
-        p.PASTA = pasta.path();
-        p.PASTA_APP = pasta.filePath("app");
-        p.ARQ_INFO = pasta.filePath("versao.json");
-        p.NAVEGADOR = pasta.filePath("navegador");
-        fixar_pastas(p);
+        fixar_pastas_em(pasta);
         gravar(pasta.filePath("app/vandrelia-gestao.html"), PAGINA);
         gravar(pasta.filePath("app/outro.html"), "<!doctype html><title>Outro</title>");
         endereco = QUrl::fromLocalFile(pasta.filePath("app/vandrelia-gestao.html"));
