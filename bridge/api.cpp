@@ -1,6 +1,7 @@
 #include "bridge/api.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -40,11 +41,14 @@ QString mensagem_substituicao(const QString& existente) {
 void gravar_arquivo(const QString& caminho, const QByteArray& dados) {
     QSaveFile arquivo(caminho);
     if (!arquivo.open(QIODevice::WriteOnly))
-        falhar("não foi possível criar " + caminho + ": " + arquivo.errorString());
+        falhar("não foi possível criar " + QDir::toNativeSeparators(caminho) + ": " +
+               arquivo.errorString());
     if (arquivo.write(dados) != dados.size())
-        falhar("não foi possível gravar " + caminho + ": " + arquivo.errorString());
+        falhar("não foi possível gravar " + QDir::toNativeSeparators(caminho) + ": " +
+               arquivo.errorString());
     if (!arquivo.commit())
-        falhar("não foi possível gravar " + caminho + ": " + arquivo.errorString());
+        falhar("não foi possível gravar " + QDir::toNativeSeparators(caminho) + ": " +
+               arquivo.errorString());
 }
 
 }  // namespace
@@ -83,7 +87,7 @@ QString Api::salvar(const QJsonValue& nome_valor, const std::function<QByteArray
     // Decoded before the file is touched: a bad payload leaves it as it was.
     const QByteArray dados = decodificar();
     gravar_arquivo(caminho, dados);
-    return caminho;
+    return QDir::toNativeSeparators(caminho);
 }
 
 QJsonArray Api::escolher_planilhas() {
@@ -97,7 +101,8 @@ QJsonArray Api::escolher_planilhas() {
     QJsonArray arquivos;
     for (const QString& caminho : escolhidos) {
         const QFileInfo info(caminho);
-        if (!info.isFile()) falhar("não foi possível ler o tamanho de " + caminho);
+        if (!info.isFile())
+            falhar("não foi possível ler o tamanho de " + QDir::toNativeSeparators(caminho));
         arquivos.append(QJsonObject{{"nome", info.fileName()}, {"tamanho", info.size()}});
     }
     return arquivos;
@@ -112,12 +117,14 @@ QByteArray Api::ler_planilha(const QJsonValue& indice) {
     }
     QFile arquivo(caminho);
     if (!arquivo.open(QIODevice::ReadOnly))
-        falhar("não foi possível abrir " + caminho + ": " + arquivo.errorString());
-    QByteArray dados = arquivo.readAll();
+        falhar("não foi possível abrir " + QDir::toNativeSeparators(caminho) + ": " +
+               arquivo.errorString());
+    const QByteArray dados = arquivo.readAll();
     if (arquivo.error() != QFileDevice::NoError)
-        falhar("não foi possível ler " + caminho + ": " + arquivo.errorString());
+        falhar("não foi possível ler " + QDir::toNativeSeparators(caminho) + ": " +
+               arquivo.errorString());
     arquivo.close();
-    return codificar_base64(std::exchange(dados, {}));
+    return codificar_base64(dados);
 }
 
 void Api::chamar_atencao() {

@@ -28,7 +28,8 @@ class Api : public QObject {
     ~Api() override;
 
     // Save dialog, a warning before a file of another name is replaced, then the decoded bytes
-    // written through a temporary file. The path written, or "" when nothing was written.
+    // written through a temporary file. The path written (the system's separators), or "" when
+    // nothing was written.
     QString salvar_arquivo(const QJsonValue& nome, const QJsonValue& conteudo_base64);
     // Open dialog for spreadsheets; [{"nome", "tamanho"}] of the chosen files, [] when cancelled
     // (the earlier choice then stays).
