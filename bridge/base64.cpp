@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "bridge/memoria.h"
+
 namespace torvelina {
 
 // Our own decoder: no library skips foreign characters yet stops at the first complete padding
@@ -41,6 +43,7 @@ template <class Char>
 QByteArray decodificar(const Char* texto, qsizetype n) {
     using U = std::make_unsigned_t<Char>;
     QByteArray saida(n / 4 * 3 + 3, Qt::Uninitialized);
+    preferir_paginas_grandes(saida.data(), saida.size());
     auto* destino = reinterpret_cast<unsigned char*>(saida.data());
     const auto& [t0, t1, t2, t3] = TABELAS.t;
     qsizetype i = 0;
@@ -119,6 +122,7 @@ constexpr auto PARES = criar_pares();
 QByteArray codificar_base64(const QByteArray& dados) {
     const qsizetype n = dados.size();
     QByteArray texto((n + 2) / 3 * 4, Qt::Uninitialized);
+    preferir_paginas_grandes(texto.data(), texto.size());
     char* destino = texto.data();
     const auto* origem = reinterpret_cast<const unsigned char*>(dados.constData());
     qsizetype i = 0;

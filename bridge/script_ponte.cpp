@@ -31,7 +31,9 @@ constexpr char MODELO[] = R"JS(
     var SEGREDO = "/*SEGREDO*/";
     var PEDACO = /*PEDACO*/;
     var pendentes = new Map();
-    var proximo = 1;
+    // Ids start at random, so an answer meant for the document before a reload never settles
+    // a call of this one.
+    var proximo = crypto.getRandomValues(new Uint32Array(1))[0] * 1024 + 1;
     var pronta = new Promise(function (resolver) {
         new QWebChannel(transporte, function (canal) {
             var api = canal.objects.api;
