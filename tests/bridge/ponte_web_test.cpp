@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
@@ -371,6 +372,23 @@ TEST_F(PonteWeb, APaginaNaoSaiDoSeuEndereco) {
               QList<QUrl>(
                   {QUrl("https://exemplo.invalid/ajuda"), QUrl("mailto:suporte@exemplo.invalid"),
                    QUrl("https://exemplo.invalid/popup"), QUrl("https://exemplo.invalid/script")}));
+
+    // Downloads the page starts itself are no navigation: they still reach the engine.
+    QStringList baixados;
+    QObject::connect(perfil.get(), &QWebEngineProfile::downloadRequested,
+                     [&](QWebEngineDownloadRequest* pedido) {
+                         baixados << pedido->url().scheme();
+                         pedido->cancel();
+                     });
+    js("(function () { var a = document.createElement('a');"
+       " a.href = URL.createObjectURL(new Blob(['x'])); a.download = 'copia.json';"
+       " document.body.appendChild(a); a.click(); })()");
+    js("(function () { var a = document.createElement('a');"
+       " a.href = 'data:text/plain,x'; a.download = 'modelo.txt';"
+       " document.body.appendChild(a); a.click(); })()");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return baixados.size() == 2; }, 10000));
+    EXPECT_EQ(baixados, QStringList({"blob", "data"}));
+    EXPECT_EQ(pagina->url(), endereco);
 
     // The updater reloads the same address with a query; the bridge still answers.
     QUrl com_consulta = endereco;
