@@ -1,19 +1,85 @@
 #pragma once
 
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QThreadPool>
+#include <QVariant>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
 
 #include "app/janela.h"
 
 namespace torvelina {
 
-// The one object whose operations the system page may call.
+// The one object whose operations the system page may call. Each operation may run on any thread
+// but the GUI thread (its dialogs wait for the GUI thread); failures raise std::runtime_error with
+// a description for the page.
 class Api : public QObject {
     Q_OBJECT
   public:
     explicit Api(Janela janela, QObject* parent = nullptr);
+    // Waits for the calls still running; they end promptly once the program is closing.
+    ~Api() override;
+
+    // Save dialog, a warning before a file of another name is replaced, then the decoded bytes
+    // written through a temporary file. The path written (the system's separators), or "" when
+    // nothing was written.
+    QString salvar_arquivo(const QJsonValue& nome, const QJsonValue& conteudo_base64);
+    // Open dialog for spreadsheets; [{"nome", "tamanho"}] of the chosen files, [] when cancelled
+    // (the earlier choice then stays).
+    QJsonArray escolher_planilhas();
+    // The chosen file at `indice` (negative counts from the end), whole, in base64 (ASCII).
+    QByteArray ler_planilha(const QJsonValue& indice);
+    // Brings the window to the front for 1.5 s; never fails.
+    void chamar_atencao();
+    // Opens web and mail addresses in the system's handler; ignores any other address.
+    void abrir_link(const QJsonValue& url);
+    // {"app": the effective version, "programa": the program's version}.
+    QJsonObject versao();
+
+    // Texts longer than this cross the web channel in pieces of this many characters: the
+    // channel's JSON handling of one huge message costs several times its size in memory.
+    static constexpr qsizetype PEDACO = 512 * 1024;
+
+    // The page's side of the channel. `chamar` runs `operacao` with `argumentos` on a worker
+    // thread when `segredo` passes the guard; the outcome arrives through `resposta`, a long
+    // text result first in `parte`s. A long file content for salvar_arquivo comes before its
+    // call through `receber_parte`, under the same id, and is left out of `argumentos`.
+    Q_INVOKABLE void chamar(const QString& segredo, double id, const QString& operacao,
+                            const QJsonArray& argumentos);
+    Q_INVOKABLE void receber_parte(const QString& segredo, double id, const QString& texto);
+    // Which callers the channel's side answers; until this is set, none.
+    void definir_guarda(std::function<bool(const QString& segredo)> guarda);
+
+  signals:
+    // The end of call `id`: ok with its result, or not ok with the failure's description.
+    void resposta(double id, bool ok, const QVariant& valor);
+    // A piece of the text result of call `id`, in order, before its `resposta`.
+    void parte(double id, const QString& texto);
 
   private:
+    // A file content received in pieces, kept as ASCII.
+    struct Carga {
+        QByteArray ascii;
+        bool fora_do_ascii = false;
+    };
+
+    QString salvar(const QJsonValue& nome, const std::function<QByteArray()>& decodificar);
+    QVariant executar(double id, const QString& operacao, const QJsonArray& argumentos,
+                      const std::optional<Carga>& carga);
+    std::map<double, Carga> cargas_;  // pieces received, by call; GUI thread only
+
     Janela janela_;
+    std::function<bool(const QString&)> guarda_;
+    std::mutex trava_planilhas_;
+    QStringList _planilhas;  // the files of the last non-empty answer of the open dialog
+    QThreadPool trabalhadores_;
 };
 
 }  // namespace torvelina

@@ -1,15 +1,93 @@
 #include "bridge/transporte.h"
 
+#include <QDesktopServices>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QWebChannel>
+#include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 
 #include "bridge/api.h"
+#include "bridge/script_ponte.h"
 
 namespace torvelina {
 
-QWebEnginePage* criar_pagina_sistema(QWebEngineProfile* perfil, const QUrl&) {
-    return new QWebEnginePage(perfil);
+namespace {
+
+// The page's own address, whatever query or fragment it carries (the updater reloads it with one).
+bool mesmo_documento(const QUrl& url, const QUrl& endereco) {
+    const auto sem_extras = QUrl::RemoveQuery | QUrl::RemoveFragment;
+    return url.adjusted(sem_extras) == endereco.adjusted(sem_extras);
 }
 
-void ligar_ponte(QWebEnginePage&, Api&, const QUrl&) {}
+bool externo(const QUrl& url) {
+    const QString esquema = url.scheme();
+    return esquema == "https" || esquema == "http" || esquema == "mailto";
+}
+
+// Qt makes us subclass the page to decide on navigations and new windows.
+class PaginaSistema : public QWebEnginePage {
+  public:
+    PaginaSistema(QWebEngineProfile* perfil, const QUrl& endereco)
+        : QWebEnginePage(perfil), endereco_(endereco) {
+        // Pop-ups never open inside the program; web and mail ones go to the system's handler.
+        connect(this, &QWebEnginePage::newWindowRequested, this,
+                [](QWebEngineNewWindowRequest& pedido) {
+                    if (externo(pedido.requestedUrl()))
+                        QDesktopServices::openUrl(pedido.requestedUrl());
+                });
+    }
+
+  protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType tipo, bool principal) override {
+        if (!principal || mesmo_documento(url, endereco_)) return true;
+        if (tipo == NavigationTypeLinkClicked && externo(url)) QDesktopServices::openUrl(url);
+        return false;
+    }
+
+    QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
+
+  private:
+    QUrl endereco_;
+};
+
+QString novo_segredo() {
+    quint64 partes[2];
+    QRandomGenerator::system()->fillRange(partes);
+    return QString::number(partes[0], 16) + QString::number(partes[1], 16);
+}
+
+}  // namespace
+
+QWebEnginePage* criar_pagina_sistema(QWebEngineProfile* perfil, const QUrl& endereco) {
+    return new PaginaSistema(perfil, endereco);
+}
+
+void ligar_ponte(QWebEnginePage& pagina, Api& api, const QUrl& endereco) {
+    // A fresh secret each run, known only to the script in the page's main frame: calls from
+    // frames inside the page, which may reach the same channel, are refused.
+    const QString segredo = novo_segredo();
+
+    auto* canal = new QWebChannel(&pagina);
+    canal->registerObject("api", &api);
+    pagina.setWebChannel(canal);
+
+    QWebEngineScript script;
+    script.setName("torvelina-ponte");
+    script.setSourceCode(script_ponte(segredo));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    pagina.scripts().insert(script);
+
+    // Checked on each call, on the GUI thread: the caller holds the secret and the main frame
+    // still shows the system page.
+    api.definir_guarda(
+        [pagina = QPointer<QWebEnginePage>(&pagina), endereco, segredo](const QString& recebido) {
+            return pagina && recebido == segredo && mesmo_documento(pagina->url(), endereco);
+        });
+}
 
 }  // namespace torvelina

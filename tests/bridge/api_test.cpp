@@ -1,0 +1,221 @@
+#include "bridge/api.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <stdexcept>
+
+#include "impressao.h"
+#include "janela_roteirizada.h"
+#include "pastas_temporarias.h"
+#include "versions/registro.h"
+
+using namespace torvelina;
+
+namespace {
+
+const QString MENSAGEM_PACIENTES =
+    "O arquivo pacientes.xlsx já existe e será APAGADO e trocado por uma cópia criada pelo "
+    "Torvelina.\n\nEste botão serve para SALVAR uma cópia, e não para importar planilhas. Para "
+    "importar, use o botão Selecionar os arquivos, na tela Importar dados.\n\nDeseja mesmo apagar "
+    "o arquivo antigo?";
+
+class ApiTeste : public ::testing::Test {
+  protected:
+    QTemporaryDir pasta;
+    JanelaRoteirizada roteiro;
+    Api api{roteiro.janela()};
+
+    QString caminho(const QString& nome) const { return pasta.filePath(nome); }
+
+    void criar(const QString& nome, const QByteArray& conteudo) const {
+        QFile f(caminho(nome));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(conteudo);
+    }
+
+    QByteArray conteudo(const QString& nome) const {
+        QFile f(caminho(nome));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<ausente>");
+    }
+
+    QStringList arquivos() const {
+        return QDir(pasta.path()).entryList(QDir::Files | QDir::Hidden);
+    }
+};
+
+}  // namespace
+
+TEST_F(ApiTeste, SalvarAvisaAntesDeSubstituirArquivoDeOutroNome) {
+    struct Caso {
+        QString existente;  // file present before, "" for none
+        QString escolhido;
+        QString sugerido;
+        bool resposta;
+        bool avisa;
+        bool grava;
+    };
+    const Caso casos[] = {
+        {"pacientes.xlsx", "pacientes.xlsx", "backup.json", false, true, false},
+        {"pacientes.xlsx", "pacientes.xlsx", "backup.json", true, true, true},
+        {"backup.json", "backup.json", "Backup.JSON", false, false, true},
+        {"", "novo.json", "backup.json", false, false, true},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE((caso.escolhido + " sugerido " + caso.sugerido).toStdString());
+        QFile::remove(caminho(caso.escolhido));
+        if (!caso.existente.isEmpty()) criar(caso.existente, "antigo");
+        roteiro.perguntas.clear();
+        roteiro.resposta_salvar = {caminho(caso.escolhido)};
+        roteiro.resposta_confirmar = caso.resposta;
+
+        const QString resultado = api.salvar_arquivo(caso.sugerido, "bm92bw==");
+
+        EXPECT_EQ(roteiro.nomes_sugeridos.last(), caso.sugerido);
+        if (caso.avisa) {
+            ASSERT_EQ(roteiro.perguntas.size(), 1u);
+            EXPECT_EQ(roteiro.perguntas[0].first, "Cuidado: arquivo será substituído");
+            EXPECT_EQ(roteiro.perguntas[0].second, MENSAGEM_PACIENTES);
+        } else {
+            EXPECT_TRUE(roteiro.perguntas.empty());
+        }
+        EXPECT_EQ(resultado, caso.grava ? caminho(caso.escolhido) : "");
+        EXPECT_EQ(conteudo(caso.escolhido), caso.grava ? "novo" : "antigo");
+    }
+    // Only the files themselves: no temporary file left behind.
+    EXPECT_EQ(arquivos(), QStringList({"backup.json", "novo.json", "pacientes.xlsx"}));
+}
+
+TEST_F(ApiTeste, SalvarCanceladoOuComVariasRespostas) {
+    roteiro.resposta_salvar = {};
+    EXPECT_EQ(api.salvar_arquivo("a.json", "YQ=="), "");
+    roteiro.resposta_salvar = {""};
+    EXPECT_EQ(api.salvar_arquivo("a.json", "YQ=="), "");
+    EXPECT_TRUE(arquivos().isEmpty());
+
+    roteiro.resposta_salvar = {caminho("um.json"), caminho("dois.json")};
+    EXPECT_EQ(api.salvar_arquivo("a.json", "YQ=="), caminho("um.json"));
+    EXPECT_EQ(arquivos(), QStringList({"um.json"}));
+    EXPECT_EQ(conteudo("um.json"), "a");
+}
+
+TEST_F(ApiTeste, ConteudoInvalidoNaoTocaNenhumArquivo) {
+    criar("pacientes.xlsx", "antigo");
+    roteiro.resposta_confirmar = true;
+    for (const QString& escolhido : {QString("pacientes.xlsx"), QString("novo.json")}) {
+        for (const QJsonValue& payload :
+             {QJsonValue("YWJjZA="), QJsonValue("YWJjZ"), QJsonValue("YWJj\u00e9"), QJsonValue(12),
+              QJsonValue(QJsonValue::Null)}) {
+            roteiro.resposta_salvar = {caminho(escolhido)};
+            EXPECT_THROW(api.salvar_arquivo("backup.json", payload), std::runtime_error);
+        }
+    }
+    EXPECT_EQ(conteudo("pacientes.xlsx"), "antigo");
+    EXPECT_EQ(arquivos(), QStringList({"pacientes.xlsx"}));
+}
+
+TEST_F(ApiTeste, NomeQueNaoETextoFalhaSemDialogo) {
+    for (const QJsonValue& nome : {QJsonValue(1), QJsonValue(QJsonValue::Null),
+                                   QJsonValue(QJsonValue::Undefined), QJsonValue(true)}) {
+        try {
+            api.salvar_arquivo(nome, "YQ==");
+            ADD_FAILURE();
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "o nome sugerido deve ser um texto");
+        }
+    }
+    EXPECT_TRUE(roteiro.nomes_sugeridos.isEmpty());
+}
+
+TEST_F(ApiTeste, FalhaAoGravarDescreveOCaminho) {
+    criar("arquivo", "x");
+    roteiro.resposta_salvar = {caminho("arquivo") + "/dentro.json"};
+    try {
+        api.salvar_arquivo("dentro.json", "YQ==");
+        ADD_FAILURE();
+    } catch (const std::runtime_error& e) {
+        EXPECT_TRUE(
+            QString::fromUtf8(e.what()).startsWith("não foi possível criar " + caminho("arquivo")))
+            << e.what();
+    }
+}
+
+TEST_F(ApiTeste, EscolherELerPlanilhas) {
+    criar("a.csv", "1;2\n");
+    criar("b.xlsx", QByteArray(70000, 'b'));
+    criar("c.ods", "");
+    roteiro.resposta_abrir = {caminho("a.csv"), caminho("b.xlsx"), caminho("c.ods")};
+
+    const QJsonArray esperado{QJsonObject{{"nome", "a.csv"}, {"tamanho", 4}},
+                              QJsonObject{{"nome", "b.xlsx"}, {"tamanho", 70000}},
+                              QJsonObject{{"nome", "c.ods"}, {"tamanho", 0}}};
+    EXPECT_EQ(api.escolher_planilhas(), esperado);
+    ASSERT_EQ(roteiro.filtros.size(), 1u);
+    EXPECT_EQ(roteiro.filtros[0], QStringList({"Planilhas (*.xlsx;*.xlsm;*.xls;*.csv;*.ods)",
+                                               "Todos os arquivos (*.*)"}));
+
+    // Cancelling a second choice keeps the first.
+    roteiro.resposta_abrir = {};
+    EXPECT_EQ(api.escolher_planilhas(), QJsonArray());
+    EXPECT_EQ(api.ler_planilha(2), "");
+
+    EXPECT_EQ(api.ler_planilha(0), "MTsyCg==");
+    EXPECT_EQ(api.ler_planilha(1), QByteArray(70000, 'b').toBase64());
+    EXPECT_EQ(api.ler_planilha("1"), api.ler_planilha(1));
+    EXPECT_EQ(api.ler_planilha(-3), api.ler_planilha(0.7));
+    EXPECT_EQ(api.ler_planilha(-1), api.ler_planilha(2));
+    for (const QJsonValue& fora :
+         {QJsonValue(3), QJsonValue(-4), QJsonValue("3"), QJsonValue(1e300)})
+        EXPECT_THROW(api.ler_planilha(fora), std::runtime_error);
+
+    // The file is read when asked for: a change shows, a deletion fails the call.
+    criar("a.csv", "novo");
+    EXPECT_EQ(api.ler_planilha(0), "bm92bw==");
+    QFile::remove(caminho("a.csv"));
+    EXPECT_THROW(api.ler_planilha(0), std::runtime_error);
+    EXPECT_EQ(api.ler_planilha(-1), "");
+}
+
+TEST_F(ApiTeste, NovaEscolhaSubstituiMesmoQuandoUmArquivoFalta) {
+    criar("a.csv", "a");
+    roteiro.resposta_abrir = {caminho("a.csv")};
+    api.escolher_planilhas();
+    criar("b.csv", "bb");
+    roteiro.resposta_abrir = {caminho("b.csv"), caminho("sumiu.csv")};
+    EXPECT_THROW(api.escolher_planilhas(), std::runtime_error);
+    EXPECT_EQ(api.ler_planilha(0), "YmI=");
+    EXPECT_THROW(api.ler_planilha(1), std::runtime_error);
+}
+
+TEST_F(ApiTeste, LerSemEscolhaFalha) {
+    EXPECT_THROW(api.ler_planilha(0), std::runtime_error);
+    EXPECT_THROW(api.ler_planilha(-1), std::runtime_error);
+}
+
+TEST_F(ApiTeste, ChamarAtencaoTrazAJanelaEDepoisSoltaOTopo) {
+    api.chamar_atencao();
+    EXPECT_EQ(roteiro.eventos, QStringList({"restaurar", "topo", "normal"}));
+}
+
+TEST(ApiSemJanela, ChamarAtencaoEngoleFalhas) {
+    Janela janela;
+    bool topo = false;
+    janela.restaurar_e_mostrar = [] { throw std::runtime_error("sem janela"); };
+    janela.sempre_no_topo = [&](bool) { topo = true; };
+    Api api(janela);
+    EXPECT_NO_THROW(api.chamar_atencao());
+    EXPECT_FALSE(topo);
+}
+
+TEST(ApiVersao, InformaAVersaoEfetivaEADoPrograma) {
+    QTemporaryDir pasta;
+    fixar_pastas_em(pasta);
+    JanelaRoteirizada roteiro;
+    Api api(roteiro.janela());
+
+    EXPECT_EQ(api.versao(), (QJsonObject{{"app", "1.4.2"}, {"programa", "1.4.2"}}));
+    gravar_info(json{{"html", "1.5.0"}});
+    EXPECT_EQ(api.versao(), (QJsonObject{{"app", "1.5.0"}, {"programa", "1.4.2"}}));
+}

@@ -1,0 +1,411 @@
+// The bridge with the real web engine: a page in a temporary folder calls the operations through
+// the injected `torvelina` object. Runs under a display (xvfb-run) with its own QApplication.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEngineDownloadRequest>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+#include <memory>
+
+#include "app/encerramento.h"
+#include "bridge/api.h"
+#include "bridge/transporte.h"
+#include "impressao.h"
+#include "janela_roteirizada.h"
+#include "pastas_temporarias.h"
+
+using namespace torvelina;
+
+namespace {
+
+// Receives the addresses the program hands to the system's browser or mail client.
+class Abertos : public QObject {
+    Q_OBJECT
+  public:
+    QList<QUrl> urls;
+  public slots:
+    void abrir(const QUrl& url) { urls << url; }
+};
+
+void gravar(const QString& caminho, const QByteArray& conteudo) {
+    QDir().mkpath(QFileInfo(caminho).path());
+    QFile f(caminho);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(conteudo);
+}
+
+const QByteArray PAGINA = R"HTML(<!doctype html>
+<meta charset="utf-8"><title>Sistema</title>
+<script>
+  // A call made while the page is still being read, before the channel is up.
+  window.cedo = torvelina.versao().then(function (v) { window.versao_cedo = v; });
+  window.mensagens = [];
+  window.addEventListener("message", function (e) { window.mensagens.push(e.data); });
+</script>
+<p><a id="web" href="https://exemplo.invalid/ajuda">ajuda</a></p>
+<p><a id="correio" href="mailto:suporte@exemplo.invalid">correio</a></p>
+<p><a id="outro" href="outro.html">outro</a></p>
+<p><a id="arquivo" href="file:///etc/hostname">arquivo</a></p>
+)HTML";
+
+// A frame inside the page that tries the channel's transport directly, as foreign content might.
+const QByteArray QUADRO = R"HTML(<!doctype html><script>
+  var t = window.qt && window.qt.webChannelTransport;
+  if (!t) { parent.postMessage({ transporte: false }, "*"); }
+  else {
+    t.onmessage = function (m) {
+      var d = JSON.parse(m.data);
+      if (d.id === 1) {
+        var api = d.data.api;
+        var chamar = api.methods.find(function (x) { return x[0] === "chamar"; })[1];
+        var resposta = api.signals.find(function (x) { return x[0] === "resposta"; })[1];
+        t.send(JSON.stringify({ type: 7, object: "api", signal: resposta }));
+        t.send(JSON.stringify({ type: 6, object: "api", method: chamar,
+                                args: ["adivinhado", 9001, "versao", []], id: 2 }));
+      } else if (d.type === 1 && d.args && d.args[0] === 9001) {
+        parent.postMessage({ transporte: true, ok: d.args[1], valor: d.args[2] }, "*");
+      }
+    };
+    t.send(JSON.stringify({ type: 3, id: 1 }));
+  }
+</script>)HTML";
+
+class PonteWeb : public ::testing::Test {
+  protected:
+    QTemporaryDir pasta;
+    JanelaRoteirizada roteiro;
+    Abertos abertos;
+    std::unique_ptr<QWebEngineProfile> perfil;
+    std::unique_ptr<QWebEngineView> vista;
+    QWebEnginePage* pagina = nullptr;
+    std::unique_ptr<Api> api;
+    QUrl endereco;
+
+    void SetUp() override {
+        reiniciar_encerramento();
+        fixar_pastas_em(pasta);
+        gravar(pasta.filePath("app/vandrelia-gestao.html"), PAGINA);
+        gravar(pasta.filePath("app/outro.html"), "<!doctype html><title>Outro</title>");
+        endereco = QUrl::fromLocalFile(pasta.filePath("app/vandrelia-gestao.html"));
+        for (const char* esquema : {"http", "https", "mailto"})
+            QDesktopServices::setUrlHandler(esquema, &abertos, "abrir");
+
+        // Off the record: the bridge needs no storage, and nothing is written after the test.
+        perfil = std::make_unique<QWebEngineProfile>();
+        vista = std::make_unique<QWebEngineView>();
+        api = std::make_unique<Api>(roteiro.janela());
+    }
+
+    void TearDown() override {
+        for (const char* esquema : {"http", "https", "mailto"})
+            QDesktopServices::unsetUrlHandler(esquema);
+        pedir_encerramento();
+        vista.reset();
+        delete pagina;
+        api.reset();
+        perfil.reset();
+    }
+
+    // The system's page as the window sets it up.
+    void abrir_sistema(const QByteArray& html = PAGINA) {
+        gravar(pasta.filePath("app/vandrelia-gestao.html"), html);
+        pagina = criar_pagina_sistema(perfil.get(), endereco);
+        ligar_ponte(*pagina, *api, endereco);
+        vista->setPage(pagina);
+        carregar(endereco);
+    }
+
+    void carregar(const QUrl& url) {
+        bool pronto = false;
+        auto conexao =
+            QObject::connect(pagina, &QWebEnginePage::loadFinished, [&](bool) { pronto = true; });
+        pagina->setUrl(url);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pronto; }, 20000));
+        QObject::disconnect(conexao);
+    }
+
+    QJsonValue js(const QString& expressao) {
+        QVariant resultado;
+        bool pronto = false;
+        pagina->runJavaScript("JSON.stringify([" + expressao + "])", [&](const QVariant& v) {
+            resultado = v;
+            pronto = true;
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pronto; }, 20000)) << expressao.toStdString();
+        return QJsonDocument::fromJson(resultado.toString().toUtf8()).array().at(0);
+    }
+
+    // Starts `promessa` in the page under `nome`; its outcome is read by `desfecho`.
+    void iniciar(const QString& nome, const QString& promessa) {
+        js("(window.r = window.r || {}, window.r['" + nome + "'] = null, (" + promessa +
+           ").then(function (v) { window.r['" + nome +
+           "'] = { ok: true, valor: v === undefined ? "
+           "'undefined' : v }; }, function (e) { window.r['" +
+           nome + "'] = { ok: false, erro: e instanceof Error, mensagem: e && e.message }; }), 0)");
+    }
+
+    QJsonObject desfecho(const QString& nome) {
+        QJsonValue v;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                v = js("window.r['" + nome + "']");
+                return v.isObject();
+            },
+            20000))
+            << nome.toStdString();
+        return v.toObject();
+    }
+
+    QJsonObject chamar(const QString& promessa) {
+        static int n = 0;
+        const QString nome = QString("c%1").arg(++n);
+        iniciar(nome, promessa);
+        return desfecho(nome);
+    }
+};
+
+QJsonObject ok(const QJsonValue& valor) {
+    return {{"ok", true}, {"valor", valor}};
+}
+QJsonObject erro(const QString& mensagem) {
+    return {{"ok", false}, {"erro", true}, {"mensagem", mensagem}};
+}
+
+}  // namespace
+
+TEST_F(PonteWeb, CadaOperacaoPelaPonte) {
+    abrir_sistema();
+    // The page sees `torvelina`; Qt's client is out of its reach, and the transport the engine
+    // needs is hidden and cannot be taken over.
+    EXPECT_EQ(js("typeof QWebChannel + ' ' + Object.keys(window).includes('qt') + ' ' + "
+                 "Object.keys(torvelina).join()"),
+              "undefined false salvar_arquivo,escolher_planilhas,ler_planilha,chamar_atencao,"
+              "abrir_link,versao");
+    js("(function () { try { qt.webChannelTransport.onmessage = null; } catch (e) {}"
+       "try { qt.webChannelTransport = null; } catch (e) {}"
+       "try { window.qt = null; } catch (e) {} })()");
+    // The call made before the channel was ready got its answer.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return js("window.versao_cedo").isObject(); }, 20000));
+    EXPECT_EQ(js("window.versao_cedo"), (QJsonObject{{"app", "1.4.2"}, {"programa", "1.4.2"}}));
+
+    gravar(pasta.filePath("a.csv"), "x;y\n");
+    gravar(pasta.filePath("b.csv"), "");
+    roteiro.resposta_abrir = {pasta.filePath("a.csv"), pasta.filePath("b.csv")};
+    EXPECT_EQ(chamar("torvelina.escolher_planilhas()"),
+              ok(QJsonArray{QJsonObject{{"nome", "a.csv"}, {"tamanho", 4}},
+                            QJsonObject{{"nome", "b.csv"}, {"tamanho", 0}}}));
+    EXPECT_EQ(chamar("torvelina.ler_planilha(0)"), ok("eDt5Cg=="));
+    EXPECT_EQ(chamar("torvelina.ler_planilha('-1')"), ok(""));
+    EXPECT_EQ(chamar("torvelina.ler_planilha(2)"),
+              erro("não há planilha na posição 2: 2 arquivo(s) escolhido(s)"));
+
+    roteiro.resposta_salvar = {pasta.filePath("salvo.json")};
+    EXPECT_EQ(chamar("torvelina.salvar_arquivo('salvo.json', 'eyJhIjoxfQ==')"),
+              ok(pasta.filePath("salvo.json")));
+    QFile salvo(pasta.filePath("salvo.json"));
+    ASSERT_TRUE(salvo.open(QIODevice::ReadOnly));
+    EXPECT_EQ(salvo.readAll(), "{\"a\":1}");
+    EXPECT_EQ(chamar("torvelina.salvar_arquivo('salvo.json', 'eyJhIjoxfQ=')"),
+              erro("o conteúdo em base64 tem enchimento incorreto"));
+
+    EXPECT_EQ(chamar("torvelina.chamar_atencao()"), ok(QJsonValue::Null));
+    EXPECT_EQ(roteiro.eventos, QStringList({"restaurar", "topo", "normal"}));
+
+    EXPECT_EQ(chamar("torvelina.abrir_link('mailto:suporte@exemplo.invalid')"),
+              ok(QJsonValue::Null));
+    EXPECT_EQ(chamar("torvelina.abrir_link('https://exemplo.invalid/a?b=1')"),
+              ok(QJsonValue::Null));
+    for (const char* ignorado : {"javascript:alert(1)", "HTTPS://EXEMPLO.INVALID",
+                                 "file:///etc/passwd", " https://exemplo.invalid"})
+        EXPECT_EQ(chamar(QString("torvelina.abrir_link('%1')").arg(ignorado)),
+                  ok(QJsonValue::Null));
+    EXPECT_EQ(chamar("torvelina.abrir_link(42)"), ok(QJsonValue::Null));
+    EXPECT_EQ(abertos.urls, QList<QUrl>({QUrl("mailto:suporte@exemplo.invalid"),
+                                         QUrl("https://exemplo.invalid/a?b=1")}));
+}
+
+TEST_F(PonteWeb, ArgumentosRuinsSaoRecusadosComDescricao) {
+    abrir_sistema();
+    roteiro.resposta_salvar = {pasta.filePath("x.bin")};
+    const std::pair<const char*, const char*> casos[] = {
+        {"torvelina.salvar_arquivo()", "o nome sugerido deve ser um texto"},
+        {"torvelina.salvar_arquivo(null, 'YQ==')", "o nome sugerido deve ser um texto"},
+        {"torvelina.salvar_arquivo({}, 'YQ==')", "o nome sugerido deve ser um texto"},
+        {"torvelina.salvar_arquivo('x.bin', 5)", "o conteúdo em base64 deve ser um texto"},
+        {"torvelina.salvar_arquivo('x.bin', 'YWJj\u00e9')",
+         "o conteúdo em base64 tem um caractere fora do ASCII"},
+        {"torvelina.salvar_arquivo('x.bin', 'A'.repeat(5000001))",
+         "o conteúdo em base64 tem comprimento inválido (um caractere a mais que um múltiplo de "
+         "4)"},
+        {"torvelina.ler_planilha(true)",
+         "a posição da planilha deve ser um número inteiro, e veio true"},
+        {"torvelina.ler_planilha(NaN)",
+         "a posição da planilha deve ser um número inteiro, e veio null"},
+        {"torvelina.ler_planilha()",
+         "a posição da planilha deve ser um número inteiro, e veio null"},
+        {"torvelina.ler_planilha('1.0')",
+         "a posição da planilha deve ser um número inteiro, e veio o texto \"1.0\""},
+        {"torvelina.ler_planilha(1e300)",
+         "a posição da planilha 1e+300 está fora de qualquer lista"},
+        {"torvelina.ler_planilha([0])",
+         "a posição da planilha deve ser um número inteiro, e veio [0]"},
+        {"torvelina.ler_planilha(0)", "não há planilha na posição 0: 0 arquivo(s) escolhido(s)"},
+    };
+    for (const auto& [chamada, mensagem] : casos) {
+        SCOPED_TRACE(chamada);
+        EXPECT_EQ(chamar(chamada), erro(QString::fromUtf8(mensagem)));
+    }
+    // A value the channel cannot carry is refused in the page itself.
+    EXPECT_FALSE(chamar("torvelina.ler_planilha(10n)")["ok"].toBool());
+    EXPECT_FALSE(QFile::exists(pasta.filePath("x.bin")));
+}
+
+TEST_F(PonteWeb, ArquivosGrandesIdaEVolta) {
+    abrir_sistema();
+    // Larger than one piece of the channel: read into the page, saved back, byte for byte.
+    QByteArray dados(3 * Api::PEDACO + 12345, Qt::Uninitialized);
+    for (qsizetype i = 0; i < dados.size(); ++i) dados[i] = char(i * 7919 % 251);
+    gravar(pasta.filePath("grande.xlsx"), dados);
+    roteiro.resposta_abrir = {pasta.filePath("grande.xlsx")};
+    roteiro.resposta_salvar = {pasta.filePath("copia.xlsx")};
+    EXPECT_EQ(chamar("torvelina.escolher_planilhas().then(function () {"
+                     "  return torvelina.ler_planilha(0); }).then(function (s) {"
+                     "  window.lido = s; return torvelina.salvar_arquivo('copia.xlsx', s); })"),
+              ok(pasta.filePath("copia.xlsx")));
+    EXPECT_EQ(js("window.lido.length").toInteger(), dados.toBase64().size());
+    QFile copia(pasta.filePath("copia.xlsx"));
+    ASSERT_TRUE(copia.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(copia.readAll() == dados);
+    copia.close();
+
+    // A bad long content fails whole, wherever the fault lies, and writes nothing.
+    roteiro.resposta_salvar = {pasta.filePath("ruim.xlsx")};
+    EXPECT_EQ(chamar("torvelina.salvar_arquivo('ruim.xlsx', window.lido + '\u00e9')"),
+              erro("o conteúdo em base64 tem um caractere fora do ASCII"));
+    EXPECT_EQ(chamar("torvelina.salvar_arquivo('ruim.xlsx', window.lido.slice(0, -1))"),
+              erro("o conteúdo em base64 tem enchimento incorreto"));
+    EXPECT_FALSE(QFile::exists(pasta.filePath("ruim.xlsx")));
+}
+
+TEST_F(PonteWeb, ChamadaDemoradaNaoSeguraAsOutras) {
+    abrir_sistema();
+    iniciar("atencao", "torvelina.chamar_atencao()");
+    // versao answers while chamar_atencao still waits its 1.5 s.
+    EXPECT_EQ(
+        chamar("torvelina.versao().then(function (v) { return [v.programa, window.r.atencao]; })"),
+        ok(QJsonArray{"1.4.2", QJsonValue::Null}));
+    EXPECT_EQ(desfecho("atencao"), ok(QJsonValue::Null));
+}
+
+TEST_F(PonteWeb, FecharNaoEsperaAsChamadasEmCurso) {
+    abrir_sistema();
+    iniciar("atencao", "torvelina.chamar_atencao()");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return roteiro.eventos.contains("topo"); }, 20000));
+    // The window goes first, then the Api: its destructor ends the 1.5 s wait at once.
+    vista.reset();
+    delete pagina;
+    pagina = nullptr;
+    api.reset();
+    EXPECT_EQ(roteiro.eventos, QStringList({"restaurar", "topo"}));
+}
+
+TEST_F(PonteWeb, QuadroDentroDaPaginaNaoUsaAPonte) {
+    gravar(pasta.filePath("app/quadro.html"), QUADRO);
+    abrir_sistema(PAGINA + "<iframe src=\"quadro.html\"></iframe>");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return js("window.mensagens.length").toInt() > 0; }, 20000));
+    const QJsonObject relato = js("window.mensagens[0]").toObject();
+    if (relato["transporte"].toBool()) {
+        EXPECT_FALSE(relato["ok"].toBool());
+        EXPECT_TRUE(relato["valor"].toString().startsWith("chamada recusada"));
+    }
+}
+
+TEST_F(PonteWeb, OutroDocumentoNaoUsaAPonte) {
+    // An ordinary page (not the guarded one) shows another document with the bridge attached.
+    pagina = new QWebEnginePage(perfil.get());
+    ligar_ponte(*pagina, *api, endereco);
+    vista->setPage(pagina);
+    carregar(QUrl::fromLocalFile(pasta.filePath("app/outro.html")));
+    EXPECT_EQ(chamar("torvelina.versao()"),
+              erro("chamada recusada: só a página do sistema pode usar a ponte"));
+}
+
+TEST_F(PonteWeb, APaginaNaoSaiDoSeuEndereco) {
+    vista->resize(800, 600);
+    vista->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(vista.get()));
+    abrir_sistema();
+    QTest::qWait(500);  // the first frame is on screen
+    // Clicked by the mouse, as the user would.
+    for (const char* link : {"web", "correio", "outro", "arquivo"}) {
+        const QJsonArray centro =
+            js(QString("(function (r) { return [Math.round(r.x + r.width / 2), Math.round(r.y + "
+                       "r.height / 2)]; })("
+                       "document.getElementById('%1').getBoundingClientRect())")
+                   .arg(link))
+                .toArray();
+        const QPoint ponto(centro[0].toInt(), centro[1].toInt());
+        QWidget* alvo = vista->focusProxy();
+        QTest::mouseMove(alvo, ponto);
+        QTest::qWait(100);
+        QTest::mousePress(alvo, Qt::LeftButton, {}, ponto);
+        QTest::mouseRelease(alvo, Qt::LeftButton, {}, ponto, 50);
+        QTest::qWait(300);
+    }
+    js("void window.open('https://exemplo.invalid/popup')");
+    js("void window.open('outro.html')");
+    js("void (location.href = 'https://exemplo.invalid/script')");
+    QTest::qWait(500);
+    EXPECT_EQ(pagina->url(), endereco);
+    EXPECT_EQ(js("document.title"), "Sistema");
+    // A web address the page's script goes to opens outside as well.
+    EXPECT_EQ(abertos.urls,
+              QList<QUrl>(
+                  {QUrl("https://exemplo.invalid/ajuda"), QUrl("mailto:suporte@exemplo.invalid"),
+                   QUrl("https://exemplo.invalid/popup"), QUrl("https://exemplo.invalid/script")}));
+
+    // Downloads the page starts itself are no navigation: they still reach the engine.
+    QStringList baixados;
+    QObject::connect(perfil.get(), &QWebEngineProfile::downloadRequested,
+                     [&](QWebEngineDownloadRequest* pedido) {
+                         baixados << pedido->url().scheme();
+                         pedido->cancel();
+                     });
+    js("(function () { var a = document.createElement('a');"
+       " a.href = URL.createObjectURL(new Blob(['x'])); a.download = 'copia.json';"
+       " document.body.appendChild(a); a.click(); })()");
+    js("(function () { var a = document.createElement('a');"
+       " a.href = 'data:text/plain,x'; a.download = 'modelo.txt';"
+       " document.body.appendChild(a); a.click(); })()");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return baixados.size() == 2; }, 10000));
+    EXPECT_EQ(baixados, QStringList({"blob", "data"}));
+    EXPECT_EQ(pagina->url(), endereco);
+
+    // The updater reloads the same address with a query; the bridge still answers.
+    QUrl com_consulta = endereco;
+    com_consulta.setQuery("t=1");
+    carregar(com_consulta);
+    EXPECT_EQ(pagina->url(), com_consulta);
+    EXPECT_EQ(chamar("torvelina.versao()")["ok"], true);
+}
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    // Listing the cases needs no display.
+    if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
+    // The engine's sandbox refuses to run as root, as tests here do.
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
+
+#include "ponte_web_test.moc"
