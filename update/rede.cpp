@@ -129,6 +129,9 @@ QNetworkRequest requisicao(const QUrl& url) {
     r.setRawHeader("User-Agent", "Torvelina-Atualizador");
     r.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                    QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Over HTTP/2 Qt 6.4 ignores the reply's read buffer limit and a download piles up in
+    // memory (half of a 512 MiB body measured); HTTP/1.1 keeps it bounded.
+    r.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     return r;
 }
 
