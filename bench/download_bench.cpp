@@ -126,8 +126,8 @@ int main(int argc, char** argv) {
             if (erro) std::rethrow_exception(erro);
         };
         auto com_curl = [&] {
-            if (QProcess::execute("curl", {"-sSf", "--cacert", autoridade().ca_pem, "-o",
-                                           destino_curl, url}) != 0)
+            if (QProcess::execute("curl", {"-sSf", "--http1.1", "--cacert", autoridade().ca_pem,
+                                           "-o", destino_curl, url}) != 0)
                 throw std::runtime_error("curl failed");
         };
 
