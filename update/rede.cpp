@@ -45,6 +45,9 @@ std::runtime_error falha_da_resposta(const QNetworkReply& r, const QUrl& url,
             return std::runtime_error("tempo esgotado: o servidor ficou " +
                                       texto(QString::number(espera.count() / 1000.0)) +
                                       " s sem responder (" + endereco + ")");
+        case QNetworkReply::RemoteHostClosedError:
+            return std::runtime_error("o servidor fechou a conexão antes do fim (" + endereco +
+                                      ")");
         case QNetworkReply::InsecureRedirectError:
             return std::runtime_error(
                 "redirecionamento para um endereço que não é https recusado (" + endereco + ")");
@@ -181,7 +184,7 @@ json buscar_ultima_versao(const QString& url_base, std::chrono::milliseconds esp
     transferir(url, espera, [&](QByteArrayView pedaco) {
         if (quint64(corpo.size()) + quint64(pedaco.size()) > LIMITE_MANIFESTO)
             throw std::runtime_error("o manifesto passa do limite de " +
-                                     std::to_string(LIMITE_MANIFESTO / 1024) + " KiB (" +
+                                     std::to_string(LIMITE_MANIFESTO / (1024 * 1024)) + " MiB (" +
                                      texto(url.toDisplayString()) + ")");
         corpo += pedaco;
     });
