@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QNetworkRequest>
+#include <QString>
+#include <QUrl>
+#include <chrono>
+#include <cstddef>
+
+#include "identidade.h"
+#include "versions/versoes.h"  // json
+
+namespace torvelina {
+
+// The largest manifest body read; a bigger one fails the fetch instead of filling memory.
+inline constexpr std::size_t LIMITE_MANIFESTO = 1024 * 1024;
+
+// A GET for `url` carrying the updater's two fixed headers.
+QNetworkRequest requisicao(const QUrl& url);
+
+// The manifest at `url_base` + "?t=" + Unix seconds; whatever JSON value it holds.
+// `espera` bounds connecting and each wait for data.
+json buscar_ultima_versao(const QString& url_base = QString::fromUtf8(URL_VERSAO),
+                          std::chrono::milliseconds espera = std::chrono::seconds(15));
+
+// Downloads `url` (https only) into `destino` through `destino` + ".parcial"; `destino` is
+// replaced in one atomic step once the whole body has arrived, and is untouched on failure.
+void baixar(const QString& url, const QString& destino,
+            std::chrono::milliseconds espera = std::chrono::seconds(120));
+
+// A JSON text in UTF-8, UTF-16 or UTF-32 (byte-order mark, or the zero bytes among its first
+// four bytes) converted to UTF-8, without its byte-order mark.
+std::string texto_json_utf8(const QByteArray& corpo);
+
+}  // namespace torvelina
