@@ -9,7 +9,8 @@ namespace {
 // The manifest's "empty" values: absent, null, false, zero, "" (and empty lists or objects).
 bool vazio(const json& valor) {
     return valor.is_null() || (valor.is_boolean() && !valor.get<bool>()) ||
-           (valor.is_number() && valor == 0) || (valor.is_string() && valor.empty()) ||
+           (valor.is_number() && valor == 0) ||
+           (valor.is_string() && valor.get_ref<const std::string&>().empty()) ||
            (valor.is_structured() && valor.empty());
 }
 
@@ -64,9 +65,9 @@ Decisao decidir_atualizacao(const json& manifesto, const QString& versao_atual, 
     if (empacotado && sistema == Sistema::Windows && !vazio(instalador)) {
         d.caminho = Decisao::Caminho::Instalador;
         d.endereco = texto_de(instalador);
-        d.mensagem =
-            mensagem + QStringLiteral("\n\nAtualizar agora? O programa vai fechar e abrir de novo "
-                                      "sozinho.");
+        d.mensagem = mensagem + QStringLiteral(
+                                    "\n\nAtualizar agora? O programa vai fechar e abrir de novo "
+                                    "sozinho.");
     } else if (!vazio(html)) {
         d.caminho = Decisao::Caminho::Pagina;
         d.endereco = texto_de(html);

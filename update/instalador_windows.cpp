@@ -29,10 +29,9 @@ std::string utf8(const std::wstring& texto) {
 // The system's own description of an error code (in the system's language).
 std::string descricao_erro(DWORD codigo) {
     wchar_t* texto = nullptr;
-    const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                       FORMAT_MESSAGE_IGNORE_INSERTS,
-                                   nullptr, codigo, 0, reinterpret_cast<wchar_t*>(&texto), 0,
-                                   nullptr);
+    const DWORD n = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, codigo, 0, reinterpret_cast<wchar_t*>(&texto), 0, nullptr);
     std::wstring mensagem = n && texto ? std::wstring(texto, n) : std::wstring();
     if (texto) LocalFree(texto);
     while (!mensagem.empty() && (mensagem.back() == L'\r' || mensagem.back() == L'\n' ||
@@ -40,15 +39,14 @@ std::string descricao_erro(DWORD codigo) {
         mensagem.pop_back();
     char hex[16];
     wsprintfA(hex, "0x%08lX", static_cast<unsigned long>(codigo));
-    return mensagem.empty() ? std::string("erro ") + hex
-                            : utf8(mensagem) + " (" + hex + ")";
+    return mensagem.empty() ? std::string("erro ") + hex : utf8(mensagem) + " (" + hex + ")";
 }
 
 // The simple display name (usually the CN) of the certificate that signed the checked file.
 std::wstring nome_do_signatario(HANDLE estado) {
     CRYPT_PROVIDER_DATA* dados = WTHelperProvDataFromStateData(estado);
-    CRYPT_PROVIDER_SGNR* signatario = dados ? WTHelperGetProvSignerFromChain(dados, 0, FALSE, 0)
-                                            : nullptr;
+    CRYPT_PROVIDER_SGNR* signatario =
+        dados ? WTHelperGetProvSignerFromChain(dados, 0, FALSE, 0) : nullptr;
     CRYPT_PROVIDER_CERT* certificado =
         signatario ? WTHelperGetProvCertFromChain(signatario, 0) : nullptr;
     if (!certificado || !certificado->pCert) return {};
@@ -56,8 +54,8 @@ std::wstring nome_do_signatario(HANDLE estado) {
                                        nullptr, nullptr, 0);
     if (n <= 1) return {};
     std::wstring nome(n, L'\0');
-    CertGetNameStringW(certificado->pCert, CERT_NAME_SIMPLE_DISPLAY_TYPE, 0, nullptr,
-                       nome.data(), n);
+    CertGetNameStringW(certificado->pCert, CERT_NAME_SIMPLE_DISPLAY_TYPE, 0, nullptr, nome.data(),
+                       n);
     nome.resize(n - 1);
     return nome;
 }
@@ -80,8 +78,7 @@ void verificar_assinatura(const std::wstring& arquivo, const std::wstring& edito
     dados.dwStateAction = WTD_STATEACTION_VERIFY;
 
     GUID acao = WINTRUST_ACTION_GENERIC_VERIFY_V2;
-    const LONG resultado =
-        WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &acao, &dados);
+    const LONG resultado = WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &acao, &dados);
     std::wstring nome;
     if (resultado == ERROR_SUCCESS) nome = nome_do_signatario(dados.hWVTStateData);
     dados.dwStateAction = WTD_STATEACTION_CLOSE;
@@ -94,8 +91,8 @@ void verificar_assinatura(const std::wstring& arquivo, const std::wstring& edito
         throw std::runtime_error("a assinatura digital não é válida ou não é confiável: " +
                                  descricao_erro(DWORD(resultado)));
     if (nome != editor)
-        throw std::runtime_error("foi assinado por \"" + utf8(nome) +
-                                 "\", não por \"" + utf8(editor) + "\"");
+        throw std::runtime_error("foi assinado por \"" + utf8(nome) + "\", não por \"" +
+                                 utf8(editor) + "\"");
 }
 
 void iniciar_destacado(const std::wstring& exe, const std::vector<std::wstring>& args) {

@@ -24,7 +24,9 @@ const char* const SERVIDOR_DESATUALIZADO =
     "o servidor ainda está entregando a versão anterior. Feche e abra o programa daqui a alguns "
     "minutos";
 
-QString segundos_unix() { return QString::number(QDateTime::currentSecsSinceEpoch()); }
+QString segundos_unix() {
+    return QString::number(QDateTime::currentSecsSinceEpoch());
+}
 
 // Whether the downloaded page announces `versao`, reading it as UTF-8 and dropping bytes that do
 // not decode, so a stray bad byte cannot hide the marker.
@@ -56,9 +58,9 @@ void atualizar_por_instalador(const Decisao& d, const Janela& janela,
         if (d.versao.contains(c))
             throw std::runtime_error("a versão \"" + d.versao.toStdString() +
                                      "\" não serve para nome de arquivo");
-    const QString alvo = QDir(ambiente.pasta_temporaria)
-                             .filePath(QStringLiteral("Torvelina_Instalador_") + d.versao +
-                                       QStringLiteral(".exe"));
+    const QString alvo =
+        QDir(ambiente.pasta_temporaria)
+            .filePath(QStringLiteral("Torvelina_Instalador_") + d.versao + QStringLiteral(".exe"));
     baixar(d.endereco, alvo);
     try {
         ambiente.instalador.verificar_assinatura(alvo, QString::fromUtf8(EDITOR_ASSINATURA));
@@ -97,8 +99,12 @@ void avisar_falha(const Janela& janela, const std::string& descricao) {
 }  // namespace
 
 AmbienteAtualizacao AmbienteAtualizacao::deste_programa() {
-    return {QString::fromUtf8(URL_VERSAO), std::chrono::seconds(4), EMPACOTADO, sistema_atual(),
-            QDir::tempPath(), instalador_do_sistema()};
+    return {QString::fromUtf8(URL_VERSAO),
+            std::chrono::seconds(4),
+            EMPACOTADO,
+            sistema_atual(),
+            QDir::tempPath(),
+            instalador_do_sistema()};
 }
 
 void verificar_atualizacoes(const Janela& janela) {

@@ -12,9 +12,9 @@ namespace torvelina {
 // Everything the update check takes from outside besides the window. The folders come from
 // pastas() and the version record from ler_info().
 struct AmbienteAtualizacao {
-    QString url_manifesto;                  // where the manifest is published
+    QString url_manifesto;                     // where the manifest is published
     std::chrono::milliseconds espera_inicial;  // how long after start the check begins
-    bool empacotado;                        // a packaged build, not a run from the build tree
+    bool empacotado;                           // a packaged build, not a run from the build tree
     Sistema sistema;
     QString pasta_temporaria;  // where the installer is downloaded to
     Instalador instalador;
