@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <chrono>
 #include <cstddef>
+#include <string>
 
 #include "identidade.h"
 #include "versions/versoes.h"  // json

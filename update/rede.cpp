@@ -1,0 +1,216 @@
+#include "update/rede.h"
+
+#include <QDateTime>
+#include <QEventLoop>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkProxyFactory>
+#include <QNetworkReply>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <atomic>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <stop_token>
+
+#include "app/encerramento.h"
+#include "update/substituir.h"
+
+namespace torvelina {
+
+namespace {
+
+// Pieces of the body are handed on at this size, and the reply buffers no more than this:
+// without a bound Qt's buffer grows with a fast body and memory follows the download's size.
+constexpr qint64 PEDACO = 64 * 1024;
+
+std::string texto(const QString& s) {
+    return s.toStdString();
+}
+
+bool status_aceito(const QNetworkReply& r) {
+    const int status = r.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    return status >= 200 && status < 300;
+}
+
+std::runtime_error falha_da_resposta(const QNetworkReply& r, const QUrl& url,
+                                     std::chrono::milliseconds espera) {
+    const std::string endereco = texto(url.toDisplayString());
+    switch (r.error()) {
+        case QNetworkReply::OperationCanceledError:
+            // Only the transfer timeout cancels a reply that nobody aborted.
+            return std::runtime_error("tempo esgotado: o servidor ficou " +
+                                      texto(QString::number(espera.count() / 1000.0)) +
+                                      " s sem responder (" + endereco + ")");
+        case QNetworkReply::InsecureRedirectError:
+            return std::runtime_error(
+                "redirecionamento para um endereço que não é https recusado (" + endereco + ")");
+        default:
+            break;
+    }
+    const QVariant status = r.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid() && !status_aceito(r))
+        return std::runtime_error(
+            "o servidor respondeu " + std::to_string(status.toInt()) + " " +
+            r.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().toStdString() +
+            " (" + endereco + ")");
+    return std::runtime_error("falha de rede (" + endereco + "): " + texto(r.errorString()));
+}
+
+// Runs `requisicao(url)` to its end in a loop of the calling thread and hands the body of its
+// final, 2xx answer to `receber` piece by piece. `espera` bounds connecting and each wait for
+// data. Raises with a description on any failure, and Encerrado at once when the program closes.
+void transferir(const QUrl& url, std::chrono::milliseconds espera,
+                const std::function<void(const QByteArray&)>& receber) {
+    static std::once_flag proxy;
+    std::call_once(proxy, [] { QNetworkProxyFactory::setUseSystemConfiguration(true); });
+    if (sinal_encerramento().stop_requested()) throw Encerrado();
+
+    QNetworkRequest pedido = requisicao(url);
+    pedido.setTransferTimeout(int(espera.count()));
+    QNetworkAccessManager gestor;
+    QEventLoop laco;
+    std::unique_ptr<QNetworkReply> resposta(gestor.get(pedido));
+    QNetworkReply* r = resposta.get();
+    r->setReadBufferSize(PEDACO);
+
+    std::exception_ptr erro;
+    auto repassar = [&] {
+        try {
+            while (r->bytesAvailable() > 0) {
+                const QByteArray pedaco = r->read(PEDACO);
+                if (status_aceito(*r)) receber(pedaco);  // error pages are not the body asked for
+            }
+        } catch (...) {
+            if (!erro) erro = std::current_exception();
+            r->abort();
+        }
+    };
+    QObject::connect(r, &QNetworkReply::readyRead, &laco, [&] {
+        if (!erro) repassar();
+    });
+    QObject::connect(r, &QNetworkReply::finished, &laco, &QEventLoop::quit);
+
+    std::atomic<bool> encerrado = false;
+    {
+        // Closing aborts the reply from within this thread's loop, the only safe place.
+        std::stop_callback ao_fechar(sinal_encerramento(), [r, &encerrado] {
+            encerrado = true;
+            QMetaObject::invokeMethod(r, &QNetworkReply::abort, Qt::QueuedConnection);
+        });
+        if (!r->isFinished()) laco.exec();
+    }
+    if (encerrado) throw Encerrado();
+    if (!erro && r->error() == QNetworkReply::NoError) repassar();  // what the last signal left
+    if (erro) std::rethrow_exception(erro);
+    if (r->error() != QNetworkReply::NoError || !status_aceito(*r))
+        throw falha_da_resposta(*r, url, espera);
+}
+
+bool comeca_com(const QByteArray& b, std::initializer_list<uchar> prefixo) {
+    if (b.size() < qsizetype(prefixo.size())) return false;
+    qsizetype i = 0;
+    for (uchar c : prefixo)
+        if (uchar(b[i++]) != c) return false;
+    return true;
+}
+
+}  // namespace
+
+QNetworkRequest requisicao(const QUrl& url) {
+    QNetworkRequest r(url);
+    r.setRawHeader("Accept", "application/vnd.github+json");
+    r.setRawHeader("User-Agent", "Torvelina-Atualizador");
+    r.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                   QNetworkRequest::NoLessSafeRedirectPolicy);
+    return r;
+}
+
+std::string texto_json_utf8(const QByteArray& corpo) {
+    // JSON's own rule for its encodings (RFC 4627, section 3); no Qt decoder tells UTF-32 from
+    // UTF-16 by the zero bytes of a text without a byte-order mark.
+    using C = QStringConverter::Encoding;
+    C codificacao = C::Utf8;
+    qsizetype marca = 0;
+    if (comeca_com(corpo, {0x00, 0x00, 0xFE, 0xFF})) {
+        codificacao = C::Utf32BE, marca = 4;
+    } else if (comeca_com(corpo, {0xFF, 0xFE, 0x00, 0x00})) {
+        codificacao = C::Utf32LE, marca = 4;
+    } else if (comeca_com(corpo, {0xFE, 0xFF})) {
+        codificacao = C::Utf16BE, marca = 2;
+    } else if (comeca_com(corpo, {0xFF, 0xFE})) {
+        codificacao = C::Utf16LE, marca = 2;
+    } else if (comeca_com(corpo, {0xEF, 0xBB, 0xBF})) {
+        marca = 3;
+    } else if (corpo.size() >= 4) {
+        if (corpo[0] == 0)
+            codificacao = corpo[1] ? C::Utf16BE : C::Utf32BE;
+        else if (corpo[1] == 0)
+            codificacao = corpo[2] || corpo[3] ? C::Utf16LE : C::Utf32LE;
+    } else if (corpo.size() == 2) {
+        if (corpo[0] == 0)
+            codificacao = C::Utf16BE;
+        else if (corpo[1] == 0)
+            codificacao = C::Utf16LE;
+    }
+    const QByteArrayView resto = QByteArrayView(corpo).sliced(marca);
+    if (codificacao == C::Utf8) return std::string(resto.data(), resto.size());  // parser checks it
+
+    QStringDecoder decodificador(codificacao, QStringConverter::Flag::ConvertInitialBom);
+    const QString s = decodificador.decode(resto);
+    // Qt's UTF-16 and UTF-32 decoders pass invalid units through unreported: a valid text is
+    // one that encodes back to the very same bytes.
+    QStringEncoder codificador(codificacao, QStringConverter::Flag::ConvertInitialBom);
+    if (!s.isValidUtf16() || QByteArray(codificador.encode(s)) != resto)
+        throw std::runtime_error("o manifesto tem bytes inválidos na sua codificação");
+    return s.toStdString();
+}
+
+json buscar_ultima_versao(const QString& url_base, std::chrono::milliseconds espera) {
+    const QUrl url(url_base + "?t=" + QString::number(QDateTime::currentSecsSinceEpoch()));
+    QByteArray corpo;
+    transferir(url, espera, [&](const QByteArray& pedaco) {
+        if (quint64(corpo.size()) + quint64(pedaco.size()) > LIMITE_MANIFESTO)
+            throw std::runtime_error("o manifesto passa do limite de " +
+                                     std::to_string(LIMITE_MANIFESTO / 1024) + " KiB (" +
+                                     texto(url.toDisplayString()) + ")");
+        corpo += pedaco;
+    });
+    try {
+        return json::parse(texto_json_utf8(corpo));
+    } catch (const json::parse_error& e) {
+        throw std::runtime_error(std::string("o manifesto não é JSON válido: ") + e.what());
+    }
+}
+
+void baixar(const QString& url, const QString& destino, std::chrono::milliseconds espera) {
+    const QUrl endereco(url);
+    if (!endereco.isValid() || endereco.scheme() != "https" || endereco.host().isEmpty())
+        throw std::runtime_error("só endereços https podem ser baixados: " + texto(url));
+
+    const QString parcial = destino + ".parcial";
+    QFile arquivo(parcial);
+    auto abrir = [&] {
+        if (!arquivo.isOpen() && !arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw std::runtime_error("não foi possível criar " + texto(parcial) + ": " +
+                                     texto(arquivo.errorString()));
+    };
+    auto falha_ao_gravar = [&] {
+        return std::runtime_error("não foi possível gravar " + texto(parcial) + ": " +
+                                  texto(arquivo.errorString()));
+    };
+    transferir(endereco, espera, [&](const QByteArray& pedaco) {
+        abrir();
+        if (arquivo.write(pedaco) != pedaco.size()) throw falha_ao_gravar();
+    });
+    abrir();  // an empty body still makes a file
+    if (!arquivo.flush()) throw falha_ao_gravar();
+    arquivo.close();
+    if (arquivo.error() != QFileDevice::NoError) throw falha_ao_gravar();
+    substituir_arquivo(parcial, destino);
+}
+
+}  // namespace torvelina
