@@ -3,17 +3,15 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QStringDecoder>
 #include <QUrl>
-#include <filesystem>
 #include <stdexcept>
-#include <system_error>
 
 #include "app/encerramento.h"
 #include "identidade.h"
 #include "update/decisao.h"
 #include "update/rede.h"
+#include "update/substituir.h"
 #include "versions/registro.h"
 
 namespace torvelina {
@@ -39,16 +37,6 @@ bool tem_marcador(const QString& arquivo, const QString& versao) {
     QString texto = utf8(f.readAll());
     texto.remove(QChar(u'\0'));
     return texto.contains(QStringLiteral("Versão ") + versao);
-}
-
-// Puts `origem` in the place of `destino` in one atomic step, replacing it.
-void substituir(const QString& origem, const QString& destino) {
-    std::error_code erro;
-    std::filesystem::rename(QFileInfo(origem).filesystemFilePath(),
-                            QFileInfo(destino).filesystemFilePath(), erro);
-    if (erro)
-        throw std::runtime_error("não foi possível substituir " + destino.toStdString() + ": " +
-                                 erro.message());
 }
 
 void atualizar_por_instalador(const Decisao& d, const Janela& janela,
@@ -82,7 +70,7 @@ void atualizar_pagina(const Decisao& d, const Janela& janela) {
         QFile::remove(novo);
         throw std::runtime_error(SERVIDOR_DESATUALIZADO);
     }
-    substituir(novo, alvo);
+    substituir_arquivo(novo, alvo);
     definir_versao_html(d.versao);
     // The very address the window opened at start: the page's stored data belong to it.
     janela.carregar(QUrl::fromLocalFile(alvo));

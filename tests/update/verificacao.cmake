@@ -13,3 +13,12 @@ if(MINGW_CXX)
                          -o ${CMAKE_CURRENT_BINARY_DIR}/${fonte}_windows.o)
     endforeach()
 endif()
+
+# The check against the loopback HTTPS server; the page swap in a real web engine.
+if(TARGET torvelina_servidor_teste)
+    torvelina_teste(testes_verificacao OWN_MAIN SOURCES verificacao_test.cpp
+                    LIBS torvelina_atualizacao torvelina_servidor_teste)
+    torvelina_teste(testes_verificacao_navegador OWN_MAIN SOURCES verificacao_navegador_test.cpp
+                    LIBS torvelina_atualizacao torvelina_servidor_teste Qt6::WebEngineWidgets
+                         Qt6::Test)
+endif()
