@@ -7,6 +7,7 @@
 #include <wintrust.h>
 // clang-format on
 
+#include <cstdio>
 #include <stdexcept>
 
 #include "update/instalador_linha.h"
@@ -38,7 +39,7 @@ std::string descricao_erro(DWORD codigo) {
                                  mensagem.back() == L' ' || mensagem.back() == L'.'))
         mensagem.pop_back();
     char hex[16];
-    wsprintfA(hex, "0x%08lX", static_cast<unsigned long>(codigo));
+    std::snprintf(hex, sizeof(hex), "0x%08lX", static_cast<unsigned long>(codigo));
     return mensagem.empty() ? std::string("erro ") + hex : utf8(mensagem) + " (" + hex + ")";
 }
 
