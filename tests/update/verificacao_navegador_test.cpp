@@ -142,8 +142,10 @@ TEST(VerificacaoNoNavegador, PaginaTrocadaNoMesmoEnderecoGuardaOsDados) {
 }  // namespace torvelina
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    // Listing the tests needs no display.
+    if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
+    QApplication app(argc, argv);
     torvelina::teste::confiar_na_autoridade();
     return RUN_ALL_TESTS();
 }
