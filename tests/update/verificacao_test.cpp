@@ -449,7 +449,8 @@ TEST(Verificacao, FecharOProgramaEncerraAVerificacao) {
         for (int i = 0; i < 500; ++i) {
             if (onde == Onde::Espera ||
                 (onde == Onde::Manifesto && !c.servidor.pedidos().empty()) ||
-                (onde == Onde::Download && c.servidor.bytes_enviados() >= 4096))
+                (onde == Onde::Download && c.servidor.bytes_enviados() >= 4096 &&
+                 QFile::exists(c.pagina + ".novo.parcial")))
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
