@@ -28,13 +28,9 @@ QString sem_v_inicial(QString texto) {
 }  // namespace
 
 QString primeiros_pontos_de_codigo(const QString& texto, qsizetype limite) {
-    qsizetype pos = 0;
-    for (qsizetype contados = 0; contados < limite && pos < texto.size(); ++contados) {
-        const bool par = texto[pos].isHighSurrogate() && pos + 1 < texto.size() &&
-                         texto[pos + 1].isLowSurrogate();
-        pos += par ? 2 : 1;
-    }
-    return texto.left(pos);
+    const QList<uint> pontos = texto.toUcs4();
+    if (pontos.size() <= limite) return texto;
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(pontos.constData()), limite);
 }
 
 Decisao decidir_atualizacao(const json& manifesto, const QString& versao_atual, bool empacotado,
