@@ -1,5 +1,7 @@
 #include "update/decisao.h"
 
+#include <QList>
+
 #include "identidade.h"
 
 namespace torvelina {
