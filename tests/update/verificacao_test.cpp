@@ -466,6 +466,17 @@ TEST(Verificacao, FecharOProgramaEncerraAVerificacao) {
     }
 }
 
+// The program's own check, with its 4-second wait, also ends at once when the window closes.
+TEST(Verificacao, AVerificacaoDoProgramaParaAoFechar) {
+    Cenario c;
+    auto fim = std::async(std::launch::async, [&] { verificar_atualizacoes(c.janela.janela()); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    pedir_encerramento();
+    ASSERT_EQ(fim.wait_for(std::chrono::seconds(2)), std::future_status::ready);
+    EXPECT_TRUE(c.janela.perguntas.empty());
+    EXPECT_TRUE(c.janela.scripts.empty());
+}
+
 }  // namespace
 }  // namespace torvelina
 
