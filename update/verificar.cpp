@@ -96,10 +96,10 @@ AmbienteAtualizacao AmbienteAtualizacao::deste_programa() {
 }
 
 void verificar_atualizacoes(const Janela& janela) {
-    verificar_atualizacoes(janela, AmbienteAtualizacao::deste_programa());
+    verificar_atualizacoes_com(janela, AmbienteAtualizacao::deste_programa());
 }
 
-void verificar_atualizacoes(const Janela& janela, const AmbienteAtualizacao& ambiente) {
+void verificar_atualizacoes_com(const Janela& janela, const AmbienteAtualizacao& ambiente) {
     try {
         esperar(ambiente.espera_inicial);
         Decisao d;

@@ -118,7 +118,7 @@ TEST(VerificacaoNoNavegador, PaginaTrocadaNoMesmoEnderecoGuardaOsDados) {
                                  Instalador{}};
     std::atomic<bool> terminou = false;
     std::thread t([&] {
-        verificar_atualizacoes(janela, ambiente);
+        verificar_atualizacoes_com(janela, ambiente);
         terminou = true;
     });
     const bool a_tempo = QTest::qWaitFor([&] { return terminou && carregou; }, 30000);

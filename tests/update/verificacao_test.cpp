@@ -157,7 +157,7 @@ struct Cenario {
 
     // Runs the check on a thread of its own, as the program does.
     void verificar() {
-        std::thread t([this] { verificar_atualizacoes(janela.janela(), ambiente); });
+        std::thread t([this] { verificar_atualizacoes_com(janela.janela(), ambiente); });
         t.join();
     }
 
@@ -444,7 +444,7 @@ TEST(Verificacao, FecharOProgramaEncerraAVerificacao) {
         }
 
         auto fim = std::async(std::launch::async,
-                              [&] { verificar_atualizacoes(c.janela.janela(), c.ambiente); });
+                              [&] { verificar_atualizacoes_com(c.janela.janela(), c.ambiente); });
         // Close once the check is where it should be closed.
         for (int i = 0; i < 500; ++i) {
             if (onde == Onde::Espera ||
