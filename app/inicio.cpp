@@ -1,0 +1,118 @@
+#include "app/inicio.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <QUrl>
+#include <QWebEngineDownloadRequest>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+
+#include "app/encerramento.h"
+#include "app/janela_principal.h"
+#include "app/pagina.h"
+#include "app/pastas.h"
+#include "bridge/api.h"
+#include "bridge/transporte.h"
+#include "identidade.h"
+#include "update/verificar.h"
+
+namespace torvelina {
+
+namespace {
+
+// The web engine's own storage for the page, kept in the data folder from run to run.
+std::unique_ptr<QWebEngineProfile> criar_perfil() {
+    auto perfil = std::make_unique<QWebEngineProfile>(QStringLiteral("navegador"));
+    perfil->setPersistentStoragePath(pastas().NAVEGADOR);
+    perfil->setCachePath(pastas().NAVEGADOR);
+    perfil->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
+    return perfil;
+}
+
+// Downloads the page starts go to the user's downloads folder. The engine already picks a name
+// there that replaces no existing file ("nome (1).ext"); any failure is the engine's, silent.
+void permitir_downloads(QWebEngineProfile& perfil) {
+    QObject::connect(&perfil, &QWebEngineProfile::downloadRequested,
+                     [](QWebEngineDownloadRequest* pedido) { pedido->accept(); });
+}
+
+// Ends the background thread when `iniciar` leaves, normally or by an exception: every wait in
+// it watches the closing signal, so the join is prompt.
+struct Fio {
+    std::thread t;
+    ~Fio() {
+        pedir_encerramento();
+        if (t.joinable()) t.join();
+    }
+};
+
+}  // namespace
+
+void iniciar(const Ganchos& ganchos) {
+    const QUrl endereco = QUrl::fromLocalFile(preparar_html());
+
+    // Declared in this order so that they go in reverse: the background thread is joined, then
+    // the Api goes (it waits for its calls), then the view and the page, and the profile last.
+    // The engine writes out what the page stored only when the page goes before its profile.
+    std::unique_ptr<QWebEngineProfile> perfil = criar_perfil();
+    permitir_downloads(*perfil);
+    std::unique_ptr<QWebEnginePage> pagina(criar_pagina_sistema(perfil.get(), endereco));
+    auto vista = std::make_unique<QWebEngineView>();
+    vista->setPage(pagina.get());
+    const Janela janela = criar_janela(vista.get());
+    auto api = std::make_unique<Api>(janela);
+    ligar_ponte(*pagina, *api, endereco);
+    Fio fio;
+
+    vista->setWindowTitle(QString::fromUtf8(APP_NOME));
+    vista->setMinimumSize(1000, 640);
+    vista->resize(1366, 820);
+    vista->load(endereco);
+    vista->showMaximized();
+    if (ganchos.janela_aberta) ganchos.janela_aberta(*vista);
+
+    std::function<void(const Janela&)> corpo = ganchos.segundo_plano;
+    if (!corpo) corpo = verificar_atualizacoes;
+    std::exception_ptr falha;
+    QTimer::singleShot(0, vista.get(), [&] {
+        try {
+            fio.t = std::thread([janela, corpo] {
+                try {
+                    corpo(janela);
+                } catch (...) {
+                    // Nothing the background work raises may end the program.
+                }
+            });
+        } catch (...) {
+            falha = std::current_exception();
+            QCoreApplication::exit(1);
+        }
+    });
+    QApplication::exec();
+    if (falha) std::rethrow_exception(falha);
+}
+
+int executar_programa(const Ganchos& ganchos) {
+    QString motivo;
+    try {
+        iniciar(ganchos);
+        return 0;
+    } catch (const std::exception& e) {
+        motivo = QString::fromUtf8(e.what());
+    } catch (...) {
+        motivo = QStringLiteral("erro desconhecido");
+    }
+    std::cerr << APP_NOME << ": não foi possível iniciar: " << motivo.toStdString() << std::endl;
+    QMessageBox::critical(nullptr, QString::fromUtf8(APP_NOME),
+                          QStringLiteral("Não foi possível abrir o programa:\n\n") + motivo);
+    return 1;
+}
+
+}  // namespace torvelina

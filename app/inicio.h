@@ -1,0 +1,29 @@
+#pragma once
+
+#include <functional>
+
+#include "app/janela.h"
+
+class QWebEngineView;
+
+namespace torvelina {
+
+// What a test or a benchmark may watch or replace in a run; the program uses the defaults.
+struct Ganchos {
+    // Called once the main window has been shown, before the event loop runs.
+    std::function<void(QWebEngineView& vista)> janela_aberta;
+    // The background thread's body, started once the event loop runs.
+    std::function<void(const Janela& janela)> segundo_plano;
+};
+
+// The program's entry: installs or refreshes the system page, opens the main window on it,
+// starts the update check in the background and runs the event loop until the window closes.
+// Needs a QApplication. Raises std::runtime_error when the program cannot start; no window is
+// left open then.
+void iniciar(const Ganchos& ganchos = {});
+
+// Runs `iniciar`; a startup failure is shown in a message box and on stderr. The exit status:
+// 0 after the window was closed, 1 when the program could not start.
+int executar_programa(const Ganchos& ganchos = {});
+
+}  // namespace torvelina

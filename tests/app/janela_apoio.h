@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <ostream>
+
+#include "app/pastas.h"
+
+namespace torvelina::teste {
+
+// Folders for a run inside `raiz`: data under raiz/dados (as APPDATA), the program's copy of the
+// page under raiz/base. Nothing is created.
+Pastas pastas_em(const QString& raiz);
+
+// Writes `conteudo` to `caminho`, creating its folder.
+void escrever(const QString& caminho, const QByteArray& conteudo);
+QByteArray ler(const QString& caminho);
+
+// Runs the event loop until `condicao` holds or `limite_ms` passes; whether it held.
+bool processar_ate(const std::function<bool()>& condicao, int limite_ms);
+
+}  // namespace torvelina::teste
+
+// Readable QStrings in test failures.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}

@@ -1,0 +1,137 @@
+// What the page keeps in web storage is there at the next start, however the program was closed.
+// Each run is a process of its own, as it is for the user.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <iostream>
+
+#include "app/inicio.h"
+#include "app/janela_apoio.h"
+#include "app/pastas.h"
+#include "identidade.h"
+#include "versions/registro.h"
+
+namespace torvelina {
+namespace {
+
+using teste::escrever;
+using teste::ler;
+
+QProcessEnvironment ambiente(const QString& raiz) {
+    QProcessEnvironment amb = QProcessEnvironment::systemEnvironment();
+    amb.insert("APPDATA", QDir(raiz).filePath("dados"));
+    amb.insert("HOME", QDir(raiz).filePath("casa"));
+    for (const char* nome : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        amb.remove(nome);
+    return amb;
+}
+
+// Waits for the file to hold something, while the process runs.
+QByteArray esperar_conteudo(const QString& caminho, QProcess& processo) {
+    QDeadlineTimer prazo(60000);
+    while (!prazo.hasExpired() && processo.state() == QProcess::Running) {
+        const QByteArray conteudo = ler(caminho);
+        if (!conteudo.isEmpty()) return conteudo;
+        QThread::msleep(20);
+    }
+    return {};
+}
+
+// The program itself, stopped by the system (SIGTERM) as soon as the page has written its
+// storage: the page counts its starts in localStorage and reports the count it found by
+// downloading it as a file.
+TEST(Armazenamento, GuardadoAntesDeUmPedidoDeFimDoSistemaEstaLaNoInicioSeguinte) {
+    QTemporaryDir raiz;
+    const Pastas p = calcular_pastas(sistema_atual(), raiz.filePath("dados"), raiz.filePath("casa"),
+                                     base_recursos());
+    // A page of a newer version already installed, so the program keeps it.
+    fixar_pastas(p);
+    escrever(caminho_pagina_instalada(), R"(<!doctype html><meta charset=utf-8><script>
+        const antes = localStorage.getItem('inicios');
+        localStorage.setItem('inicios', String(Number(antes || 0) + 1));
+        const a = document.createElement('a');
+        a.href = URL.createObjectURL(new Blob([antes === null ? 'nada' : antes]));
+        a.download = 'inicios.txt';
+        document.documentElement.appendChild(a);
+        a.click();
+        </script>)");
+    definir_versao_html("99.0");
+    const QDir downloads(QDir(raiz.filePath("casa")).filePath("Downloads"));
+
+    for (const auto& [arquivo, esperado] :
+         {std::pair{"inicios.txt", "nada"}, {"inicios (1).txt", "1"}, {"inicios (2).txt", "2"}}) {
+        SCOPED_TRACE(arquivo);
+        QProcess programa;
+        programa.setProcessEnvironment(ambiente(raiz.path()));
+        programa.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        programa.start(CAMINHO_TORVELINA, {});
+        ASSERT_TRUE(programa.waitForStarted());
+        const QByteArray achado = esperar_conteudo(downloads.filePath(arquivo), programa);
+        programa.terminate();
+        ASSERT_TRUE(programa.waitForFinished(30000));
+        EXPECT_EQ(achado, esperado);
+        EXPECT_EQ(programa.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(programa.exitCode(), 0);
+    }
+    EXPECT_EQ(ler_info().value("html", ""), "99.0");
+}
+
+// Child run for the test below: the page writes a value and the window closes at once.
+TEST(Armazenamento, DISABLED_GravaEFechaAJanela) {
+    const QString raiz = qEnvironmentVariable("TORVELINA_TESTE_RAIZ");
+    ASSERT_FALSE(raiz.isEmpty());
+    fixar_pastas(teste::pastas_em(raiz));
+    const QString valor = qEnvironmentVariable("TORVELINA_TESTE_VALOR");
+    Ganchos g;
+    g.segundo_plano = [](const Janela&) {};
+    g.janela_aberta = [valor](QWebEngineView& v) {
+        QObject::connect(&v, &QWebEngineView::loadFinished, &v, [&v, valor] {
+            v.page()->runJavaScript(
+                QString("(() => { const v = localStorage.getItem('nota');"
+                        " localStorage.setItem('nota', '%1'); return v ?? '(nada)'; })()")
+                    .arg(valor),
+                [&v](const QVariant& antes) {
+                    std::cout << "lido=" << antes.toString().toStdString() << std::endl;
+                    v.close();
+                });
+        });
+        QTimer::singleShot(60000, &v, [&v] { v.close(); });
+    };
+    iniciar(g);
+}
+
+TEST(Armazenamento, GuardadoLogoAntesDeFecharAJanelaEstaLaNoInicioSeguinte) {
+    QTemporaryDir raiz;
+    escrever(QDir(teste::pastas_em(raiz.path()).BASE).filePath(ARQ_HTML),
+             "<!doctype html><title>sistema</title>");
+    QStringList lidos;
+    for (const char* valor : {"primeira", "segunda"}) {
+        QProcess filho;
+        QProcessEnvironment amb = ambiente(raiz.path());
+        amb.insert("TORVELINA_TESTE_RAIZ", raiz.path());
+        amb.insert("TORVELINA_TESTE_VALOR", valor);
+        filho.setProcessEnvironment(amb);
+        filho.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        filho.start(QCoreApplication::applicationFilePath(),
+                    {"--gtest_also_run_disabled_tests",
+                     "--gtest_filter=Armazenamento.DISABLED_GravaEFechaAJanela"});
+        ASSERT_TRUE(filho.waitForFinished(120000));
+        const QString saida = QString::fromUtf8(filho.readAllStandardOutput());
+        EXPECT_EQ(filho.exitCode(), 0) << saida.toStdString();
+        const qsizetype i = saida.indexOf("lido=");
+        lidos << (i < 0 ? QString() : saida.mid(i + 5).section('\n', 0, 0));
+    }
+    EXPECT_EQ(lidos, QStringList({"(nada)", "primeira"}));
+}
+
+}  // namespace
+}  // namespace torvelina

@@ -1,0 +1,259 @@
+// The window operations, called from another thread as the bridge and the updater call them,
+// with the dialogs answered by the test.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <QWindow>
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include "app/janela_apoio.h"
+#include "app/janela_principal.h"
+
+namespace torvelina {
+namespace {
+
+TEST(FiltrosParaQt, SeparaPadroesComEspacoEFazAsteriscoPontoAsteriscoValerParaTudo) {
+    struct Caso {
+        QStringList entrada;
+        QString esperado;
+    };
+    const std::vector<Caso> casos = {
+        {{"Planilhas (*.xlsx;*.xlsm;*.xls;*.csv;*.ods)", "Todos os arquivos (*.*)"},
+         "Planilhas (*.xlsx *.xlsm *.xls *.csv *.ods);;Todos os arquivos (*)"},
+        {{"Cópias (*.json; *.bak)"}, "Cópias (*.json *.bak)"},
+        {{"Texto (*.txt *.md)"}, "Texto (*.txt *.md)"},
+        {{"*.csv"}, "*.csv"},
+        {{}, ""},
+    };
+    for (const Caso& c : casos) EXPECT_EQ(filtros_para_qt(c.entrada), c.esperado);
+}
+
+// A maximized window with the operations over it; each call is made from a thread of its own
+// while the test's loop serves the GUI.
+class JanelaPrincipal : public testing::Test {
+  protected:
+    std::unique_ptr<QWebEngineView> vista = std::make_unique<QWebEngineView>();
+    Janela janela = criar_janela(vista.get());
+    QTemporaryDir pasta;
+
+    void SetUp() override {
+        vista->resize(1366, 820);
+        // As the program does, the page is given before the window shows: a view that makes
+        // its page only when first shown comes back unmaximized.
+        vista->load(QUrl("about:blank"));
+        vista->showMaximized();
+        ASSERT_TRUE(teste::processar_ate([&] { return vista->isVisible(); }, 10000));
+        // The window manager maximizes it a little later.
+        teste::processar_ate([&] { return vista->width() > 1366; }, 5000);
+    }
+
+    // Runs `f` in another thread; while it runs, `responder` is given each modal dialog once.
+    template <class F>
+    auto de_outro_fio(F f, std::function<void(QWidget*)> responder = {}) {
+        using R = decltype(f());
+        std::optional<R> resultado;
+        std::exception_ptr erro;
+        std::atomic<bool> pronto = false;
+        std::thread fio([&] {
+            try {
+                resultado.emplace(f());
+            } catch (...) {
+                erro = std::current_exception();
+            }
+            pronto = true;
+        });
+        // Dialogs run loops of their own: the timer is served inside them too.
+        QWidget* respondido = nullptr;
+        QTimer vigia;
+        QObject::connect(&vigia, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal && modal != respondido && responder) {
+                respondido = modal;
+                responder(modal);
+            }
+        });
+        vigia.start(20);
+        teste::processar_ate([&] { return pronto.load(); }, 30000);
+        vigia.stop();
+        fio.join();
+        if (erro) std::rethrow_exception(erro);
+        return *resultado;
+    }
+};
+
+TEST_F(JanelaPrincipal, DialogoSalvarSugereONomeEmDocumentosSemPerguntarPelaSubstituicao) {
+    const QString documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QDir().mkpath(documentos);
+    const QString escolhido = QDir(pasta.path()).filePath("pacientes.xlsx");
+    teste::escrever(escolhido, "planilha");
+    QString sugerido;
+    bool modal_sobre_a_janela = false, pergunta_propria = true;
+    const QStringList r =
+        de_outro_fio([&] { return janela.dialogo_salvar("backup.json"); },
+                     [&](QWidget* w) {
+                         auto* d = qobject_cast<QFileDialog*>(w);
+                         ASSERT_TRUE(d);
+                         sugerido = d->selectedFiles().value(0);
+                         modal_sobre_a_janela = d->isModal() && d->parentWidget() == vista.get();
+                         pergunta_propria = !d->testOption(QFileDialog::DontConfirmOverwrite);
+                         d->selectFile(escolhido);
+                         static_cast<QDialog*>(d)->accept();
+                     });
+    EXPECT_EQ(r, QStringList{escolhido});
+    EXPECT_EQ(sugerido, QDir(documentos).filePath("backup.json"));
+    EXPECT_TRUE(modal_sobre_a_janela);
+    EXPECT_FALSE(pergunta_propria);
+    EXPECT_EQ(teste::ler(escolhido), "planilha");
+
+    const QStringList cancelado = de_outro_fio([&] { return janela.dialogo_salvar("x.json"); },
+                                               [](QWidget* w) { w->close(); });
+    EXPECT_TRUE(cancelado.isEmpty());
+}
+
+TEST_F(JanelaPrincipal, DialogoAbrirOfereceOsFiltrosEmOrdemEDevolveOsEscolhidos) {
+    const QDir d(pasta.path());
+    teste::escrever(d.filePath("a.csv"), "1");
+    teste::escrever(d.filePath("sem_extensao"), "2");
+    QStringList filtros;
+    bool varios = false;
+    const QStringList r = de_outro_fio(
+        [&] {
+            return janela.dialogo_abrir(
+                {"Planilhas (*.xlsx;*.xlsm;*.xls;*.csv;*.ods)", "Todos os arquivos (*.*)"});
+        },
+        [&](QWidget* w) {
+            auto* dialogo = qobject_cast<QFileDialog*>(w);
+            ASSERT_TRUE(dialogo);
+            filtros = dialogo->nameFilters();
+            varios = dialogo->fileMode() == QFileDialog::ExistingFiles;
+            dialogo->setDirectory(d);
+            dialogo->selectFile("\"sem_extensao\" \"a.csv\"");
+            static_cast<QDialog*>(dialogo)->accept();
+        });
+    EXPECT_EQ(filtros, QStringList({"Planilhas (*.xlsx *.xlsm *.xls *.csv *.ods)",
+                                    "Todos os arquivos (*)"}));
+    EXPECT_TRUE(varios);
+    EXPECT_EQ(r, QStringList({d.filePath("sem_extensao"), d.filePath("a.csv")}));
+
+    const QStringList cancelado =
+        de_outro_fio([&] { return janela.dialogo_abrir({}); }, [](QWidget* w) { w->close(); });
+    EXPECT_TRUE(cancelado.isEmpty());
+}
+
+TEST_F(JanelaPrincipal, ConfirmarPerguntaSimOuNaoComNaoComoPadrao) {
+    struct Caso {
+        const char* nome;
+        std::function<void(QMessageBox*)> responder;
+        bool esperado;
+    };
+    const std::vector<Caso> casos = {
+        {"Sim", [](QMessageBox* c) { c->button(QMessageBox::Yes)->click(); }, true},
+        {"Não", [](QMessageBox* c) { c->button(QMessageBox::No)->click(); }, false},
+        {"Enter no botão padrão", [](QMessageBox* c) { c->defaultButton()->click(); }, false},
+        {"fechada pelo usuário", [](QMessageBox* c) { c->close(); }, false},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        QString titulo, texto, sim, nao;
+        const bool r = de_outro_fio(
+            [&] { return janela.confirmar("Cuidado: arquivo será substituído", "Deseja mesmo?"); },
+            [&](QWidget* w) {
+                auto* caixa = qobject_cast<QMessageBox*>(w);
+                ASSERT_TRUE(caixa);
+                EXPECT_EQ(caixa->parentWidget(), vista.get());
+                titulo = caixa->windowTitle();
+                texto = caixa->text();
+                sim = caixa->button(QMessageBox::Yes)->text();
+                nao = caixa->button(QMessageBox::No)->text();
+                caso.responder(caixa);
+            });
+        EXPECT_EQ(r, caso.esperado);
+        EXPECT_EQ(titulo, "Cuidado: arquivo será substituído");
+        EXPECT_EQ(texto, "Deseja mesmo?");
+        EXPECT_EQ(sim, "Sim");
+        EXPECT_EQ(nao, "Não");
+    }
+}
+
+// The window keeps filling the screen: a window recreated or restored to its normal size would
+// shrink to 1366 × 820 (the virtual display is 1920 × 1080, with a window manager).
+TEST_F(JanelaPrincipal, SempreNoTopoLigaEDesligaSemTirarAJanelaDoMaximizado) {
+    const QSize cheio = vista->size();
+    ASSERT_GT(cheio.width(), 1366);
+    for (bool ligado : {true, false}) {
+        de_outro_fio([&] {
+            janela.sempre_no_topo(ligado);
+            return 0;
+        });
+        teste::processar_ate([] { return false; }, 300);
+        EXPECT_EQ(bool(vista->windowHandle()->flags() & Qt::WindowStaysOnTopHint), ligado);
+        EXPECT_TRUE(vista->isMaximized());
+        EXPECT_EQ(vista->size(), cheio);
+    }
+}
+
+TEST_F(JanelaPrincipal, RestaurarTrazDeVoltaAJanelaMinimizadaDoMesmoTamanho) {
+    const QSize cheio = vista->size();
+    ASSERT_GT(cheio.width(), 1366);
+    vista->showMinimized();
+    teste::processar_ate([&] { return vista->isMinimized(); }, 5000);
+    de_outro_fio([&] {
+        janela.restaurar_e_mostrar();
+        return 0;
+    });
+    teste::processar_ate([] { return false; }, 300);
+    EXPECT_TRUE(vista->isVisible());
+    EXPECT_FALSE(vista->isMinimized());
+    EXPECT_EQ(vista->size(), cheio);
+}
+
+TEST_F(JanelaPrincipal, CarregaUmEnderecoERodaUmScriptNaPagina) {
+    const QString arquivo = QDir(pasta.path()).filePath("p.html");
+    teste::escrever(arquivo, "<!doctype html><title>antes</title>");
+    std::atomic<bool> carregou = false;
+    QObject::connect(vista.get(), &QWebEngineView::loadFinished, [&](bool ok) { carregou = ok; });
+    de_outro_fio([&] {
+        janela.carregar(QUrl::fromLocalFile(arquivo));
+        return 0;
+    });
+    ASSERT_TRUE(teste::processar_ate([&] { return carregou.load(); }, 30000));
+    EXPECT_EQ(vista->url(), QUrl::fromLocalFile(arquivo));
+
+    de_outro_fio([&] {
+        janela.executar_script("document.title = 'depois'");
+        return 0;
+    });
+    EXPECT_TRUE(teste::processar_ate([&] { return vista->title() == "depois"; }, 10000));
+}
+
+TEST_F(JanelaPrincipal, DestruirFechaAJanelaEDepoisAsOperacoesFalhamSemQuebrar) {
+    bool fim_do_laco = false;
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&] { fim_do_laco = true; });
+    std::thread fio;
+    QTimer::singleShot(0, [&] { fio = std::thread([&] { janela.destruir(); }); });
+    QApplication::exec();
+    fio.join();
+    EXPECT_TRUE(fim_do_laco);
+    EXPECT_FALSE(vista->isVisible());
+
+    vista.reset();
+    EXPECT_THROW(de_outro_fio([&] { return janela.confirmar("t", "m"); }), std::runtime_error);
+    EXPECT_THROW(de_outro_fio([&] { return janela.dialogo_abrir({}); }), std::runtime_error);
+    EXPECT_THROW(janela.sempre_no_topo(true), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace torvelina
