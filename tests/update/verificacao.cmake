@@ -14,11 +14,10 @@ if(MINGW_CXX)
     endforeach()
 endif()
 
-# The check against the loopback HTTPS server; the page swap in a real web engine.
+# The check against the loopback HTTPS server; the page swap in the program's real window.
 if(TARGET torvelina_servidor_teste)
     torvelina_teste(testes_verificacao OWN_MAIN SOURCES verificacao_test.cpp
                     LIBS torvelina_atualizacao torvelina_servidor_teste)
     torvelina_teste(testes_verificacao_navegador OWN_MAIN SOURCES verificacao_navegador_test.cpp
-                    LIBS torvelina_atualizacao torvelina_servidor_teste Qt6::WebEngineWidgets
-                         Qt6::Test)
+                    LIBS torvelina_shell torvelina_servidor_teste)
 endif()

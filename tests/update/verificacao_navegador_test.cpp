@@ -1,4 +1,5 @@
-// The page swap seen from a real web engine: after the update the window shows the new page at
+// The page swap in the program itself: its real window and web engine, its startup, and the
+// update check against a loopback HTTPS server. After the swap the window shows the new page at
 // the same address, and what the old page stored is still there.
 #include <gtest/gtest.h>
 
@@ -6,19 +7,23 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTest>
+#include <QTimer>
 #include <QWebEnginePage>
-#include <QWebEngineProfile>
 #include <QWebEngineView>
 #include <atomic>
-#include <memory>
-#include <thread>
+#include <mutex>
 
 #include "app/encerramento.h"
+#include "app/inicio.h"
 #include "app/pastas.h"
+#include "identidade.h"
 #include "update/servidor_https.h"
 #include "update/verificar.h"
 #include "versions/registro.h"
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace torvelina {
 namespace {
@@ -37,54 +42,18 @@ const char* const PAGINA_NOVA = R"(<!doctype html><html><head><meta charset="utf
 function toast(t) { document.title = 'aviso: ' + t; }
 </script></body></html>)";
 
-QVariant avaliar(QWebEnginePage& pagina, const QString& script) {
-    QVariant resultado;
-    bool pronto = false;
-    pagina.runJavaScript(script, [&](const QVariant& v) {
-        resultado = v;
-        pronto = true;
-    });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return pronto; }, 10000)) << script.toStdString();
-    return resultado;
-}
-
-bool carregar_e_esperar(QWebEngineView& vista, const QUrl& endereco) {
-    bool ok = false, pronto = false;
-    auto conexao = QObject::connect(vista.page(), &QWebEnginePage::loadFinished, [&](bool r) {
-        ok = r;
-        pronto = true;
-    });
-    vista.load(endereco);
-    if (!QTest::qWaitFor([&] { return pronto; }, 20000)) return false;
-    QObject::disconnect(conexao);
-    return ok;
-}
-
-TEST(VerificacaoNoNavegador, PaginaTrocadaNoMesmoEnderecoGuardaOsDados) {
+TEST(VerificacaoNoPrograma, PaginaTrocadaNoMesmoEnderecoGuardaOsDados) {
     reiniciar_encerramento();
-    QTemporaryDir temp;
-    ASSERT_TRUE(temp.isValid());
-    fixar_pastas(calcular_pastas(Sistema::Outro, temp.filePath("appdata"), temp.path(),
-                                 temp.filePath("base")));
-    const QString pagina = caminho_pagina_instalada();
-    QDir().mkpath(pastas().PASTA_APP);
+    QTemporaryDir raiz;
+    ASSERT_TRUE(raiz.isValid());
+    fixar_pastas(calcular_pastas(Sistema::Outro, raiz.filePath("dados"), raiz.path(),
+                                 raiz.filePath("base")));
+    QDir().mkpath(pastas().BASE);
     {
-        QFile f(pagina);
+        QFile f(QDir(pastas().BASE).filePath(ARQ_HTML));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(PAGINA_ANTIGA);
     }
-    definir_versao_html("1.4.2");
-
-    // A persistent profile in the data folder, as the program's window has.
-    auto perfil = std::make_unique<QWebEngineProfile>(QStringLiteral("teste"));
-    perfil->setPersistentStoragePath(pastas().NAVEGADOR);
-    auto vista = std::make_unique<QWebEngineView>();
-    vista->setPage(new QWebEnginePage(perfil.get(), vista.get()));
-    vista->resize(800, 600);
-    vista->show();
-    const QUrl endereco = QUrl::fromLocalFile(pagina);
-    ASSERT_TRUE(carregar_e_esperar(*vista, endereco));
-    ASSERT_EQ(avaliar(*vista->page(), "localStorage.getItem('paciente')").toString(), "Maria José");
 
     ServidorHttps servidor;
     servidor.rota("/pagina.html", Resposta::texto(PAGINA_NOVA));
@@ -93,49 +62,76 @@ TEST(VerificacaoNoNavegador, PaginaTrocadaNoMesmoEnderecoGuardaOsDados) {
         Resposta::texto(QByteArray::fromStdString(
             json{{"versao", "1.5.0"}, {"html", servidor.endereco("/pagina.html").toStdString()}}
                 .dump())));
+    const AmbienteAtualizacao ambiente{servidor.endereco("/versao.json"),
+                                       std::chrono::milliseconds(0),
+                                       false,
+                                       Sistema::Outro,
+                                       raiz.filePath("tmp"),
+                                       Instalador{}};
 
-    // The window's operations run on the GUI thread, as the program's window does.
-    bool carregou = false;
-    Janela janela;
-    janela.confirmar = [](const QString&, const QString&) { return true; };
-    janela.carregar = [&](const QUrl& u) {
-        na_interface([&, u] {
-            QObject::connect(vista->page(), &QWebEnginePage::loadFinished,
-                             [&](bool ok) { carregou = ok; });
-            vista->load(u);
+    std::mutex m;
+    QString antes, depois, titulo_depois;
+    QUrl endereco_inicial, endereco_depois;
+    std::vector<QString> perguntas, scripts;
+    std::atomic<bool> antiga_pronta = false;
+    int cargas = 0;
+
+    Ganchos ganchos;
+    ganchos.janela_aberta = [&](QWebEngineView& v) {
+        QObject::connect(&v, &QWebEngineView::loadFinished, &v, [&](bool ok) {
+            const int carga = ++cargas;
+            const QUrl url = v.url();
+            v.page()->runJavaScript("localStorage.getItem('paciente')",
+                                    [&, carga, ok, url](const QVariant& valor) {
+                                        std::lock_guard t(m);
+                                        if (carga == 1) {
+                                            endereco_inicial = url;
+                                            antes = valor.toString();
+                                            antiga_pronta = ok;
+                                        } else {
+                                            endereco_depois = url;
+                                            titulo_depois = v.title();
+                                            depois = valor.toString();
+                                            v.close();
+                                        }
+                                    });
         });
+        // Should the update never come, the test fails instead of waiting forever.
+        QTimer::singleShot(60000, &v, [&v] { v.close(); });
     };
-    janela.executar_script = [&](const QString& s) {
-        na_interface([&, s] { vista->page()->runJavaScript(s); });
+    // The program's window, with the user's "yes" given in advance.
+    ganchos.segundo_plano = [&](const Janela& janela) {
+        while (!antiga_pronta) esperar(std::chrono::milliseconds(20));
+        Janela roteirizada = janela;
+        roteirizada.confirmar = [&](const QString&, const QString& mensagem) {
+            std::lock_guard t(m);
+            perguntas.push_back(mensagem);
+            return true;
+        };
+        roteirizada.executar_script = [&, real = janela.executar_script](const QString& s) {
+            {
+                std::lock_guard t(m);
+                scripts.push_back(s);
+            }
+            real(s);
+        };
+        verificar_atualizacoes_com(roteirizada, ambiente);
     };
-    janela.destruir = [] {};
+    iniciar(ganchos);
 
-    AmbienteAtualizacao ambiente{servidor.endereco("/versao.json"),
-                                 std::chrono::milliseconds(0),
-                                 false,
-                                 Sistema::Outro,
-                                 temp.filePath("tmp"),
-                                 Instalador{}};
-    std::atomic<bool> terminou = false;
-    std::thread t([&] {
-        verificar_atualizacoes_com(janela, ambiente);
-        terminou = true;
-    });
-    const bool a_tempo = QTest::qWaitFor([&] { return terminou && carregou; }, 30000);
-    if (!terminou) pedir_encerramento();
-    t.join();
-    ASSERT_TRUE(a_tempo);
-
-    EXPECT_EQ(vista->url(), endereco);
-    EXPECT_EQ(vista->title(), "nova");
-    EXPECT_EQ(avaliar(*vista->page(), "document.body.innerText").toString().trimmed(),
-              "Versão 1.5.0");
-    EXPECT_EQ(avaliar(*vista->page(), "localStorage.getItem('paciente')").toString(), "Maria José");
+    const QString pagina = caminho_pagina_instalada();
+    EXPECT_EQ(antes, "Maria José");
+    EXPECT_EQ(endereco_inicial, QUrl::fromLocalFile(pagina));
+    EXPECT_EQ(perguntas.size(), 1u);
+    EXPECT_TRUE(scripts.empty()) << scripts.at(0).toStdString();
+    EXPECT_EQ(cargas, 2);
+    EXPECT_EQ(endereco_depois, endereco_inicial);
+    EXPECT_EQ(titulo_depois, "nova");
+    EXPECT_EQ(depois, "Maria José");
     EXPECT_EQ(ler_info()["html"], "1.5.0");
-
-    // The page goes before its profile, or the profile's data are not released in order.
-    vista.reset();
-    perfil.reset();
+    QFile instalada(pagina);
+    ASSERT_TRUE(instalada.open(QIODevice::ReadOnly));
+    EXPECT_EQ(instalada.readAll(), QByteArray(PAGINA_NOVA));
 }
 
 }  // namespace
@@ -144,7 +140,16 @@ TEST(VerificacaoNoNavegador, PaginaTrocadaNoMesmoEnderecoGuardaOsDados) {
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     // Listing the tests needs no display.
-    if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
+    if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
+#ifdef Q_OS_UNIX
+    // The web engine's sandbox refuses to run as root.
+    if (::geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+#endif
+    // A home of the process's own, so the web engine keeps nothing in the real one.
+    QTemporaryDir casa;
+    for (const char* nome : {"HOME", "USERPROFILE"}) qputenv(nome, casa.path().toUtf8());
+    for (const char* nome : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "APPDATA"})
+        qunsetenv(nome);
     QApplication app(argc, argv);
     torvelina::teste::confiar_na_autoridade();
     return RUN_ALL_TESTS();
