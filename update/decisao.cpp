@@ -1,6 +1,7 @@
 #include "update/decisao.h"
 
 #include <QList>
+#include <string>
 
 #include "identidade.h"
 
@@ -32,7 +33,7 @@ QString sem_v_inicial(QString texto) {
 QString primeiros_pontos_de_codigo(const QString& texto, qsizetype limite) {
     const QList<uint> pontos = texto.toUcs4();
     if (pontos.size() <= limite) return texto;
-    return QString::fromUcs4(reinterpret_cast<const char32_t*>(pontos.constData()), limite);
+    return QString::fromStdU32String(std::u32string(pontos.cbegin(), pontos.cbegin() + limite));
 }
 
 Decisao decidir_atualizacao(const json& manifesto, const QString& versao_atual, bool empacotado,
