@@ -177,6 +177,7 @@ TEST(Instalador, ComecaComAsQuatroChavesEDepoisFechaAJanela) {
 }
 
 TEST(Instalador, ForaDoWindowsAAssinaturaNuncaEAceita) {
+    if (sistema_atual() == Sistema::Windows) GTEST_SKIP() << "Windows checks signatures";
     const Instalador sistema = instalador_do_sistema();
     try {
         sistema.verificar_assinatura("/bin/sh", "Vandrelia Sistemas Ltda");
