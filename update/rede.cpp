@@ -45,6 +45,9 @@ std::runtime_error falha_da_resposta(const QNetworkReply& r, const QUrl& url,
             return std::runtime_error("tempo esgotado: o servidor ficou " +
                                       texto(QString::number(espera.count() / 1000.0)) +
                                       " s sem responder (" + endereco + ")");
+        case QNetworkReply::RemoteHostClosedError:
+            return std::runtime_error("o servidor fechou a conexão antes do fim (" + endereco +
+                                      ")");
         case QNetworkReply::InsecureRedirectError:
             return std::runtime_error(
                 "redirecionamento para um endereço que não é https recusado (" + endereco + ")");
@@ -64,7 +67,7 @@ std::runtime_error falha_da_resposta(const QNetworkReply& r, const QUrl& url,
 // final, 2xx answer to `receber` piece by piece. `espera` bounds connecting and each wait for
 // data. Raises with a description on any failure, and Encerrado at once when the program closes.
 void transferir(const QUrl& url, std::chrono::milliseconds espera,
-                const std::function<void(const QByteArray&)>& receber) {
+                const std::function<void(QByteArrayView)>& receber) {
     static std::once_flag proxy;
     std::call_once(proxy, [] { QNetworkProxyFactory::setUseSystemConfiguration(true); });
     if (sinal_encerramento().stop_requested()) throw Encerrado();
@@ -78,11 +81,14 @@ void transferir(const QUrl& url, std::chrono::milliseconds espera,
     r->setReadBufferSize(PEDACO);
 
     std::exception_ptr erro;
+    QByteArray pedaco(PEDACO, Qt::Uninitialized);  // one buffer for every piece
     auto repassar = [&] {
         try {
             while (r->bytesAvailable() > 0) {
-                const QByteArray pedaco = r->read(PEDACO);
-                if (status_aceito(*r)) receber(pedaco);  // error pages are not the body asked for
+                const qint64 n = r->read(pedaco.data(), pedaco.size());
+                if (n <= 0) break;
+                // Error pages are not the body asked for.
+                if (status_aceito(*r)) receber(QByteArrayView(pedaco.constData(), n));
             }
         } catch (...) {
             if (!erro) erro = std::current_exception();
@@ -126,6 +132,9 @@ QNetworkRequest requisicao(const QUrl& url) {
     r.setRawHeader("User-Agent", "Torvelina-Atualizador");
     r.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                    QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Over HTTP/2 Qt 6.4 ignores the reply's read buffer limit and a download piles up in
+    // memory (half of a 512 MiB body measured); HTTP/1.1 keeps it bounded.
+    r.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     return r;
 }
 
@@ -172,10 +181,10 @@ std::string texto_json_utf8(const QByteArray& corpo) {
 json buscar_ultima_versao(const QString& url_base, std::chrono::milliseconds espera) {
     const QUrl url(url_base + "?t=" + QString::number(QDateTime::currentSecsSinceEpoch()));
     QByteArray corpo;
-    transferir(url, espera, [&](const QByteArray& pedaco) {
+    transferir(url, espera, [&](QByteArrayView pedaco) {
         if (quint64(corpo.size()) + quint64(pedaco.size()) > LIMITE_MANIFESTO)
             throw std::runtime_error("o manifesto passa do limite de " +
-                                     std::to_string(LIMITE_MANIFESTO / 1024) + " KiB (" +
+                                     std::to_string(LIMITE_MANIFESTO / (1024 * 1024)) + " MiB (" +
                                      texto(url.toDisplayString()) + ")");
         corpo += pedaco;
     });
@@ -202,9 +211,9 @@ void baixar(const QString& url, const QString& destino, std::chrono::millisecond
         return std::runtime_error("não foi possível gravar " + texto(parcial) + ": " +
                                   texto(arquivo.errorString()));
     };
-    transferir(endereco, espera, [&](const QByteArray& pedaco) {
+    transferir(endereco, espera, [&](QByteArrayView pedaco) {
         abrir();
-        if (arquivo.write(pedaco) != pedaco.size()) throw falha_ao_gravar();
+        if (arquivo.write(pedaco.data(), pedaco.size()) != pedaco.size()) throw falha_ao_gravar();
     });
     abrir();  // an empty body still makes a file
     if (!arquivo.flush()) throw falha_ao_gravar();

@@ -115,6 +115,10 @@ TEST(Manifesto, FalhasTrazemUmaDescricao) {
     s.rota("/para-http", Resposta::redirecionar(QUrl("http://127.0.0.1:1/versao.json")));
     ServidorHttps outro_nome(Certificado::OutroNome);
     outro_nome.rota("/versao.json", Resposta::texto(R"({"versao": "9"})"));
+    // Takes the connection but never answers the secure handshake.
+    ServidorHttps sem_tls(Certificado::Nenhum);
+    const QString handshake_parado =
+        "https://127.0.0.1:" + QString::number(sem_tls.porta()) + "/versao.json";
 
     const struct {
         QString url;
@@ -126,9 +130,10 @@ TEST(Manifesto, FalhasTrazemUmaDescricao) {
         {s.endereco("/erro"), "500"},
         {s.endereco("/parado"), "tempo esgotado"},
         {s.endereco("/mudo"), "tempo esgotado"},
-        {s.endereco("/enorme"), "limite de 1024 KiB"},
+        {s.endereco("/enorme"), "limite de 1 MiB"},
         {s.endereco("/para-http"), "não é https"},
         {outro_nome.endereco("/versao.json"), "falha de rede"},
+        {handshake_parado, "tempo esgotado"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.url.toStdString());
@@ -235,7 +240,7 @@ TEST_F(Download, FalhasDeixamODestinoComoEstava) {
         {"ftp://127.0.0.1/arquivo.bin", "só endereços https"},
         {"arquivo.bin", "só endereços https"},
         {s.endereco("/para-http.bin"), "não é https"},
-        {s.endereco("/cortado.bin"), "falha de rede"},
+        {s.endereco("/cortado.bin"), "fechou a conexão antes do fim"},
         {s.endereco("/nao-existe.bin"), "404"},
         {s.endereco("/erro.bin"), "500"},
     };

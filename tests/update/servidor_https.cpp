@@ -209,6 +209,9 @@ void ServidorHttps::Estado::rodar(quint16 porta_pedida, std::promise<void>& pron
             c.setLocalCertificate(QSslCertificate(ler(base + ".pem")));
             c.setPrivateKey(QSslKey(ler(base + ".key"), QSsl::Ec));
             c.setPeerVerifyMode(QSslSocket::VerifyNone);
+            // Offered so that a client that would speak HTTP/2 gets it, and fails here: this
+            // server speaks only HTTP/1.1.
+            c.setAllowedNextProtocols({QSslConfiguration::ALPNProtocolHTTP2, "http/1.1"});
             auto ssl = std::make_unique<QSslServer>();
             ssl->setSslConfiguration(c);
             servidor = std::move(ssl);
