@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
@@ -11,6 +12,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QWindow>
+#include <QWindowStateChangeEvent>
 #include <stdexcept>
 
 #include "app/encerramento.h"
@@ -24,6 +26,30 @@ QWebEngineView& viva(const QPointer<QWebEngineView>& vista) {
     if (!vista) throw std::runtime_error("a janela do programa já foi fechada");
     return *vista;
 }
+
+// Remembers whether the window was maximized before it was minimized: some systems report a
+// minimized window without its maximized state, and restoring it from that report would bring
+// it back at its normal size.
+class LembraMaximizada : public QObject {
+  public:
+    explicit LembraMaximizada(QWidget* janela) : QObject(janela) {
+        janela->installEventFilter(this);
+    }
+    bool maximizada = false;
+
+  protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override {
+        if (evento->type() == QEvent::WindowStateChange) {
+            const Qt::WindowStates antes =
+                static_cast<QWindowStateChangeEvent*>(evento)->oldState();
+            const Qt::WindowStates agora = static_cast<QWidget*>(objeto)->windowState();
+            // Minimizing, or leaving the minimized state, is no choice about the size.
+            if (!(agora & Qt::WindowMinimized) && !(antes & Qt::WindowMinimized))
+                maximizada = agora & Qt::WindowMaximized;
+        }
+        return false;
+    }
+};
 
 QString pasta_documentos() {
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -51,6 +77,8 @@ QString filtros_para_qt(const QStringList& filtros) {
 
 Janela criar_janela(QWebEngineView* vista_inicial) {
     const QPointer<QWebEngineView> vista(vista_inicial);
+    const QPointer<LembraMaximizada> lembranca = new LembraMaximizada(vista_inicial);
+    lembranca->maximizada = vista_inicial->isMaximized();
     Janela j;
 
     j.dialogo_salvar = [vista](const QString& nome) {
@@ -84,10 +112,12 @@ Janela criar_janela(QWebEngineView* vista_inicial) {
         });
     };
 
-    j.restaurar_e_mostrar = [vista] {
-        na_interface([vista] {
+    j.restaurar_e_mostrar = [vista, lembranca] {
+        na_interface([vista, lembranca] {
             QWebEngineView& v = viva(vista);
-            v.setWindowState(v.windowState() & ~Qt::WindowMinimized);
+            Qt::WindowStates estado = v.windowState() & ~Qt::WindowMinimized;
+            if (lembranca && lembranca->maximizada) estado |= Qt::WindowMaximized;
+            v.setWindowState(estado);
             v.show();
             v.raise();
             v.activateWindow();

@@ -35,12 +35,17 @@ QProcessEnvironment ambiente(const QString& raiz) {
     return amb;
 }
 
-// Waits for the file to hold something, while the process runs.
-QByteArray esperar_conteudo(const QString& caminho, QProcess& processo) {
+// Waits, while the process runs, for a file in `pasta` that is not in `antes` to hold something.
+// Names are not relied on: a download the program was still completing when it closed may be
+// dropped by the engine, and its name taken again by the next one.
+QByteArray esperar_download(const QDir& pasta, const QStringList& antes, QProcess& processo) {
     QDeadlineTimer prazo(60000);
     while (!prazo.hasExpired() && processo.state() == QProcess::Running) {
-        const QByteArray conteudo = ler(caminho);
-        if (!conteudo.isEmpty()) return conteudo;
+        for (const QString& nome : pasta.entryList(QDir::Files)) {
+            if (antes.contains(nome) || nome.endsWith(".download")) continue;
+            const QByteArray conteudo = ler(pasta.filePath(nome));
+            if (!conteudo.isEmpty()) return conteudo;
+        }
         QThread::msleep(20);
     }
     return {};
@@ -67,15 +72,15 @@ TEST(Armazenamento, GuardadoAntesDeUmPedidoDeFimDoSistemaEstaLaNoInicioSeguinte)
     definir_versao_html("99.0");
     const QDir downloads(QDir(raiz.filePath("casa")).filePath("Downloads"));
 
-    for (const auto& [arquivo, esperado] :
-         {std::pair{"inicios.txt", "nada"}, {"inicios (1).txt", "1"}, {"inicios (2).txt", "2"}}) {
-        SCOPED_TRACE(arquivo);
+    for (const char* esperado : {"nada", "1", "2"}) {
+        SCOPED_TRACE(esperado);
+        const QStringList antes = downloads.entryList(QDir::Files);
         QProcess programa;
         programa.setProcessEnvironment(ambiente(raiz.path()));
         programa.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         programa.start(CAMINHO_TORVELINA, {});
         ASSERT_TRUE(programa.waitForStarted());
-        const QByteArray achado = esperar_conteudo(downloads.filePath(arquivo), programa);
+        const QByteArray achado = esperar_download(downloads, antes, programa);
         programa.terminate();
         ASSERT_TRUE(programa.waitForFinished(30000));
         EXPECT_EQ(achado, esperado);

@@ -10,7 +10,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 #include <QWindow>
 #include <atomic>
@@ -146,6 +148,12 @@ TEST_F(Inicio, FecharTerminaOProgramaQualquerQueSejaATarefaEmSegundoPlano) {
              for (;;) j.executar_script("document.title = String(Math.random())");
          },
          [](QWebEngineView& v) { v.close(); }, [&] { return dormindo.load(); }},
+        {"o próprio segundo plano fecha a janela, como depois de abrir o instalador",
+         [&](const Janela& j) {
+             j.destruir();
+             for (;;) esperar(std::chrono::hours(1));
+         },
+         [](QWebEngineView&) {}, [] { return false; }},
     };
 
     for (const Caso& caso : casos) {
@@ -178,8 +186,9 @@ TEST_F(Inicio, FecharTerminaOProgramaQualquerQueSejaATarefaEmSegundoPlano) {
         };
         iniciar(g);
         EXPECT_EQ(fim, ENCERRADO);
-        std::cout << caso.nome << ": fim " << desde_o_fechamento.elapsed()
-                  << " ms depois do fechamento" << std::endl;
+        if (desde_o_fechamento.isValid())
+            std::cout << caso.nome << ": fim " << desde_o_fechamento.elapsed()
+                      << " ms depois do fechamento" << std::endl;
     }
     EXPECT_FALSE(respondeu_sim);
 }
@@ -251,17 +260,26 @@ TEST_F(Inicio, DownloadDaPaginaVaiParaOsDownloadsSemSubstituirNada) {
     escrever(downloads.filePath("relatório.txt"), "antigo");
     const QString novo = downloads.filePath("relatório (1).txt");
 
+    bool concluido = false;
     iniciar(fechar_ao_carregar([&](QWebEngineView& v, bool) {
+        QObject::connect(
+            v.page()->profile(), &QWebEngineProfile::downloadRequested, &v,
+            [&](QWebEngineDownloadRequest* pedido) {
+                QObject::connect(
+                    pedido, &QWebEngineDownloadRequest::isFinishedChanged, [&, pedido] {
+                        concluido = pedido->state() == QWebEngineDownloadRequest::DownloadCompleted;
+                        v.close();
+                    });
+            });
         v.page()->runJavaScript(R"(
             const a = document.createElement('a');
             a.href = URL.createObjectURL(new Blob(['novo'], {type: 'text/plain'}));
             a.download = 'relatório.txt';
             document.body.appendChild(a);
             a.click();)");
-        teste::processar_ate([&] { return ler(novo) == "novo"; }, 30000);
-        v.close();
     }));
 
+    EXPECT_TRUE(concluido);
     EXPECT_EQ(ler(novo), "novo");
     EXPECT_EQ(ler(downloads.filePath("relatório.txt")), "antigo");
 }
