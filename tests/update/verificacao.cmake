@@ -18,6 +18,8 @@ endif()
 if(TARGET torvelina_servidor_teste)
     torvelina_teste(testes_verificacao OWN_MAIN SOURCES verificacao_test.cpp
                     LIBS torvelina_atualizacao torvelina_servidor_teste)
-    torvelina_teste(testes_verificacao_navegador OWN_MAIN SOURCES verificacao_navegador_test.cpp
+    # The window tests' main: a QApplication, no sandbox as root, a home of the process's own.
+    torvelina_teste(testes_verificacao_navegador OWN_MAIN
+                    SOURCES verificacao_navegador_test.cpp ${PROJECT_SOURCE_DIR}/tests/app/janela_main.cpp
                     LIBS torvelina_shell torvelina_servidor_teste)
 endif()

@@ -3,7 +3,6 @@
 // the same address, and what the old page stored is still there.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -20,10 +19,6 @@
 #include "update/servidor_https.h"
 #include "update/verificar.h"
 #include "versions/registro.h"
-
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
 
 namespace torvelina {
 namespace {
@@ -43,6 +38,7 @@ function toast(t) { document.title = 'aviso: ' + t; }
 </script></body></html>)";
 
 TEST(VerificacaoNoPrograma, PaginaTrocadaNoMesmoEnderecoGuardaOsDados) {
+    teste::confiar_na_autoridade();
     reiniciar_encerramento();
     QTemporaryDir raiz;
     ASSERT_TRUE(raiz.isValid());
@@ -136,21 +132,3 @@ TEST(VerificacaoNoPrograma, PaginaTrocadaNoMesmoEnderecoGuardaOsDados) {
 
 }  // namespace
 }  // namespace torvelina
-
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    // Listing the tests needs no display.
-    if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
-#ifdef Q_OS_UNIX
-    // The web engine's sandbox refuses to run as root.
-    if (::geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-#endif
-    // A home of the process's own, so the web engine keeps nothing in the real one.
-    QTemporaryDir casa;
-    for (const char* nome : {"HOME", "USERPROFILE"}) qputenv(nome, casa.path().toUtf8());
-    for (const char* nome : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "APPDATA"})
-        qunsetenv(nome);
-    QApplication app(argc, argv);
-    torvelina::teste::confiar_na_autoridade();
-    return RUN_ALL_TESTS();
-}
