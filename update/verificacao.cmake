@@ -1,1 +1,10 @@
-target_sources(torvelina_atualizacao PRIVATE verificar.cpp)
+# The update check, its decision and the installer's start.
+target_sources(torvelina_atualizacao PRIVATE verificar.cpp decisao.cpp instalador.cpp
+                                             instalador_linha.cpp)
+if(WIN32)
+    # Authenticode check and process start in plain Win32.
+    target_sources(torvelina_atualizacao PRIVATE instalador_windows.cpp instalador_windows_qt.cpp)
+    target_link_libraries(torvelina_atualizacao PRIVATE wintrust crypt32)
+else()
+    target_sources(torvelina_atualizacao PRIVATE instalador_outros.cpp)
+endif()

@@ -1,7 +1,132 @@
 #include "update/verificar.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QStringDecoder>
+#include <QUrl>
+#include <stdexcept>
+
+#include "app/encerramento.h"
+#include "identidade.h"
+#include "update/decisao.h"
+#include "update/rede.h"
+#include "update/substituir.h"
+#include "versions/registro.h"
+
 namespace torvelina {
 
-void verificar_atualizacoes(const Janela&) {}
+namespace {
+
+const char* const SERVIDOR_DESATUALIZADO =
+    "o servidor ainda está entregando a versão anterior. Feche e abra o programa daqui a alguns "
+    "minutos";
+
+QString segundos_unix() {
+    return QString::number(QDateTime::currentSecsSinceEpoch());
+}
+
+// Whether the downloaded page announces `versao`, reading it as UTF-8 and dropping bytes that do
+// not decode, so a stray bad byte cannot hide the marker.
+bool tem_marcador(const QString& arquivo, const QString& versao) {
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("não foi possível ler a página baixada: " +
+                                 f.errorString().toStdString());
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInvalidToNull);
+    QString texto = utf8(f.readAll());
+    texto.remove(QChar(u'\0'));
+    return texto.contains(QStringLiteral("Versão ") + versao);
+}
+
+void atualizar_por_instalador(const Decisao& d, const Janela& janela,
+                              const AmbienteAtualizacao& ambiente) {
+    if (!janela.confirmar(QString::fromUtf8(TITULO_ATUALIZACAO), d.mensagem)) return;
+    for (QChar c : {u'/', u'\\', u':'})
+        if (d.versao.contains(c))
+            throw std::runtime_error("a versão \"" + d.versao.toStdString() +
+                                     "\" não serve para nome de arquivo");
+    const QString alvo =
+        QDir(ambiente.pasta_temporaria)
+            .filePath(QStringLiteral("Torvelina_Instalador_") + d.versao + QStringLiteral(".exe"));
+    baixar(d.endereco, alvo);
+    try {
+        ambiente.instalador.verificar_assinatura(alvo, QString::fromUtf8(EDITOR_ASSINATURA));
+    } catch (const std::exception& e) {
+        QFile::remove(alvo);
+        throw std::runtime_error(std::string("o instalador baixado foi recusado: ") + e.what());
+    }
+    instalar_atualizacao(alvo, janela, ambiente.instalador);
+}
+
+void atualizar_pagina(const Decisao& d, const Janela& janela) {
+    if (!janela.confirmar(QString::fromUtf8(TITULO_ATUALIZACAO), d.mensagem)) return;
+    const QString alvo = caminho_pagina_instalada();
+    const QString novo = alvo + QStringLiteral(".novo");
+    // The query goes after whatever the address holds, so no cache along the way serves an
+    // older copy.
+    baixar(d.endereco + QStringLiteral("?t=") + segundos_unix(), novo);
+    if (!tem_marcador(novo, d.versao)) {
+        QFile::remove(novo);
+        throw std::runtime_error(SERVIDOR_DESATUALIZADO);
+    }
+    substituir_arquivo(novo, alvo);
+    definir_versao_html(d.versao);
+    // The very address the window opened at start: the page's stored data belong to it.
+    janela.carregar(QUrl::fromLocalFile(alvo));
+}
+
+void avisar_falha(const Janela& janela, const std::string& descricao) {
+    try {
+        janela.executar_script(script_falha(descricao));
+    } catch (...) {
+        // Nothing more can be told to the user.
+    }
+}
+
+}  // namespace
+
+AmbienteAtualizacao AmbienteAtualizacao::deste_programa() {
+    return {QString::fromUtf8(URL_VERSAO),
+            std::chrono::seconds(4),
+            EMPACOTADO,
+            sistema_atual(),
+            QDir::tempPath(),
+            instalador_do_sistema()};
+}
+
+void verificar_atualizacoes(const Janela& janela) {
+    verificar_atualizacoes_com(janela, AmbienteAtualizacao::deste_programa());
+}
+
+void verificar_atualizacoes_com(const Janela& janela, const AmbienteAtualizacao& ambiente) {
+    try {
+        esperar(ambiente.espera_inicial);
+        Decisao d;
+        try {
+            d = decidir_atualizacao(buscar_ultima_versao(ambiente.url_manifesto), versao_atual(),
+                                    ambiente.empacotado, ambiente.sistema);
+        } catch (const Encerrado&) {
+            throw;
+        } catch (...) {
+            return;  // no manifest, no update: the user is not bothered
+        }
+        // From here on the user has something to hear about, failures included.
+        try {
+            if (d.caminho == Decisao::Caminho::Instalador)
+                atualizar_por_instalador(d, janela, ambiente);
+            else if (d.caminho == Decisao::Caminho::Pagina)
+                atualizar_pagina(d, janela);
+        } catch (const Encerrado&) {
+            throw;
+        } catch (const std::exception& e) {
+            avisar_falha(janela, e.what());
+        } catch (...) {
+            avisar_falha(janela, "erro inesperado");
+        }
+    } catch (...) {
+        // Closing the program mid-check (Encerrado) is not a failure.
+    }
+}
 
 }  // namespace torvelina

@@ -1,11 +1,32 @@
 #pragma once
 
+#include <QString>
+#include <chrono>
+
 #include "app/janela.h"
+#include "app/pastas.h"
+#include "update/instalador.h"
 
 namespace torvelina {
 
+// Everything the update check takes from outside besides the window. The folders come from
+// pastas() and the version record from ler_info().
+struct AmbienteAtualizacao {
+    QString url_manifesto;                     // where the manifest is published
+    std::chrono::milliseconds espera_inicial;  // how long after start the check begins
+    bool empacotado;                           // a packaged build, not a run from the build tree
+    Sistema sistema;
+    QString pasta_temporaria;  // where the installer is downloaded to
+    Instalador instalador;
+
+    // This program's own values.
+    static AmbienteAtualizacao deste_programa();
+};
+
 // The update thread's body: looks for a newer published version and, with the user's consent,
 // installs it. Never lets a failure escape; ends early (raising nothing) when the program closes.
+// Not an overload, so the one-argument form can be handed around as a plain function.
 void verificar_atualizacoes(const Janela& janela);
+void verificar_atualizacoes_com(const Janela& janela, const AmbienteAtualizacao& ambiente);
 
 }  // namespace torvelina

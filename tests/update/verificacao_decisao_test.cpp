@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "update/decisao.h"
+#include "update/instalador.h"
+#include "update/instalador_linha.h"
+
+namespace torvelina {
+namespace {
+
+using Caminho = Decisao::Caminho;
+
+const char* const PERGUNTA_PAGINA = "\n\nAtualizar agora?";
+const char* const PERGUNTA_INSTALADOR =
+    "\n\nAtualizar agora? O programa vai fechar e abrir de novo sozinho.";
+
+json manifesto(json campos) {
+    json m = {{"versao", "1.5.0"},
+              {"instalador", "https://exemplo.test/instalador.exe"},
+              {"html", "https://exemplo.test/pagina.html"}};
+    for (auto& [chave, valor] : campos.items()) {
+        if (valor.is_discarded())
+            m.erase(chave);
+        else
+            m[chave] = valor;
+    }
+    return m;
+}
+const json SEM = json(json::value_t::discarded);
+
+struct Caso {
+    const char* nome;
+    json manifesto;
+    QString versao_atual;
+    bool empacotado;
+    Sistema sistema;
+    Caminho esperado;
+};
+
+TEST(Decisao, CaminhoEscolhido) {
+    const std::vector<Caso> casos = {
+        {"mesma versao com v", manifesto({{"versao", "v1.4.2"}}), "1.4.2", true, Sistema::Windows,
+         Caminho::Nada},
+        {"pagina ja atualizada", manifesto({}), "1.5.0", false, Sistema::Windows, Caminho::Nada},
+        {"mais antiga", manifesto({{"versao", "1.4.1"}}), "1.4.2", false, Sistema::Outro,
+         Caminho::Nada},
+        {"sem versao", manifesto({{"versao", SEM}}), "1.4.2", false, Sistema::Outro, Caminho::Nada},
+        {"versao nula", manifesto({{"versao", nullptr}}), "1.4.2", false, Sistema::Outro,
+         Caminho::Nada},
+        {"versao numerica", manifesto({{"versao", 2}}), "1.4.2", false, Sistema::Outro,
+         Caminho::Pagina},
+        {"manifesto lista", json::array({manifesto({})}), "1.4.2", true, Sistema::Windows,
+         Caminho::Nada},
+        {"manifesto texto", json("1.5.0"), "1.4.2", true, Sistema::Windows, Caminho::Nada},
+        {"novidades numero", manifesto({{"novidades", 7}}), "1.4.2", false, Sistema::Outro,
+         Caminho::Nada},
+        {"novidades verdadeiro", manifesto({{"novidades", true}}), "1.4.2", false, Sistema::Outro,
+         Caminho::Nada},
+        {"novidades lista", manifesto({{"novidades", {"a"}}}), "1.4.2", true, Sistema::Windows,
+         Caminho::Nada},
+        {"novidades zero", manifesto({{"novidades", 0}}), "1.4.2", false, Sistema::Outro,
+         Caminho::Pagina},
+        {"novidades falso", manifesto({{"novidades", false}}), "1.4.2", false, Sistema::Outro,
+         Caminho::Pagina},
+        {"windows empacotado", manifesto({}), "1.4.2", true, Sistema::Windows, Caminho::Instalador},
+        {"windows desenvolvimento", manifesto({}), "1.4.2", false, Sistema::Windows,
+         Caminho::Pagina},
+        {"windows instalador vazio", manifesto({{"instalador", ""}}), "1.4.2", true,
+         Sistema::Windows, Caminho::Pagina},
+        {"windows so instalador", manifesto({{"html", SEM}}), "1.4.2", true, Sistema::Windows,
+         Caminho::Instalador},
+        {"mac so instalador", manifesto({{"html", SEM}}), "1.4.2", true, Sistema::MacOS,
+         Caminho::Nada},
+        {"mac ambos", manifesto({}), "1.4.2", true, Sistema::MacOS, Caminho::Pagina},
+        {"linux empacotado ambos", manifesto({}), "1.4.2", true, Sistema::Outro, Caminho::Pagina},
+        {"sem enderecos", manifesto({{"html", SEM}, {"instalador", SEM}}), "1.4.2", true,
+         Sistema::Windows, Caminho::Nada},
+        {"html nulo", manifesto({{"html", nullptr}, {"instalador", SEM}}), "1.4.2", false,
+         Sistema::Outro, Caminho::Nada},
+    };
+    for (const Caso& c : casos) {
+        const Decisao d = decidir_atualizacao(c.manifesto, c.versao_atual, c.empacotado, c.sistema);
+        EXPECT_EQ(d.caminho, c.esperado) << c.nome;
+    }
+}
+
+TEST(Decisao, EnderecoEPerguntaDeCadaCaminho) {
+    const Decisao instalador =
+        decidir_atualizacao(manifesto({{"versao", "vV1.5.0"}}), "1.4.2", true, Sistema::Windows);
+    EXPECT_EQ(instalador.versao, "1.5.0");
+    EXPECT_EQ(instalador.endereco, "https://exemplo.test/instalador.exe");
+    EXPECT_EQ(instalador.mensagem,
+              QString("A versão 1.5.0 do Torvelina está disponível.") + PERGUNTA_INSTALADOR);
+
+    const Decisao pagina =
+        decidir_atualizacao(manifesto({{"novidades", "  \n Correções na agenda\n\n "}}), "1.4.2",
+                            false, Sistema::Windows);
+    EXPECT_EQ(pagina.endereco, "https://exemplo.test/pagina.html");
+    EXPECT_EQ(pagina.mensagem, QString("A versão 1.5.0 do Torvelina está disponível.\n\n"
+                                       "Novidades:\nCorreções na agenda") +
+                                   PERGUNTA_PAGINA);
+}
+
+TEST(Decisao, NovidadesEmBrancoNaoAparecem) {
+    for (const json& notas : {json(" \n\t \r\n"), json(""), json(nullptr), json(0), SEM}) {
+        const Decisao d =
+            decidir_atualizacao(manifesto({{"novidades", notas}}), "1.4.2", false, Sistema::Outro);
+        EXPECT_EQ(d.mensagem,
+                  QString("A versão 1.5.0 do Torvelina está disponível.") + PERGUNTA_PAGINA)
+            << notas.dump();
+    }
+}
+
+TEST(Decisao, NovidadesCortadasEm600PontosDeCodigo) {
+    // 1,000 characters outside the BMP: 2,000 UTF-16 units, 4,000 UTF-8 bytes.
+    const std::string rosto = "\xF0\x9F\x98\x80";  // U+1F600
+    std::string notas;
+    for (int i = 0; i < 1000; ++i) notas += rosto;
+    const Decisao d =
+        decidir_atualizacao(manifesto({{"novidades", notas}}), "1.4.2", false, Sistema::Outro);
+    const QString prefixo = "A versão 1.5.0 do Torvelina está disponível.\n\nNovidades:\n";
+    ASSERT_TRUE(d.mensagem.startsWith(prefixo));
+    ASSERT_TRUE(d.mensagem.endsWith(PERGUNTA_PAGINA));
+    const QString corte = d.mensagem.mid(
+        prefixo.size(), d.mensagem.size() - prefixo.size() - QString(PERGUNTA_PAGINA).size());
+    EXPECT_EQ(corte.toUcs4().size(), 600);
+    EXPECT_EQ(corte, QString::fromStdString(notas).left(1200));
+
+    // Mixed widths: the count is of code points, whatever their size.
+    const QString misto = QString::fromUtf8(
+        "a\xF0\x9F\x98\x80"
+        "b\xC3\xA7");
+    EXPECT_EQ(primeiros_pontos_de_codigo(misto, 2), QString::fromUtf8("a\xF0\x9F\x98\x80"));
+    EXPECT_EQ(primeiros_pontos_de_codigo(misto, 10), misto);
+}
+
+TEST(AvisoDeFalha, LiteralPuramenteAsciiQueDevolveODescritivo) {
+    const std::string descricao =
+        "erro \"grave\" em C:\\Temp\\ação \xF0\x9F\x98\x80 linha\nnova\ttab";
+    const QString script = script_falha(descricao);
+    ASSERT_TRUE(script.startsWith("toast(\"") && script.endsWith("\")")) << script.toStdString();
+    for (QChar c : script) EXPECT_LT(c.unicode(), 0x80) << script.toStdString();
+    const QString literal = script.mid(6, script.size() - 7);
+    EXPECT_EQ(json::parse(literal.toStdString()).get<std::string>(),
+              "Não foi possível atualizar agora: " + descricao);
+    EXPECT_TRUE(literal.contains("\\u00e7\\u00e3o")) << literal.toStdString();
+    EXPECT_TRUE(literal.contains("\\ud83d\\ude00")) << literal.toStdString();
+
+    // A description that is not valid UTF-8 still gives a notice.
+    EXPECT_TRUE(script_falha("falha \xFF aqui").startsWith("toast(\"N\\u00e3o foi"));
+}
+
+TEST(Instalador, ComecaComAsQuatroChavesEDepoisFechaAJanela) {
+    std::vector<std::string> eventos;
+    Instalador falso;
+    falso.iniciar = [&](const QString& exe, const QStringList& args) {
+        eventos.push_back("iniciar " + exe.toStdString() + " " + args.join(' ').toStdString());
+    };
+    Janela janela;
+    janela.destruir = [&] { eventos.push_back("destruir"); };
+
+    instalar_atualizacao("/tmp/Torvelina_Instalador_1.5.0.exe", janela, falso);
+    EXPECT_EQ(eventos,
+              (std::vector<std::string>{"iniciar /tmp/Torvelina_Instalador_1.5.0.exe /VERYSILENT "
+                                        "/SUPPRESSMSGBOXES /NORESTART /CLOSEAPPLICATIONS",
+                                        "destruir"}));
+
+    // An installer that cannot start leaves the program open.
+    eventos.clear();
+    falso.iniciar = [](const QString&, const QStringList&) {
+        throw std::runtime_error("não foi possível iniciar");
+    };
+    EXPECT_THROW(instalar_atualizacao("/tmp/x.exe", janela, falso), std::runtime_error);
+    EXPECT_TRUE(eventos.empty());
+}
+
+TEST(Instalador, ForaDoWindowsAAssinaturaNuncaEAceita) {
+    if (sistema_atual() == Sistema::Windows) GTEST_SKIP() << "Windows checks signatures";
+    const Instalador sistema = instalador_do_sistema();
+    try {
+        sistema.verificar_assinatura("/bin/sh", "Vandrelia Sistemas Ltda");
+        FAIL() << "accepted";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "verificação de assinatura indisponível neste sistema");
+    }
+}
+
+TEST(LinhaDeComando, CadaArgumentoVoltaComoFoiDado) {
+    struct {
+        std::vector<std::wstring> args;
+        std::wstring esperado;
+    } casos[] = {
+        {{L"/VERYSILENT", L"/SUPPRESSMSGBOXES", L"/NORESTART", L"/CLOSEAPPLICATIONS"},
+         LR"("C:\Temp dir\I.exe" /VERYSILENT /SUPPRESSMSGBOXES /NORESTART /CLOSEAPPLICATIONS)"},
+        {{L"a b", L""}, LR"("C:\Temp dir\I.exe" "a b" "")"},
+        {{LR"(a\b)", LR"(a"b)"}, LR"("C:\Temp dir\I.exe" a\b "a\"b")"},
+        {{LR"(c:\x y\)", LR"(q\"r s)"}, LR"("C:\Temp dir\I.exe" "c:\x y\\" "q\\\"r s")"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(linha_de_comando(LR"(C:\Temp dir\I.exe)", c.args), c.esperado);
+}
+
+}  // namespace
+}  // namespace torvelina

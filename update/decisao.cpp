@@ -1,0 +1,85 @@
+#include "update/decisao.h"
+
+#include <QList>
+#include <string>
+
+#include "identidade.h"
+
+namespace torvelina {
+
+namespace {
+
+// The manifest's "empty" values: absent, null, false, zero, "" (and empty lists or objects).
+bool vazio(const json& valor) {
+    return valor.is_null() || (valor.is_boolean() && !valor.get<bool>()) ||
+           (valor.is_number() && valor == 0) ||
+           (valor.is_string() && valor.get_ref<const std::string&>().empty()) ||
+           (valor.is_structured() && valor.empty());
+}
+
+json campo(const json& manifesto, const char* chave) {
+    const auto it = manifesto.find(chave);
+    return it == manifesto.end() ? json() : *it;
+}
+
+QString sem_v_inicial(QString texto) {
+    qsizetype n = 0;
+    while (n < texto.size() && (texto[n] == u'v' || texto[n] == u'V')) ++n;
+    return texto.mid(n);
+}
+
+}  // namespace
+
+QString primeiros_pontos_de_codigo(const QString& texto, qsizetype limite) {
+    const QList<uint> pontos = texto.toUcs4();
+    if (pontos.size() <= limite) return texto;
+    return QString::fromStdU32String(std::u32string(pontos.cbegin(), pontos.cbegin() + limite));
+}
+
+Decisao decidir_atualizacao(const json& manifesto, const QString& versao_atual, bool empacotado,
+                            Sistema sistema) {
+    Decisao d;
+    if (!manifesto.is_object()) return d;
+
+    const json versao = campo(manifesto, "versao");
+    const QString nova = sem_v_inicial(versao.is_null() ? QString() : texto_de(versao));
+    if (numeros_versao(nova) <= numeros_versao(versao_atual)) return d;
+
+    const json novidades = campo(manifesto, "novidades");
+    QString notas;
+    if (!vazio(novidades)) {
+        if (!novidades.is_string()) return d;
+        notas = texto_de(novidades).trimmed();
+    }
+
+    QString mensagem = QStringLiteral("A versão ") + nova + QStringLiteral(" do ") +
+                       QString::fromUtf8(APP_NOME) + QStringLiteral(" está disponível.");
+    if (!notas.isEmpty())
+        mensagem += QStringLiteral("\n\nNovidades:\n") +
+                    primeiros_pontos_de_codigo(notas, LIMITE_NOVIDADES);
+
+    const json instalador = campo(manifesto, "instalador");
+    const json html = campo(manifesto, "html");
+    d.versao = nova;
+    if (empacotado && sistema == Sistema::Windows && !vazio(instalador)) {
+        d.caminho = Decisao::Caminho::Instalador;
+        d.endereco = texto_de(instalador);
+        d.mensagem = mensagem + QStringLiteral(
+                                    "\n\nAtualizar agora? O programa vai fechar e abrir de novo "
+                                    "sozinho.");
+    } else if (!vazio(html)) {
+        d.caminho = Decisao::Caminho::Pagina;
+        d.endereco = texto_de(html);
+        d.mensagem = mensagem + QStringLiteral("\n\nAtualizar agora?");
+    }
+    return d;
+}
+
+QString script_falha(const std::string& descricao) {
+    const json texto = "Não foi possível atualizar agora: " + descricao;
+    // Pure ASCII: every other character as \u escapes of its UTF-16 units; bad UTF-8 replaced.
+    const std::string literal = texto.dump(-1, ' ', true, json::error_handler_t::replace);
+    return QStringLiteral("toast(") + QString::fromStdString(literal) + QStringLiteral(")");
+}
+
+}  // namespace torvelina

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+#include "app/pastas.h"
+#include "versions/versoes.h"
+
+namespace torvelina {
+
+// What the update check does once the manifest is in hand.
+struct Decisao {
+    enum class Caminho {
+        Nada,        // nothing newer, or nothing usable in the manifest: end without a word
+        Instalador,  // download the installer to the temporary folder and start it
+        Pagina,      // download the system page and swap it in under the same address
+    };
+    Caminho caminho = Caminho::Nada;
+    QString versao;    // the published version, leading "v"/"V" removed
+    QString mensagem;  // the whole question shown to the user
+    QString endereco;  // the installer's or the page's address, as the manifest gives it
+};
+
+inline constexpr char TITULO_ATUALIZACAO[] = "Atualização disponível";
+// How much of the release notes the question shows, in code points.
+inline constexpr qsizetype LIMITE_NOVIDADES = 600;
+
+// The decision from the manifest alone. `versao_atual` is the effective installed version; the
+// installer is used only by a packaged build on Windows, every other system updates the page.
+Decisao decidir_atualizacao(const json& manifesto, const QString& versao_atual, bool empacotado,
+                            Sistema sistema);
+
+// The first `limite` code points of `texto`; a surrogate pair is never split.
+QString primeiros_pontos_de_codigo(const QString& texto, qsizetype limite);
+
+// The script that shows a failed update in the page: toast("...") with a pure-ASCII literal.
+QString script_falha(const std::string& descricao);
+
+}  // namespace torvelina
