@@ -21,4 +21,14 @@ struct PastasTemporarias {
     const Pastas& p() const { return pastas(); }
 };
 
+// Points the program's folders into `pasta` itself, as a fresh data folder would be.
+inline void fixar_pastas_em(const QTemporaryDir& pasta) {
+    Pastas p;
+    p.PASTA = pasta.path();
+    p.PASTA_APP = pasta.filePath("app");
+    p.ARQ_INFO = pasta.filePath("versao.json");
+    p.NAVEGADOR = pasta.filePath("navegador");
+    fixar_pastas(p);
+}
+
 }  // namespace torvelina
