@@ -60,6 +60,8 @@ TEST(Decisao, CaminhoEscolhido) {
          Caminho::Nada},
         {"novidades lista", manifesto({{"novidades", {"a"}}}), "1.4.2", true, Sistema::Windows,
          Caminho::Nada},
+        {"novidades lista vazia", manifesto({{"novidades", json::array()}}), "1.4.2", false,
+         Sistema::Outro, Caminho::Nada},
         {"novidades zero", manifesto({{"novidades", 0}}), "1.4.2", false, Sistema::Outro,
          Caminho::Pagina},
         {"novidades falso", manifesto({{"novidades", false}}), "1.4.2", false, Sistema::Outro,
