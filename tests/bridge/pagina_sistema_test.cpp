@@ -91,6 +91,10 @@ class PaginaDoSistema : public ::testing::Test {
     }
 
     void TearDown() override {
+        // Whatever a test did, the page ran without a script error.
+        if (pagina) {
+            EXPECT_EQ(js("erros_da_pagina"), QJsonArray());
+        }
         for (const char* esquema : {"http", "https", "mailto"})
             QDesktopServices::unsetUrlHandler(esquema);
         pedir_encerramento();
@@ -159,6 +163,15 @@ class PaginaDoSistema : public ::testing::Test {
             ".map(a => [a.nome, a.data, a.hora])");
     }
 
+    // Fills the new appointment form and sends it.
+    void agendar(const QString& nome, const QString& data, const QString& hora) {
+        js(QString("document.getElementById('campo-nome').value = '%1',"
+                   "document.getElementById('campo-data').value = '%2',"
+                   "document.getElementById('campo-hora').value = '%3',"
+                   "document.getElementById('form-agendamento').requestSubmit()")
+               .arg(nome, data, hora));
+    }
+
     // Runs the selection on the import screen and waits until every chosen file has its outcome.
     void importar(const QStringList& resposta) {
         const size_t perguntas = roteiro.filtros.size();
@@ -201,7 +214,6 @@ TEST_F(PaginaDoSistema, RodapeComAsVersoesELinksForaDoPrograma) {
                                          QUrl("mailto:suporte@vandrelia.com.br")}));
     EXPECT_EQ(pagina->url(), endereco);
     EXPECT_EQ(avisos(), QJsonArray());
-    EXPECT_EQ(js("erros_da_pagina"), QJsonArray());
 }
 
 TEST_F(PaginaDoSistema, ImportarPlanilhasEntraNaAgenda) {
@@ -251,7 +263,6 @@ TEST_F(PaginaDoSistema, ImportarPlanilhasEntraNaAgenda) {
               QJsonArray({linha("antiga.csv", tamanho(pasta.filePath("antiga.csv")),
                                 "1 agendamento importado")}));
     EXPECT_EQ(avisos(), QJsonArray());
-    EXPECT_EQ(js("erros_da_pagina"), QJsonArray());
 }
 
 TEST_F(PaginaDoSistema, FalhaNaLeituraMostraAviso) {
@@ -277,15 +288,11 @@ TEST_F(PaginaDoSistema, FalhaNaLeituraMostraAviso) {
         QString::fromUtf8("Não foi possível ler sumido.csv: não foi possível abrir ")))
         << textos[0].toString().toStdString();
     EXPECT_EQ(agenda_guardada(), QJsonArray({linha("Bia", "2031-03-11", "10:00")}));
-    EXPECT_EQ(js("erros_da_pagina"), QJsonArray());
 }
 
 TEST_F(PaginaDoSistema, BackupGuardaAAgenda) {
     abrir();
-    js("document.getElementById('campo-nome').value = 'Ana Souza',"
-       "document.getElementById('campo-data').value = '2031-03-10',"
-       "document.getElementById('campo-hora').value = '09:30',"
-       "document.getElementById('form-agendamento').requestSubmit()");
+    agendar("Ana Souza", "2031-03-10", "09:30");
     clicar("nav button[data-tela=backup]");
 
     const QString destino = pasta.filePath("copia.json");
@@ -313,7 +320,6 @@ TEST_F(PaginaDoSistema, BackupGuardaAAgenda) {
     QTest::qWait(500);
     EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files), antes);
     EXPECT_EQ(js("document.getElementById('avisos').children.length"), 2);
-    EXPECT_EQ(js("erros_da_pagina"), QJsonArray());
 }
 
 TEST_F(PaginaDoSistema, HoraDoAgendamentoChamaAtencao) {
@@ -333,17 +339,13 @@ TEST_F(PaginaDoSistema, HoraDoAgendamentoChamaAtencao) {
     EXPECT_EQ(roteiro.eventos, QStringList({"restaurar", "topo", "normal"}));
     // Told once: the appointment is marked as such.
     EXPECT_EQ(js("JSON.parse(localStorage.getItem('vandrelia.agenda'))[0].avisado"), true);
-    EXPECT_EQ(js("erros_da_pagina"), QJsonArray());
 }
 
 TEST_F(PaginaDoSistema, SemAPonteAAgendaFunciona) {
     abrir(false);
     EXPECT_EQ(js("typeof torvelina"), "undefined");
     EXPECT_EQ(linhas("lista-agenda"), QJsonArray({QJsonArray{"Nenhum agendamento."}}));
-    js("document.getElementById('campo-nome').value = 'Ana Souza',"
-       "document.getElementById('campo-data').value = '2031-03-10',"
-       "document.getElementById('campo-hora').value = '09:30',"
-       "document.getElementById('form-agendamento').requestSubmit()");
+    agendar("Ana Souza", "2031-03-10", "09:30");
     EXPECT_EQ(linhas("lista-agenda"),
               QJsonArray({QJsonArray{"Ana Souza", "10/03/2031", "09:30", "Remover"}}));
     EXPECT_EQ(agenda_guardada(), QJsonArray({linha("Ana Souza", "2031-03-10", "09:30")}));
@@ -356,7 +358,6 @@ TEST_F(PaginaDoSistema, SemAPonteAAgendaFunciona) {
     EXPECT_EQ(avisos(), QJsonArray({"Agendamento salvo.",
                                     QString::fromUtf8("Não foi possível selecionar os arquivos: "
                                                       "disponível apenas no programa instalado")}));
-    EXPECT_EQ(js("erros_da_pagina"), QJsonArray());
 }
 
 }  // namespace
