@@ -20,6 +20,7 @@
 #include <QWebEngineView>
 #include <memory>
 
+#include "apoio_web.h"
 #include "app/encerramento.h"
 #include "app/pastas.h"
 #include "bridge/api.h"
@@ -32,22 +33,6 @@
 using namespace torvelina;
 
 namespace {
-
-// Receives the addresses the program hands to the system's browser or mail client.
-class Abertos : public QObject {
-    Q_OBJECT
-  public:
-    QList<QUrl> urls;
-  public slots:
-    void abrir(const QUrl& url) { urls << url; }
-};
-
-void gravar(const QString& caminho, const QByteArray& conteudo) {
-    QDir().mkpath(QFileInfo(caminho).path());
-    QFile f(caminho);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(conteudo);
-}
 
 // Placed before the page's own scripts: keeps every script error, rejected promise left unhandled
 // and console error, so a test can tell that the page ran cleanly.
@@ -371,5 +356,3 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }
-
-#include "pagina_sistema_test.moc"

@@ -16,6 +16,7 @@
 #include <QWebEngineView>
 #include <memory>
 
+#include "apoio_web.h"
 #include "app/encerramento.h"
 #include "bridge/api.h"
 #include "bridge/transporte.h"
@@ -26,22 +27,6 @@
 using namespace torvelina;
 
 namespace {
-
-// Receives the addresses the program hands to the system's browser or mail client.
-class Abertos : public QObject {
-    Q_OBJECT
-  public:
-    QList<QUrl> urls;
-  public slots:
-    void abrir(const QUrl& url) { urls << url; }
-};
-
-void gravar(const QString& caminho, const QByteArray& conteudo) {
-    QDir().mkpath(QFileInfo(caminho).path());
-    QFile f(caminho);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(conteudo);
-}
 
 const QByteArray PAGINA = R"HTML(<!doctype html>
 <meta charset="utf-8"><title>Sistema</title>
@@ -407,5 +392,3 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }
-
-#include "ponte_web_test.moc"
