@@ -50,29 +50,12 @@ window.addEventListener("unhandledrejection", function (e) {
 })(console.error);
 )JS";
 
-class PaginaDoSistema : public ::testing::Test {
+class PaginaDoSistema : public PaginaComPonte {
   protected:
-    QTemporaryDir pasta;
-    JanelaRoteirizada roteiro;
-    Abertos abertos;
-    std::unique_ptr<QWebEngineProfile> perfil;
-    std::unique_ptr<QWebEngineView> vista;
-    QWebEnginePage* pagina = nullptr;
-    std::unique_ptr<Api> api;
-    QUrl endereco;
-
     void SetUp() override {
-        reiniciar_encerramento();
-        fixar_pastas_em(pasta);
+        PaginaComPonte::SetUp();
         QDir().mkpath(pastas().PASTA_APP);
         ASSERT_TRUE(QFile::copy(PAGINA_DO_SISTEMA, caminho_pagina_instalada()));
-        endereco = QUrl::fromLocalFile(caminho_pagina_instalada());
-        for (const char* esquema : {"http", "https", "mailto"})
-            QDesktopServices::setUrlHandler(esquema, &abertos, "abrir");
-        // Off the record: each test starts with empty web storage and leaves nothing behind.
-        perfil = std::make_unique<QWebEngineProfile>();
-        vista = std::make_unique<QWebEngineView>();
-        api = std::make_unique<Api>(roteiro.janela());
     }
 
     void TearDown() override {
@@ -80,13 +63,7 @@ class PaginaDoSistema : public ::testing::Test {
         if (pagina) {
             EXPECT_EQ(js("erros_da_pagina"), QJsonArray());
         }
-        for (const char* esquema : {"http", "https", "mailto"})
-            QDesktopServices::unsetUrlHandler(esquema);
-        pedir_encerramento();
-        vista.reset();
-        delete pagina;
-        api.reset();
-        perfil.reset();
+        PaginaComPonte::TearDown();
     }
 
     // The installed page as the window shows it, or, without the bridge, as a plain browser would.
@@ -104,25 +81,7 @@ class PaginaDoSistema : public ::testing::Test {
         recarregar();
     }
 
-    void recarregar() {
-        bool pronto = false;
-        auto conexao =
-            QObject::connect(pagina, &QWebEnginePage::loadFinished, [&](bool) { pronto = true; });
-        pagina->setUrl(endereco);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return pronto; }, 20000));
-        QObject::disconnect(conexao);
-    }
-
-    QJsonValue js(const QString& expressao) {
-        QVariant resultado;
-        bool pronto = false;
-        pagina->runJavaScript("JSON.stringify([" + expressao + "])", [&](const QVariant& v) {
-            resultado = v;
-            pronto = true;
-        });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return pronto; }, 20000)) << expressao.toStdString();
-        return QJsonDocument::fromJson(resultado.toString().toUtf8()).array().at(0);
-    }
+    void recarregar() { carregar(endereco); }
 
     bool esperar_que(const QString& condicao) {
         return QTest::qWaitFor([&] { return js(condicao).toBool(); }, 20000);

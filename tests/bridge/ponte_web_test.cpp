@@ -64,40 +64,12 @@ const QByteArray QUADRO = R"HTML(<!doctype html><script>
   }
 </script>)HTML";
 
-class PonteWeb : public ::testing::Test {
+class PonteWeb : public PaginaComPonte {
   protected:
-    QTemporaryDir pasta;
-    JanelaRoteirizada roteiro;
-    Abertos abertos;
-    std::unique_ptr<QWebEngineProfile> perfil;
-    std::unique_ptr<QWebEngineView> vista;
-    QWebEnginePage* pagina = nullptr;
-    std::unique_ptr<Api> api;
-    QUrl endereco;
-
     void SetUp() override {
-        reiniciar_encerramento();
-        fixar_pastas_em(pasta);
+        PaginaComPonte::SetUp();
         gravar(pasta.filePath("app/vandrelia-gestao.html"), PAGINA);
         gravar(pasta.filePath("app/outro.html"), "<!doctype html><title>Outro</title>");
-        endereco = QUrl::fromLocalFile(pasta.filePath("app/vandrelia-gestao.html"));
-        for (const char* esquema : {"http", "https", "mailto"})
-            QDesktopServices::setUrlHandler(esquema, &abertos, "abrir");
-
-        // Off the record: the bridge needs no storage, and nothing is written after the test.
-        perfil = std::make_unique<QWebEngineProfile>();
-        vista = std::make_unique<QWebEngineView>();
-        api = std::make_unique<Api>(roteiro.janela());
-    }
-
-    void TearDown() override {
-        for (const char* esquema : {"http", "https", "mailto"})
-            QDesktopServices::unsetUrlHandler(esquema);
-        pedir_encerramento();
-        vista.reset();
-        delete pagina;
-        api.reset();
-        perfil.reset();
     }
 
     // The system's page as the window sets it up.
@@ -107,26 +79,6 @@ class PonteWeb : public ::testing::Test {
         ligar_ponte(*pagina, *api, endereco);
         vista->setPage(pagina);
         carregar(endereco);
-    }
-
-    void carregar(const QUrl& url) {
-        bool pronto = false;
-        auto conexao =
-            QObject::connect(pagina, &QWebEnginePage::loadFinished, [&](bool) { pronto = true; });
-        pagina->setUrl(url);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return pronto; }, 20000));
-        QObject::disconnect(conexao);
-    }
-
-    QJsonValue js(const QString& expressao) {
-        QVariant resultado;
-        bool pronto = false;
-        pagina->runJavaScript("JSON.stringify([" + expressao + "])", [&](const QVariant& v) {
-            resultado = v;
-            pronto = true;
-        });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return pronto; }, 20000)) << expressao.toStdString();
-        return QJsonDocument::fromJson(resultado.toString().toUtf8()).array().at(0);
     }
 
     // Starts `promessa` in the page under `nome`; its outcome is read by `desfecho`.
