@@ -16,18 +16,6 @@ Pastas pastas_em(const QString& raiz) {
                            r.filePath("base"));
 }
 
-void escrever(const QString& caminho, const QByteArray& conteudo) {
-    QDir().mkpath(QFileInfo(caminho).absolutePath());
-    QFile f(caminho);
-    if (!f.open(QIODevice::WriteOnly) || f.write(conteudo) != conteudo.size())
-        throw std::runtime_error("não foi possível gravar " + caminho.toStdString());
-}
-
-QByteArray ler(const QString& caminho) {
-    QFile f(caminho);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 bool processar_ate(const std::function<bool()>& condicao, int limite_ms) {
     QDeadlineTimer prazo(limite_ms);
     while (!condicao()) {

@@ -6,16 +6,13 @@
 #include <ostream>
 
 #include "app/pastas.h"
+#include "arquivos_teste.h"
 
 namespace torvelina::teste {
 
 // Folders for a run inside `raiz`: data under raiz/dados (as APPDATA), the program's copy of the
 // page under raiz/base. Nothing is created.
 Pastas pastas_em(const QString& raiz);
-
-// Writes `conteudo` to `caminho`, creating its folder.
-void escrever(const QString& caminho, const QByteArray& conteudo);
-QByteArray ler(const QString& caminho);
 
 // Runs the event loop until `condicao` holds or `limite_ms` passes; whether it held.
 bool processar_ate(const std::function<bool()>& condicao, int limite_ms);

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <optional>
 
+#include "arquivos_teste.h"
 #include "identidade.h"
 #include "pastas_temporarias.h"
 #include "versions/registro.h"
@@ -13,16 +14,9 @@
 namespace torvelina {
 namespace {
 
+using teste::escrever;
 QByteArray ler(const QString& caminho) {
-    QFile f(caminho);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<ausente>");
-}
-
-void escrever(const QString& caminho, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(caminho).absolutePath());
-    QFile f(caminho);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
+    return teste::ler_ou_ausente(caminho);
 }
 
 const QByteArray PAGINA_BASE = "<p>Vers\xc3\xa3o 1.4.2 (copia do programa)</p>";

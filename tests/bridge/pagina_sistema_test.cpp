@@ -305,13 +305,3 @@ TEST_F(PaginaDoSistema, SemAPonteAAgendaFunciona) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    // Listing the cases needs no display.
-    if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
-    // The engine's sandbox refuses to run as root, as tests here do.
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "app/encerramento.h"
+#include "arquivos_teste.h"
 #include "update/servidor_https.h"
 
 using namespace torvelina;
@@ -19,17 +20,6 @@ using namespace torvelina::teste;
 using namespace std::chrono_literals;
 
 namespace {
-
-QByteArray ler(const QString& caminho) {
-    QFile f(caminho);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<ausente>");
-}
-
-void escrever(const QString& caminho, const QByteArray& conteudo) {
-    QFile f(caminho);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(conteudo);
-}
 
 // The description of what `f` raises, or "<nada>".
 std::string falha_de(const std::function<void()>& f) {
@@ -191,7 +181,7 @@ TEST_F(Download, ArquivoCompletoSubstituiODestino) {
     s.rota("/vazio.bin", Resposta::texto(""));
 
     baixar(s.endereco("/movido.bin"), destino, 5s);
-    EXPECT_EQ(ler(destino), corpo_gerado(0, tamanho));
+    EXPECT_EQ(ler_ou_ausente(destino), corpo_gerado(0, tamanho));
     EXPECT_FALSE(QFile::exists(parcial));
     const auto pedidos = s.pedidos();
     ASSERT_EQ(pedidos.size(), 2u);
@@ -200,7 +190,7 @@ TEST_F(Download, ArquivoCompletoSubstituiODestino) {
     EXPECT_EQ(pedidos[1].cabecalhos.value("accept"), "application/vnd.github+json");
 
     baixar(s.endereco("/vazio.bin"), destino, 5s);
-    EXPECT_EQ(ler(destino), "");
+    EXPECT_EQ(ler_ou_ausente(destino), "");
     EXPECT_FALSE(QFile::exists(parcial));
 }
 
@@ -215,12 +205,12 @@ TEST_F(Download, ParadoNoMeioEsgotaOTempoEDeixaSoOParcial) {
         [&] { falha = falha_de([&] { baixar(s.endereco("/parado.bin"), destino, 1500ms); }); });
     // While the body is stalled, the target still holds the old file.
     EXPECT_TRUE(aguardar([&] { return QFile(parcial).size() == 300 * 1000; }));
-    EXPECT_EQ(ler(destino), "versão antiga");
+    EXPECT_EQ(ler_ou_ausente(destino), "versão antiga");
     fio.join();
 
     EXPECT_NE(falha.find("tempo esgotado"), std::string::npos) << falha;
-    EXPECT_EQ(ler(destino), "versão antiga");
-    EXPECT_EQ(ler(parcial), corpo_gerado(0, 300 * 1000));
+    EXPECT_EQ(ler_ou_ausente(destino), "versão antiga");
+    EXPECT_EQ(ler_ou_ausente(parcial), corpo_gerado(0, 300 * 1000));
 }
 
 TEST_F(Download, FalhasDeixamODestinoComoEstava) {
@@ -248,8 +238,9 @@ TEST_F(Download, FalhasDeixamODestinoComoEstava) {
         SCOPED_TRACE(c.url.toStdString());
         const std::string falha = falha_de([&] { baixar(c.url, destino, 5s); });
         EXPECT_NE(falha.find(c.descricao), std::string::npos) << falha;
-        EXPECT_EQ(ler(destino), "versão antiga");
-        EXPECT_NE(ler(parcial), "página de erro") << "an error page is not taken for the file";
+        EXPECT_EQ(ler_ou_ausente(destino), "versão antiga");
+        EXPECT_NE(ler_ou_ausente(parcial), "página de erro")
+            << "an error page is not taken for the file";
     }
     EXPECT_TRUE(http.pedidos().empty()) << "nothing is ever asked over plain http";
 }
@@ -285,7 +276,7 @@ TEST_F(Download, FecharOProgramaInterrompeNaHora) {
         fio.join();
         EXPECT_LT(std::chrono::steady_clock::now() - inicio, 1s);
         EXPECT_TRUE(encerrou);
-        EXPECT_EQ(ler(destino), "versão antiga");
+        EXPECT_EQ(ler_ou_ausente(destino), "versão antiga");
         reiniciar_encerramento();
     }
 

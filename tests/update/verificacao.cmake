@@ -18,8 +18,8 @@ endif()
 if(TARGET torvelina_servidor_teste)
     torvelina_teste(testes_verificacao OWN_MAIN SOURCES verificacao_test.cpp
                     LIBS torvelina_atualizacao torvelina_servidor_teste)
-    # The window tests' main: a QApplication, no sandbox as root, a home of the process's own.
+    # The web engine tests' shared main: a QApplication, no sandbox as root, a home of its own.
     torvelina_teste(testes_verificacao_navegador OWN_MAIN
-                    SOURCES verificacao_navegador_test.cpp ${PROJECT_SOURCE_DIR}/tests/app/janela_main.cpp
+                    SOURCES verificacao_navegador_test.cpp ${PROJECT_SOURCE_DIR}/tests/main_navegador.cpp
                     LIBS torvelina_shell torvelina_servidor_teste)
 endif()

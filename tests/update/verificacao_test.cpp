@@ -13,6 +13,7 @@
 
 #include "app/encerramento.h"
 #include "app/pastas.h"
+#include "arquivos_teste.h"
 #include "identidade.h"
 #include "update/servidor_https.h"
 #include "update/verificar.h"
@@ -30,16 +31,9 @@ const QString SERVIDOR_DESATUALIZADO =
     "minutos";
 
 QByteArray ler(const QString& caminho) {
-    QFile f(caminho);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<ausente>");
+    return teste::ler_ou_ausente(caminho);
 }
-
-void gravar(const QString& caminho, const QByteArray& conteudo) {
-    QDir().mkpath(QFileInfo(caminho).absolutePath());
-    QFile f(caminho);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(conteudo);
-}
+const auto gravar = teste::escrever;
 
 // The window as the updater sees it, with the user's answers given in advance.
 struct JanelaRoteirizada {

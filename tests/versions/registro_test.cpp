@@ -6,22 +6,14 @@
 #include <QFile>
 #include <thread>
 
+#include "arquivos_teste.h"
 #include "pastas_temporarias.h"
 
 namespace torvelina {
 namespace {
 
-QByteArray ler(const QString& caminho) {
-    QFile f(caminho);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void escrever(const QString& caminho, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(caminho).absolutePath());
-    QFile f(caminho);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
+using teste::escrever;
+using teste::ler;
 
 TEST(Registro, LayoutExato) {
     EXPECT_EQ(texto_info(json{{"html", "1.4.2"}}, "\n"), "{\n  \"html\": \"1.4.2\"\n}");

@@ -1,5 +1,5 @@
-// The window tests need a QApplication, made here once per test process; listing the tests
-// needs no display.
+// The main of the tests with the real web engine: a QApplication, made once per test process;
+// listing the tests needs no display.
 #include <gtest/gtest.h>
 
 #include <QApplication>
