@@ -69,6 +69,8 @@ Decisao decidir_atualizacao(const json& manifesto, const QString& versao_atual, 
     } else if (!vazio(html)) {
         d.caminho = Decisao::Caminho::Pagina;
         d.endereco = texto_de(html);
+        const json assinatura = campo(manifesto, "assinatura_html");
+        if (!vazio(assinatura)) d.assinatura = texto_de(assinatura);
         d.mensagem = mensagem + QStringLiteral("\n\nAtualizar agora?");
     }
     return d;

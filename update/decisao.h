@@ -18,6 +18,8 @@ struct Decisao {
     QString versao;    // the published version, leading "v"/"V" removed
     QString mensagem;  // the whole question shown to the user
     QString endereco;  // the installer's or the page's address, as the manifest gives it
+    // The page's signature, the manifest's "assinatura_html" as text; "" when empty or absent.
+    QString assinatura;
 };
 
 inline constexpr char TITULO_ATUALIZACAO[] = "Atualização disponível";

@@ -5,10 +5,12 @@
 #include <QFile>
 #include <QStringDecoder>
 #include <QUrl>
+#include <optional>
 #include <stdexcept>
 
 #include "app/encerramento.h"
 #include "identidade.h"
+#include "update/assinatura_pagina.h"
 #include "update/decisao.h"
 #include "update/rede.h"
 #include "update/substituir.h"
@@ -59,13 +61,24 @@ void atualizar_por_instalador(const Decisao& d, const Janela& janela,
     instalar_atualizacao(alvo, janela, ambiente.instalador);
 }
 
-void atualizar_pagina(const Decisao& d, const Janela& janela) {
+void atualizar_pagina(const Decisao& d, const Janela& janela, const QString& chave_publica) {
     if (!janela.confirmar(QString::fromUtf8(TITULO_ATUALIZACAO), d.mensagem)) return;
+    // A signature that is missing or malformed fails before anything is downloaded.
+    std::optional<AssinaturaPagina> assinatura;
+    if (!chave_publica.isEmpty()) assinatura = AssinaturaPagina::ler(chave_publica, d.assinatura);
     const QString alvo = caminho_pagina_instalada();
     const QString novo = alvo + QStringLiteral(".novo");
     // The query goes after whatever the address holds, so no cache along the way serves an
     // older copy.
     baixar(d.endereco + QStringLiteral("?t=") + segundos_unix(), novo);
+    if (assinatura) {
+        try {
+            assinatura->conferir(novo);
+        } catch (...) {
+            QFile::remove(novo);
+            throw;
+        }
+    }
     if (!tem_marcador(novo, d.versao)) {
         QFile::remove(novo);
         throw std::runtime_error(SERVIDOR_DESATUALIZADO);
@@ -92,7 +105,8 @@ AmbienteAtualizacao AmbienteAtualizacao::deste_programa() {
             EMPACOTADO,
             sistema_atual(),
             QDir::tempPath(),
-            instalador_do_sistema()};
+            instalador_do_sistema(),
+            QString::fromUtf8(CHAVE_PUBLICA_PAGINA)};
 }
 
 void verificar_atualizacoes(const Janela& janela) {
@@ -116,7 +130,7 @@ void verificar_atualizacoes_com(const Janela& janela, const AmbienteAtualizacao&
             if (d.caminho == Decisao::Caminho::Instalador)
                 atualizar_por_instalador(d, janela, ambiente);
             else if (d.caminho == Decisao::Caminho::Pagina)
-                atualizar_pagina(d, janela);
+                atualizar_pagina(d, janela, ambiente.chave_publica_pagina);
         } catch (const Encerrado&) {
             throw;
         } catch (const std::exception& e) {

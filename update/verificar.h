@@ -18,6 +18,9 @@ struct AmbienteAtualizacao {
     Sistema sistema;
     QString pasta_temporaria;  // where the installer is downloaded to
     Instalador instalador;
+    // The publisher's Ed25519 public key in base64; when set, a page is installed only with its
+    // signature. Empty: pages are not signed.
+    QString chave_publica_pagina;
 
     // This program's own values.
     static AmbienteAtualizacao deste_programa();

@@ -20,6 +20,16 @@
 
 namespace torvelina::teste {
 
+void rodar_openssl(const QString& pasta, const QStringList& argumentos) {
+    QProcess p;
+    p.setWorkingDirectory(pasta);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start("openssl", argumentos);
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        throw std::runtime_error("openssl " + argumentos.join(' ').toStdString() + ": " +
+                                 p.readAll().toStdString());
+}
+
 namespace {
 
 // The generated body repeats the bytes 0..250: a prime period, so pieces never line up with it.
@@ -35,16 +45,6 @@ const QByteArray& bloco_gerado() {
         return b;
     }();
     return bloco;
-}
-
-void rodar_openssl(const QString& pasta, const QStringList& argumentos) {
-    QProcess p;
-    p.setWorkingDirectory(pasta);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start("openssl", argumentos);
-    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        throw std::runtime_error("openssl " + argumentos.join(' ').toStdString() + ": " +
-                                 p.readAll().toStdString());
 }
 
 void escrever(const QString& caminho, const QByteArray& conteudo) {

@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QSslCertificate>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <chrono>
 #include <memory>
@@ -57,6 +58,10 @@ enum class Certificado {
     OutroNome,  // valid only for another host name
     Nenhum,     // plain HTTP, no TLS
 };
+
+// Runs the openssl command with `argumentos` in the folder `pasta`; raises with its output when it
+// fails.
+void rodar_openssl(const QString& pasta, const QStringList& argumentos);
 
 // Files of the test certificate authority: "ca.pem" and a key and certificate per server name.
 struct Autoridade {

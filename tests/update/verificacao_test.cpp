@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "app/encerramento.h"
@@ -116,8 +117,9 @@ struct Cenario {
     QString pagina;
     AmbienteAtualizacao ambiente;
 
-    const QByteArray PAGINA_ANTIGA = "<html><body>Versão 1.4.2<script>toast</script></body></html>";
-    const QByteArray PAGINA_NOVA = "<html><body>Nova Versão 1.5.0</body></html>";
+    static inline const QByteArray PAGINA_ANTIGA =
+        "<html><body>Versão 1.4.2<script>toast</script></body></html>";
+    static inline const QByteArray PAGINA_NOVA = "<html><body>Nova Versão 1.5.0</body></html>";
 
     Cenario() {
         reiniciar_encerramento();
@@ -133,7 +135,8 @@ struct Cenario {
                     false,
                     Sistema::Outro,
                     temp.filePath("tmp"),
-                    instalador.instalador()};
+                    instalador.instalador(),
+                    QString()};
     }
 
     ~Cenario() { reiniciar_encerramento(); }
@@ -415,6 +418,113 @@ TEST(Verificacao, FalhasDepoisDaPerguntaViramAvisoEDeixamTudoComoEstava) {
         EXPECT_GT(avisos[0].size(), AVISO_PREFIXO.size());
         c.esperar_tudo_como_antes();
     }
+}
+
+// A publisher's Ed25519 key pair made and used with the openssl commands the README gives.
+struct ChaveEditor {
+    QTemporaryDir pasta;
+    QString publica;  // base64 of the raw 32 bytes
+
+    ChaveEditor() {
+        teste::rodar_openssl(pasta.path(),
+                             {"genpkey", "-algorithm", "ed25519", "-out", "chave.pem"});
+        teste::rodar_openssl(pasta.path(), {"pkey", "-in", "chave.pem", "-pubout", "-outform",
+                                            "DER", "-out", "publica.der"});
+        publica = QString::fromLatin1(ler(pasta.filePath("publica.der")).right(32).toBase64());
+    }
+
+    // The signature of `conteudo`, raw.
+    QByteArray assinar(const QByteArray& conteudo) {
+        gravar(pasta.filePath("pagina.html"), conteudo);
+        teste::rodar_openssl(pasta.path(), {"pkeyutl", "-sign", "-inkey", "chave.pem", "-rawin",
+                                            "-in", "pagina.html", "-out", "assinatura"});
+        return ler(pasta.filePath("assinatura"));
+    }
+};
+
+ChaveEditor& editor() {
+    static ChaveEditor chave;
+    return chave;
+}
+
+TEST(Verificacao, PaginaAssinadaInstaladaSoComAAssinaturaDoEditor) {
+    const QString RECUSADA = "a nova página foi recusada: ";
+    const QString NAO_CONFERE =
+        RECUSADA + "a assinatura não confere com a página, que pode ter sido alterada";
+    const QString SEM_ASSINATURA = RECUSADA + "ela não veio com a assinatura do editor";
+    const QString FORMATO = RECUSADA + "a assinatura publicada não está no formato esperado";
+    const QByteArray NOVA = Cenario::PAGINA_NOVA;
+    const QByteArray assinatura = editor().assinar(NOVA);
+    const QString certa = QString::fromLatin1(assinatura.toBase64());
+    ChaveEditor outra;
+
+    struct {
+        const char* nome;
+        QString chave;              // the build's key
+        std::optional<json> valor;  // "assinatura_html"; nullopt leaves it out
+        QString aviso;              // the refusal, "" when the page is installed
+        bool baixa = true;          // whether the page is downloaded at all
+    } casos[] = {
+        {"assinatura certa", editor().publica, certa.toStdString(), ""},
+        {"assinatura de outra pagina", editor().publica,
+         editor().assinar(NOVA + " ").toBase64().toStdString(), NAO_CONFERE},
+        {"assinada por outra chave", editor().publica, outra.assinar(NOVA).toBase64().toStdString(),
+         NAO_CONFERE},
+        {"chave do programa e a outra", outra.publica, certa.toStdString(), NAO_CONFERE},
+        {"sem assinatura", editor().publica, std::nullopt, SEM_ASSINATURA, false},
+        {"assinatura vazia", editor().publica, "", SEM_ASSINATURA, false},
+        {"nao e base64", editor().publica, "@" + certa.mid(1).toStdString(), FORMATO, false},
+        {"base64 sem o preenchimento", editor().publica, certa.chopped(2).toStdString(), FORMATO,
+         false},
+        {"base64 com quebra de linha", editor().publica,
+         (certa.left(40) + "\n" + certa.mid(40)).toStdString(), FORMATO, false},
+        {"alfabeto de enderecos", editor().publica,
+         assinatura.toBase64(QByteArray::Base64UrlEncoding).toStdString(), FORMATO, false},
+        {"63 bytes", editor().publica, assinatura.left(63).toBase64().toStdString(), FORMATO,
+         false},
+        {"65 bytes", editor().publica, (assinatura + "x").toBase64().toStdString(), FORMATO, false},
+        {"numero", editor().publica, 12345, FORMATO, false},
+        {"chave do programa estragada", editor().publica.chopped(1), certa.toStdString(),
+         "a chave do editor gravada no programa é inválida", false},
+        // A build without the key installs as it always did, whatever the manifest says.
+        {"sem chave e sem assinatura", "", std::nullopt, ""},
+        {"sem chave e assinatura errada", "", "nada", ""},
+    };
+    for (auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        Cenario c;
+        c.ambiente.chave_publica_pagina = caso.chave;
+        c.servidor.rota("/pagina.html", Resposta::texto(NOVA));
+        json m = c.manifesto_completo();
+        if (caso.valor) m["assinatura_html"] = *caso.valor;
+        c.publicar(m);
+        c.verificar();
+
+        EXPECT_EQ(c.caminhos_pedidos().size(), caso.baixa ? 2u : 1u);
+        EXPECT_FALSE(QFile::exists(c.pagina + ".novo"));
+        if (caso.aviso.isEmpty()) {
+            EXPECT_TRUE(c.janela.scripts.empty());
+            EXPECT_EQ(ler(c.pagina), NOVA);
+            EXPECT_EQ(ler_info()["html"], "1.5.0");
+            EXPECT_EQ(c.janela.carregados, std::vector<QUrl>{QUrl::fromLocalFile(c.pagina)});
+            continue;
+        }
+        EXPECT_EQ(c.janela.avisos(), std::vector<QString>{AVISO_PREFIXO + caso.aviso});
+        c.esperar_tudo_como_antes();
+    }
+}
+
+// The signature is checked first; a signed page of the previous version still fails its marker.
+TEST(Verificacao, PaginaAssinadaSemOMarcadorContinuaRecusada) {
+    Cenario c;
+    c.ambiente.chave_publica_pagina = editor().publica;
+    c.servidor.rota("/pagina.html", Resposta::texto(c.PAGINA_ANTIGA));
+    json m = c.manifesto_completo();
+    m["assinatura_html"] = editor().assinar(c.PAGINA_ANTIGA).toBase64().toStdString();
+    c.publicar(m);
+    c.verificar();
+    EXPECT_EQ(c.janela.avisos(), std::vector<QString>{AVISO_PREFIXO + SERVIDOR_DESATUALIZADO});
+    c.esperar_tudo_como_antes();
 }
 
 // Closing the window ends the check promptly, wherever it is, and is never reported.
