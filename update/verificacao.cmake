@@ -1,5 +1,5 @@
-# The update check, its decision and the installer's start.
-target_sources(torvelina_atualizacao PRIVATE verificar.cpp decisao.cpp instalador.cpp
+# The update check, its decision, the download's progress and the installer's start.
+target_sources(torvelina_atualizacao PRIVATE verificar.cpp decisao.cpp progresso.cpp instalador.cpp
                                              instalador_linha.cpp)
 if(WIN32)
     # Authenticode check and process start in plain Win32.
