@@ -25,6 +25,16 @@ struct Janela {
     std::function<void(const QString& script)> executar_script;
     // Closes the window for good, which ends the event loop and the program.
     std::function<void()> destruir;
+
+    // The update download's progress window over this one: "Baixando a atualização…", its
+    // figures and "Cancelar". Shows it and returns; `ao_cancelar` runs on the GUI thread, once,
+    // when the user cancels or closes it. A window already shown is replaced.
+    std::function<void(std::function<void()> ao_cancelar)> mostrar_progresso;
+    // Shows `recebidos` bytes of `total` (negative: size unknown, a moving bar). Returns at once,
+    // the window catches up a moment later: a few calls a second are plenty.
+    std::function<void(qint64 recebidos, qint64 total)> atualizar_progresso;
+    // Takes the progress window away, if there is one, and returns once it is gone.
+    std::function<void()> fechar_progresso;
 };
 
 }  // namespace torvelina

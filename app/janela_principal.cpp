@@ -13,9 +13,11 @@
 #include <QWebEngineView>
 #include <QWindow>
 #include <QWindowStateChangeEvent>
+#include <memory>
 #include <stdexcept>
 
 #include "app/encerramento.h"
+#include "app/janela_progresso.h"
 
 namespace torvelina {
 
@@ -147,6 +149,32 @@ Janela criar_janela(QWebEngineView* vista_inicial) {
             // Closing the last window ends the loop; quitting as well makes sure of it.
             QCoreApplication::quit();
         });
+    };
+
+    // The progress window of the moment; read and written on the GUI thread only.
+    const auto progresso = std::make_shared<QPointer<JanelaProgresso>>();
+
+    j.mostrar_progresso = [vista, progresso](std::function<void()> ao_cancelar) {
+        na_interface([vista, progresso, ao_cancelar] {
+            delete progresso->data();
+            *progresso = new JanelaProgresso(&viva(vista), ao_cancelar);
+            (*progresso)->show();
+        });
+    };
+
+    j.atualizar_progresso = [progresso](qint64 recebidos, qint64 total) {
+        // Not waited for: the download goes on at once and the window catches up.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [progresso, recebidos, total] {
+                if (*progresso) (*progresso)->mostrar(recebidos, total);
+            },
+            Qt::QueuedConnection);
+    };
+
+    j.fechar_progresso = [progresso] {
+        // The window goes with the view: once the view is gone there is nothing to take away.
+        na_interface([progresso] { delete progresso->data(); });
     };
 
     return j;

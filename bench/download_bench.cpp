@@ -1,20 +1,23 @@
 // Run: build/bench/bench_download [MiB, default 1024] [rounds, default 3]
 //
 // Downloads one generated file from the loopback HTTPS test server, which runs in a child process
-// so every figure here is the client's, by turns with `curl` and with baixar(). Prints the median
-// time, throughput and processor time of each and their ratio, also against curl followed by an
-// fsync of its file (baixar() forces its file to the disk before the rename), and baixar()'s peak
-// resident memory above its idle level. Linux only (/proc, getrusage).
+// so every figure here is the client's, by turns with `curl`, with baixar() and with the update's
+// download, which shows its progress in the program's real progress window (offscreen when there
+// is no display). Prints the median time, throughput and processor time of each and their ratio,
+// also against curl followed by an fsync of its file (baixar() forces its file to the disk before
+// the rename), and the peak resident memory above the idle level. Linux only (/proc, getrusage).
 
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QWebEngineView>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -25,6 +28,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/janela_principal.h"
+#include "update/progresso.h"
 #include "update/rede.h"
 #include "update/servidor_https.h"
 
@@ -74,6 +79,24 @@ double mediana(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+// Runs `f` on a thread of its own while this thread serves the GUI, as the update thread runs
+// beside the program's event loop.
+void em_segundo_plano(const std::function<void()>& f) {
+    std::exception_ptr erro;
+    QEventLoop laco;
+    std::thread fio([&] {
+        try {
+            f();
+        } catch (...) {
+            erro = std::current_exception();
+        }
+        QMetaObject::invokeMethod(&laco, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    laco.exec();
+    fio.join();
+    if (erro) std::rethrow_exception(erro);
+}
+
 int servir(qint64 tamanho) {
     ServidorHttps s;
     s.rota("/grande.bin", Resposta::gerada(tamanho));
@@ -86,12 +109,20 @@ int servir(qint64 tamanho) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    if (argc > 2 && std::string(argv[1]) == "servir") {
+        QCoreApplication app(argc, argv);
+        return servir(QString(argv[2]).toLongLong());
+    }
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const qint64 mib = args.size() > 1 && args[1] != "servir" ? args[1].toLongLong() : 1024;
+    const qint64 mib = args.size() > 1 ? args[1].toLongLong() : 1024;
     const int rodadas = args.size() > 2 ? args[2].toInt() : 3;
-    if (args.size() > 1 && args[1] == "servir") return servir(args[2].toLongLong());
     const qint64 tamanho = mib * 1024 * 1024;
+    // The program's window, never shown: the progress window goes over it.
+    QWebEngineView vista;
+    const Janela janela = criar_janela(&vista);
 
     try {
         confiar_na_autoridade();
@@ -113,17 +144,9 @@ int main(int argc, char** argv) {
                 throw std::runtime_error("incomplete download: " + arquivo.toStdString());
             QFile::remove(arquivo);
         };
-        auto com_baixar = [&] {
-            std::exception_ptr erro;
-            std::thread fio([&] {
-                try {
-                    baixar(url, destino);
-                } catch (...) {
-                    erro = std::current_exception();
-                }
-            });
-            fio.join();
-            if (erro) std::rethrow_exception(erro);
+        auto com_baixar = [&] { em_segundo_plano([&] { baixar(url, destino); }); };
+        auto com_progresso = [&] {
+            em_segundo_plano([&] { baixar_com_progresso(janela, url, destino); });
         };
         auto com_curl = [&] {
             if (QProcess::execute("curl", {"-sSf", "--http1.1", "--cacert", autoridade().ca_pem,
@@ -138,20 +161,26 @@ int main(int argc, char** argv) {
         }
         const long repouso = status_kib("VmRSS:");
 
-        std::vector<double> t_curl, t_sync, t_baixar, cpu_curl, cpu_baixar;
+        std::vector<double> t_curl, t_sync, t_baixar, t_progresso, cpu_curl, cpu_baixar,
+            cpu_progresso;
         long pico = 0;
+        auto medir = [&](const std::function<void()>& f, std::vector<double>& t,
+                         std::vector<double>& c) {
+            zerar_pico();
+            const double antes = cpu(RUSAGE_SELF);
+            t.push_back(segundos(f));
+            c.push_back(cpu(RUSAGE_SELF) - antes);
+            pico = std::max(pico, status_kib("VmHWM:"));
+            conferir(destino);
+        };
         for (int i = 0; i < rodadas; ++i) {
-            double antes = cpu(RUSAGE_CHILDREN);
+            const double antes = cpu(RUSAGE_CHILDREN);
             t_curl.push_back(segundos(com_curl));
             cpu_curl.push_back(cpu(RUSAGE_CHILDREN) - antes);
             t_sync.push_back(t_curl.back() + segundos([&] { sincronizar(destino_curl); }));
             conferir(destino_curl);
-            zerar_pico();
-            antes = cpu(RUSAGE_SELF);
-            t_baixar.push_back(segundos(com_baixar));
-            cpu_baixar.push_back(cpu(RUSAGE_SELF) - antes);
-            pico = std::max(pico, status_kib("VmHWM:"));
-            conferir(destino);
+            medir(com_baixar, t_baixar, cpu_baixar);
+            medir(com_progresso, t_progresso, cpu_progresso);
         }
         servidor.closeWriteChannel();
         servidor.waitForFinished(10000);
@@ -162,9 +191,15 @@ int main(int argc, char** argv) {
                     mb / mediana(t_curl), mediana(cpu_curl));
         std::printf("baixar: %.2f s  %.0f MB/s  processor %.2f s\n", mediana(t_baixar),
                     mb / mediana(t_baixar), mediana(cpu_baixar));
+        std::printf("with progress: %.2f s  %.0f MB/s  processor %.2f s\n", mediana(t_progresso),
+                    mb / mediana(t_progresso), mediana(cpu_progresso));
         std::printf("curl then fsync of its file: %.2f s\n", mediana(t_sync));
         std::printf("throughput baixar/curl: %.2f (goal >= 0.8); against curl + fsync: %.2f\n",
                     mediana(t_curl) / mediana(t_baixar), mediana(t_sync) / mediana(t_baixar));
+        std::printf(
+            "throughput with progress against curl + fsync: %.2f (goal >= 0.95); "
+            "against baixar: %.2f\n",
+            mediana(t_sync) / mediana(t_progresso), mediana(t_baixar) / mediana(t_progresso));
         std::printf("peak RSS above idle: %.1f MiB (idle %.1f MiB, peak %.1f MiB; goal < 64)\n",
                     (pico - repouso) / 1024.0, repouso / 1024.0, pico / 1024.0);
     } catch (const std::exception& e) {

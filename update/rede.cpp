@@ -64,13 +64,16 @@ std::runtime_error falha_da_resposta(const QNetworkReply& r, const QUrl& url,
 }
 
 // Runs `requisicao(url)` to its end in a loop of the calling thread and hands the body of its
-// final, 2xx answer to `receber` piece by piece. `espera` bounds connecting and each wait for
-// data. Raises with a description on any failure, and Encerrado at once when the program closes.
+// final, 2xx answer to `receber` piece by piece, and its progress to `acompanhamento`. `espera`
+// bounds connecting and each wait for data. Raises with a description on any failure, Encerrado
+// at once when the program closes and Cancelado when `acompanhamento` cancels.
 void transferir(const QUrl& url, std::chrono::milliseconds espera,
-                const std::function<void(QByteArrayView)>& receber) {
+                const std::function<void(QByteArrayView)>& receber,
+                const Acompanhamento& acompanhamento = {}) {
     static std::once_flag proxy;
     std::call_once(proxy, [] { QNetworkProxyFactory::setUseSystemConfiguration(true); });
     if (sinal_encerramento().stop_requested()) throw Encerrado();
+    if (acompanhamento.cancelar.stop_requested()) throw Cancelado();
 
     QNetworkRequest pedido = requisicao(url);
     pedido.setTransferTimeout(int(espera.count()));
@@ -81,6 +84,10 @@ void transferir(const QUrl& url, std::chrono::milliseconds espera,
     r->setReadBufferSize(PEDACO);
 
     std::exception_ptr erro;
+    auto falhar = [&] {
+        if (!erro) erro = std::current_exception();
+        r->abort();
+    };
     QByteArray pedaco(PEDACO, Qt::Uninitialized);  // one buffer for every piece
     auto repassar = [&] {
         try {
@@ -91,25 +98,40 @@ void transferir(const QUrl& url, std::chrono::milliseconds espera,
                 if (status_aceito(*r)) receber(QByteArrayView(pedaco.constData(), n));
             }
         } catch (...) {
-            if (!erro) erro = std::current_exception();
-            r->abort();
+            falhar();
         }
     };
     QObject::connect(r, &QNetworkReply::readyRead, &laco, [&] {
         if (!erro) repassar();
     });
+    if (acompanhamento.progresso)
+        QObject::connect(r, &QNetworkReply::downloadProgress, &laco,
+                         [&](qint64 recebidos, qint64 total) {
+                             try {
+                                 if (!erro && status_aceito(*r))
+                                     acompanhamento.progresso(recebidos, total);
+                             } catch (...) {
+                                 falhar();
+                             }
+                         });
     QObject::connect(r, &QNetworkReply::finished, &laco, &QEventLoop::quit);
 
-    std::atomic<bool> encerrado = false;
+    std::atomic<bool> encerrado = false, cancelado = false;
     {
-        // Closing aborts the reply from within this thread's loop, the only safe place.
-        std::stop_callback ao_fechar(sinal_encerramento(), [r, &encerrado] {
-            encerrado = true;
-            QMetaObject::invokeMethod(r, &QNetworkReply::abort, Qt::QueuedConnection);
-        });
+        // Closing or cancelling aborts the reply from within this thread's loop, the only safe
+        // place.
+        auto parar = [r](std::atomic<bool>& motivo) {
+            return [r, &motivo] {
+                motivo = true;
+                QMetaObject::invokeMethod(r, &QNetworkReply::abort, Qt::QueuedConnection);
+            };
+        };
+        std::stop_callback ao_fechar(sinal_encerramento(), parar(encerrado));
+        std::stop_callback ao_cancelar(acompanhamento.cancelar, parar(cancelado));
         if (!r->isFinished()) laco.exec();
     }
     if (encerrado) throw Encerrado();
+    if (cancelado) throw Cancelado();
     if (!erro && r->error() == QNetworkReply::NoError) repassar();  // what the last signal left
     if (erro) std::rethrow_exception(erro);
     if (r->error() != QNetworkReply::NoError || !status_aceito(*r))
@@ -195,7 +217,8 @@ json buscar_ultima_versao(const QString& url_base, std::chrono::milliseconds esp
     }
 }
 
-void baixar(const QString& url, const QString& destino, std::chrono::milliseconds espera) {
+void baixar(const QString& url, const QString& destino, std::chrono::milliseconds espera,
+            const Acompanhamento& acompanhamento) {
     const QUrl endereco(url);
     if (!endereco.isValid() || endereco.scheme() != "https" || endereco.host().isEmpty())
         throw std::runtime_error("só endereços https podem ser baixados: " + texto(url));
@@ -211,10 +234,14 @@ void baixar(const QString& url, const QString& destino, std::chrono::millisecond
         return std::runtime_error("não foi possível gravar " + texto(parcial) + ": " +
                                   texto(arquivo.errorString()));
     };
-    transferir(endereco, espera, [&](QByteArrayView pedaco) {
-        abrir();
-        if (arquivo.write(pedaco.data(), pedaco.size()) != pedaco.size()) throw falha_ao_gravar();
-    });
+    transferir(
+        endereco, espera,
+        [&](QByteArrayView pedaco) {
+            abrir();
+            if (arquivo.write(pedaco.data(), pedaco.size()) != pedaco.size())
+                throw falha_ao_gravar();
+        },
+        acompanhamento);
     abrir();  // an empty body still makes a file
     if (!arquivo.flush()) throw falha_ao_gravar();
     arquivo.close();

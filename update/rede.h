@@ -6,6 +6,9 @@
 #include <QUrl>
 #include <chrono>
 #include <cstddef>
+#include <functional>
+#include <stdexcept>
+#include <stop_token>
 #include <string>
 
 #include "identidade.h"
@@ -24,10 +27,29 @@ QNetworkRequest requisicao(const QUrl& url);
 json buscar_ultima_versao(const QString& url_base = QString::fromUtf8(URL_VERSAO),
                           std::chrono::milliseconds espera = std::chrono::seconds(15));
 
+// How long a download waits for connecting and for each piece of data.
+inline constexpr std::chrono::seconds ESPERA_DOWNLOAD{120};
+
+// Raised by a download stopped through its `cancelar` token: the user's choice, not a failure.
+struct Cancelado : std::runtime_error {
+    Cancelado() : std::runtime_error("o download foi cancelado") {}
+};
+
+// What the caller of a download may watch and stop.
+struct Acompanhamento {
+    // How far the body has come: the bytes received and the announced size, negative when the
+    // server did not announce it. Called on the downloading thread, often: it must be quick.
+    std::function<void(qint64 recebidos, qint64 total)> progresso;
+    // Once stopped, the download ends with Cancelado.
+    std::stop_token cancelar;
+};
+
 // Downloads `url` (https only) into `destino` through `destino` + ".parcial"; `destino` is
-// replaced in one atomic step once the whole body has arrived, and is untouched on failure.
+// replaced in one atomic step once the whole body has arrived, and is untouched on failure or
+// when cancelled. Runs on the calling thread; raises Encerrado when the program closes.
 void baixar(const QString& url, const QString& destino,
-            std::chrono::milliseconds espera = std::chrono::seconds(120));
+            std::chrono::milliseconds espera = ESPERA_DOWNLOAD,
+            const Acompanhamento& acompanhamento = {});
 
 // A JSON text in UTF-8, UTF-16 or UTF-32 (byte-order mark, or the zero bytes among its first
 // four bytes) converted to UTF-8, without its byte-order mark.

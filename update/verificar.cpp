@@ -12,6 +12,7 @@
 #include "identidade.h"
 #include "update/assinatura_pagina.h"
 #include "update/decisao.h"
+#include "update/progresso.h"
 #include "update/rede.h"
 #include "update/substituir.h"
 #include "versions/registro.h"
@@ -51,7 +52,7 @@ void atualizar_por_instalador(const Decisao& d, const Janela& janela,
     const QString alvo =
         QDir(ambiente.pasta_temporaria)
             .filePath(QStringLiteral("Torvelina_Instalador_") + d.versao + QStringLiteral(".exe"));
-    baixar(d.endereco, alvo);
+    baixar_com_progresso(janela, d.endereco, alvo);
     try {
         ambiente.instalador.verificar_assinatura(alvo, QString::fromUtf8(EDITOR_ASSINATURA));
     } catch (const std::exception& e) {
@@ -70,7 +71,7 @@ void atualizar_pagina(const Decisao& d, const Janela& janela, const QString& cha
     const QString novo = alvo + QStringLiteral(".novo");
     // The query goes after whatever the address holds, so no cache along the way serves an
     // older copy.
-    baixar(d.endereco + QStringLiteral("?t=") + segundos_unix(), novo);
+    baixar_com_progresso(janela, d.endereco + QStringLiteral("?t=") + segundos_unix(), novo);
     if (assinatura) {
         try {
             assinatura->conferir(novo);
@@ -133,6 +134,8 @@ void verificar_atualizacoes_com(const Janela& janela, const AmbienteAtualizacao&
                 atualizar_pagina(d, janela, ambiente.chave_publica_pagina);
         } catch (const Encerrado&) {
             throw;
+        } catch (const Cancelado&) {
+            // The user stopped the download: their choice, nothing to tell them.
         } catch (const std::exception& e) {
             avisar_falha(janela, e.what());
         } catch (...) {

@@ -27,7 +27,8 @@ struct AmbienteAtualizacao {
 };
 
 // The update thread's body: looks for a newer published version and, with the user's consent,
-// installs it. Never lets a failure escape; ends early (raising nothing) when the program closes.
+// installs it, showing the download's progress. Never lets a failure escape; ends early (raising
+// nothing) when the program closes, and quietly when the user cancels the download.
 // Not an overload, so the one-argument form can be handed around as a plain function.
 void verificar_atualizacoes(const Janela& janela);
 void verificar_atualizacoes_com(const Janela& janela, const AmbienteAtualizacao& ambiente);

@@ -6,10 +6,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -21,6 +24,7 @@
 
 #include "app/janela_apoio.h"
 #include "app/janela_principal.h"
+#include "app/janela_progresso.h"
 
 namespace torvelina {
 namespace {
@@ -237,6 +241,86 @@ TEST_F(JanelaPrincipal, CarregaUmEnderecoERodaUmScriptNaPagina) {
         return 0;
     });
     EXPECT_TRUE(teste::processar_ate([&] { return vista->title() == "depois"; }, 10000));
+}
+
+// The update's progress window: over the main window without blocking it, its figures as the
+// updater reports them, and every way the user may stop it.
+TEST_F(JanelaPrincipal, ProgressoMostraOsNumerosEOUsuarioPodeCancelar) {
+    struct Cancelamento {
+        const char* nome;
+        std::function<void(QDialog*)> fazer;
+    };
+    const std::vector<Cancelamento> cancelamentos = {
+        {"botão Cancelar",
+         [](QDialog* d) {
+             const auto botoes = d->findChildren<QPushButton*>();
+             ASSERT_EQ(botoes.size(), 1);
+             EXPECT_EQ(botoes[0]->text(), "Cancelar");
+             botoes[0]->click();
+         }},
+        {"Esc", [](QDialog* d) { QTest::keyClick(d, Qt::Key_Escape); }},
+        {"janela fechada pelo usuário", [](QDialog* d) { d->close(); }},
+    };
+    const qint64 MB = 1024 * 1024;
+    const struct {
+        qint64 recebidos, total;
+        QString texto;
+        int maximo, valor;  // the bar's; a maximum of 0 is a moving bar
+    } numeros[] = {
+        {0, 27 * MB, "0% — 0,0 MB de 27,0 MB", 1000, 0},
+        {qint64(12.3 * MB), 27 * MB, "45% — 12,3 MB de 27,0 MB", 1000, 455},
+        {27 * MB, 27 * MB, "100% — 27,0 MB de 27,0 MB", 1000, 1000},
+        {qint64(12.3 * MB), -1, "12,3 MB baixados", 0, 0},
+        {28 * MB, 27 * MB, "28,0 MB baixados", 0, 0},  // more than announced
+    };
+
+    for (const Cancelamento& cancelamento : cancelamentos) {
+        SCOPED_TRACE(cancelamento.nome);
+        std::atomic<int> cancelado = 0;
+        de_outro_fio([&] {
+            janela.mostrar_progresso([&] { ++cancelado; });
+            return 0;
+        });
+        const auto janelas = vista->findChildren<JanelaProgresso*>();
+        ASSERT_EQ(janelas.size(), 1);
+        JanelaProgresso* d = janelas[0];
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_TRUE(d->isWindow());
+        EXPECT_EQ(d->windowModality(), Qt::NonModal);  // the main window can still be closed
+        EXPECT_EQ(d->windowTitle(), "Torvelina");
+        QStringList textos;
+        for (QLabel* l : d->findChildren<QLabel*>()) textos << l->text();
+        EXPECT_TRUE(textos.contains("Baixando a atualização…")) << textos.join('|').toStdString();
+        QProgressBar* barra = d->findChild<QProgressBar*>();
+        ASSERT_TRUE(barra);
+        EXPECT_EQ(barra->maximum(), 0);  // nothing known yet
+
+        for (const auto& n : numeros) {
+            SCOPED_TRACE(n.texto.toStdString());
+            de_outro_fio([&] {
+                janela.atualizar_progresso(n.recebidos, n.total);
+                return 0;
+            });
+            EXPECT_TRUE(teste::processar_ate(
+                [&] { return d->findChildren<QLabel*>().constLast()->text() == n.texto; }, 5000))
+                << d->findChildren<QLabel*>().constLast()->text().toStdString();
+            EXPECT_EQ(barra->maximum(), n.maximo);
+            if (n.maximo > 0) {
+                EXPECT_EQ(barra->value(), n.valor);
+            }
+        }
+
+        cancelamento.fazer(d);
+        EXPECT_EQ(cancelado, 1);
+        EXPECT_FALSE(d->isVisible());
+        de_outro_fio([&] {
+            janela.fechar_progresso();
+            return 0;
+        });
+        EXPECT_TRUE(vista->findChildren<JanelaProgresso*>().isEmpty());
+        EXPECT_EQ(cancelado, 1);
+        EXPECT_TRUE(vista->isVisible());
+    }
 }
 
 TEST_F(JanelaPrincipal, DestruirFechaAJanelaEDepoisAsOperacoesFalhamSemQuebrar) {

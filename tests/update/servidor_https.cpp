@@ -1,6 +1,7 @@
 #include "update/servidor_https.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
@@ -11,6 +12,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <atomic>
 #include <future>
 #include <map>
@@ -37,6 +39,8 @@ constexpr qint64 PERIODO = 251;
 constexpr qint64 PEDACO = 64 * 1024;
 // How much may wait in a socket's buffers before the server stops queueing more.
 constexpr qint64 FILA_MAXIMA = 256 * 1024;
+// How often a slow answer sends its next bytes.
+constexpr int INTERVALO_LENTO_MS = 20;
 
 const QByteArray& bloco_gerado() {
     static const QByteArray bloco = [] {
@@ -125,6 +129,8 @@ struct Conexao {
     qint64 total = 0;   // body size
     qint64 limite = 0;  // where sending stops (stall or cut), at most total
     qint64 enviados = 0;
+    QElapsedTimer desde_o_cabecalho;  // paces a slow answer
+    bool agendado = false;            // a slow answer's next bytes are due
 };
 
 }  // namespace
@@ -139,6 +145,12 @@ Resposta Resposta::texto(QByteArray corpo, int status) {
 Resposta Resposta::gerada(qint64 tamanho) {
     Resposta r;
     r.tamanho_gerado = tamanho;
+    return r;
+}
+
+Resposta Resposta::lenta(qint64 tamanho, qint64 bytes_por_segundo) {
+    Resposta r = gerada(tamanho);
+    r.bytes_por_segundo = bytes_por_segundo;
     return r;
 }
 
@@ -287,6 +299,7 @@ void ServidorHttps::Estado::ler_pedido(QTcpSocket* s) {
         "\r\nContent-Length: " + QByteArray::number(c.total) + "\r\nConnection: close\r\n";
     for (const auto& [nome, valor] : r.cabecalhos) cabecalho += nome + ": " + valor + "\r\n";
     s->write(cabecalho + "\r\n");
+    c.desde_o_cabecalho.start();
     continuar(s);
 }
 
@@ -298,8 +311,21 @@ void ServidorHttps::Estado::continuar(QTcpSocket* s) {
     Conexao& c = it->second;
     auto* ssl = qobject_cast<QSslSocket*>(s);
     auto na_fila = [&] { return s->bytesToWrite() + (ssl ? ssl->encryptedBytesToWrite() : 0); };
-    while (c.enviados < c.limite && na_fila() < FILA_MAXIMA) {
-        const qint64 n = std::min(PEDACO, c.limite - c.enviados);
+    qint64 ate = c.limite;
+    if (c.resposta.bytes_por_segundo > 0) {
+        ate = std::min(ate, c.desde_o_cabecalho.elapsed() * c.resposta.bytes_por_segundo / 1000);
+        if (ate < c.limite && !c.agendado) {
+            c.agendado = true;
+            QTimer::singleShot(INTERVALO_LENTO_MS, s, [this, s] {
+                const auto ainda = conexoes.find(s);
+                if (ainda == conexoes.end()) return;
+                ainda->second.agendado = false;
+                continuar(s);
+            });
+        }
+    }
+    while (c.enviados < ate && na_fila() < FILA_MAXIMA) {
+        const qint64 n = std::min(PEDACO, ate - c.enviados);
         qint64 escritos;
         if (c.resposta.tamanho_gerado >= 0)
             escritos = s->write(bloco_gerado().constData() + c.enviados % PERIODO, n);

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -45,28 +46,72 @@ struct JanelaRoteirizada {
     std::vector<QUrl> carregados;
     std::vector<QString> scripts;
     int destruicoes = 0;
+    // The progress window: what it was told, and the user's cancel once it is shown.
+    std::vector<std::pair<qint64, qint64>> progresso;
+    std::function<void()> cancelar;
+    bool cancelar_ao_fechar = false;  // the user cancels just as the download ends
+    // The window's operations, and the test's own marks, in order.
+    QStringList eventos;
+
+    void registrar(const QString& evento) {
+        std::lock_guard t(m);
+        eventos << evento;
+    }
 
     Janela janela() {
         Janela j;
         j.confirmar = [this](const QString& titulo, const QString& mensagem) {
             std::lock_guard t(m);
+            eventos << "pergunta";
             perguntas.emplace_back(titulo, mensagem);
             if (falhar_pergunta) throw std::runtime_error("a janela não respondeu");
             return resposta;
         };
         j.carregar = [this](const QUrl& u) {
             std::lock_guard t(m);
+            eventos << "carregar";
             carregados.push_back(u);
         };
         j.executar_script = [this](const QString& s) {
             std::lock_guard t(m);
+            eventos << "script";
             scripts.push_back(s);
         };
         j.destruir = [this] {
             std::lock_guard t(m);
+            eventos << "destruir";
             ++destruicoes;
         };
+        j.mostrar_progresso = [this](std::function<void()> ao_cancelar) {
+            std::lock_guard t(m);
+            eventos << "mostrar progresso";
+            cancelar = std::move(ao_cancelar);
+        };
+        j.atualizar_progresso = [this](qint64 recebidos, qint64 total) {
+            std::lock_guard t(m);
+            progresso.emplace_back(recebidos, total);
+        };
+        j.fechar_progresso = [this] {
+            std::lock_guard t(m);
+            if (cancelar_ao_fechar) cancelar();
+            eventos << "fechar progresso";
+        };
         return j;
+    }
+
+    // Once the download has reported some progress, cancels it as the user would.
+    bool cancelar_durante_o_download() {
+        for (int i = 0; i < 1000; ++i) {
+            {
+                std::lock_guard t(m);
+                if (!progresso.empty() && progresso.back().first > 0) {
+                    cancelar();
+                    return true;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
     }
 
     // The notices shown through toast, decoded from their literals.
@@ -171,6 +216,9 @@ struct Cenario {
         EXPECT_TRUE(janela.carregados.empty());
         EXPECT_EQ(janela.destruicoes, 0);
         EXPECT_TRUE(instalador.iniciados.empty());
+        // A progress window shown was taken away again.
+        EXPECT_EQ(janela.eventos.count("mostrar progresso"),
+                  janela.eventos.count("fechar progresso"));
     }
 };
 
@@ -510,6 +558,96 @@ TEST(Verificacao, PaginaAssinadaInstaladaSoComAAssinaturaDoEditor) {
             continue;
         }
         EXPECT_EQ(c.janela.avisos(), std::vector<QString>{AVISO_PREFIXO + caso.aviso});
+        c.esperar_tudo_como_antes();
+    }
+}
+
+// After "yes" the download shows its progress, a few times a second whatever the pace of the
+// pieces, and the progress window is gone before the update goes on.
+TEST(Verificacao, ProgressoDoDownloadDepoisDoSimAteOFim) {
+    for (bool instalador : {false, true}) {
+        SCOPED_TRACE(instalador ? "instalador" : "pagina");
+        Cenario c;
+        // About a second of download on a slow line.
+        const qint64 tamanho = 400 * 1024;
+        const qint64 ritmo = 400 * 1024;
+        Resposta lenta = Resposta::lenta(tamanho, ritmo);
+        if (!instalador) {
+            lenta.tamanho_gerado = -1;
+            lenta.corpo = c.PAGINA_NOVA + QByteArray(tamanho - c.PAGINA_NOVA.size(), ' ');
+        }
+        c.servidor.rota(instalador ? "/instalador.exe" : "/pagina.html", lenta);
+        c.publicar(c.manifesto_completo());
+        c.ambiente.empacotado = instalador;
+        c.ambiente.sistema = instalador ? Sistema::Windows : Sistema::Outro;
+        auto verificar_assinatura = c.ambiente.instalador.verificar_assinatura;
+        c.ambiente.instalador.verificar_assinatura = [&](const QString& a, const QString& e) {
+            c.janela.registrar("verificar assinatura");
+            verificar_assinatura(a, e);
+        };
+        QElapsedTimer relogio;
+        relogio.start();
+        c.verificar();
+        const qint64 duracao_ms = relogio.elapsed();
+
+        EXPECT_EQ(c.janela.eventos,
+                  instalador ? QStringList({"pergunta", "mostrar progresso", "fechar progresso",
+                                            "verificar assinatura", "destruir"})
+                             : QStringList({"pergunta", "mostrar progresso", "fechar progresso",
+                                            "carregar"}));
+        const auto& p = c.janela.progresso;
+        ASSERT_FALSE(p.empty());
+        for (std::size_t i = 0; i < p.size(); ++i) {
+            EXPECT_EQ(p[i].second, tamanho);
+            EXPECT_LE(p[i].first, tamanho);
+            if (i > 0) {
+                EXPECT_GE(p[i].first, p[i - 1].first);
+            }
+        }
+        // Throttled: at most one report in each quarter of a second, whatever the pieces.
+        EXPECT_LE(qint64(p.size()), duracao_ms / 250 + 1) << duracao_ms << " ms";
+        EXPECT_TRUE(c.janela.scripts.empty());
+    }
+}
+
+// Cancelling, at any moment of the download, ends the update with nothing changed and no notice.
+TEST(Verificacao, DownloadCanceladoEncerraSemAvisoENadaMuda) {
+    struct {
+        const char* nome;
+        bool instalador;
+        bool no_fim;  // the cancel comes as the last piece arrives, before the window goes
+    } casos[] = {
+        {"pagina", false, false},
+        {"instalador", true, false},
+        {"pagina, cancelada no fim", false, true},
+        {"instalador, cancelado no fim", true, true},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        Cenario c;
+        // Minutes of download unless cancelled; a short one when the cancel comes at its end.
+        const Resposta lenta =
+            caso.no_fim ? Resposta::gerada(100000) : Resposta::lenta(64 << 20, 256 * 1024);
+        c.servidor.rota(caso.instalador ? "/instalador.exe" : "/pagina.html", lenta);
+        c.publicar(c.manifesto_completo());
+        c.ambiente.empacotado = caso.instalador;
+        c.ambiente.sistema = caso.instalador ? Sistema::Windows : Sistema::Outro;
+        c.janela.cancelar_ao_fechar = caso.no_fim;
+
+        auto fim = std::async(std::launch::async,
+                              [&] { verificar_atualizacoes_com(c.janela.janela(), c.ambiente); });
+        if (!caso.no_fim) {
+            ASSERT_TRUE(c.janela.cancelar_durante_o_download());
+        }
+        ASSERT_EQ(fim.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        fim.get();
+
+        EXPECT_EQ(c.janela.eventos,
+                  QStringList({"pergunta", "mostrar progresso", "fechar progresso"}));
+        EXPECT_TRUE(c.instalador.verificados.empty());
+        // No installer left to start, nor a page to swap in: at most the cut ".parcial" file.
+        for (const QString& nome : QDir(c.ambiente.pasta_temporaria).entryList(QDir::Files))
+            EXPECT_TRUE(nome.endsWith(".parcial")) << nome.toStdString();
         c.esperar_tudo_como_antes();
     }
 }

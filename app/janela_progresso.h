@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <functional>
+
+class QLabel;
+class QProgressBar;
+
+namespace torvelina {
+
+// The update download's progress window, over the main window but not blocking it (the user
+// may still close the program): "Baixando a atualização…", a bar, the figures and "Cancelar".
+// The button, Escape and closing the window all cancel: `ao_cancelar` runs once and the window
+// hides. GUI thread only.
+class JanelaProgresso : public QDialog {
+  public:
+    JanelaProgresso(QWidget* sobre, std::function<void()> ao_cancelar);
+    // Shows `recebidos` bytes of `total`; a negative total, or one already passed, is unknown.
+    void mostrar(qint64 recebidos, qint64 total);
+
+  protected:
+    void reject() override;
+
+  private:
+    std::function<void()> ao_cancelar_;
+    QLabel* numeros_;
+    QProgressBar* barra_;
+};
+
+// The figures under the bar: "45% — 12,3 MB de 27,0 MB", or "12,3 MB baixados" when the total
+// is unknown (megabytes of 1024 × 1024 bytes, as the systems' file windows count them).
+QString texto_progresso(qint64 recebidos, qint64 total);
+
+}  // namespace torvelina
