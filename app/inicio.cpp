@@ -15,9 +15,11 @@
 #include <thread>
 
 #include "app/encerramento.h"
+#include "app/idioma.h"
 #include "app/janela_principal.h"
 #include "app/pagina.h"
 #include "app/pastas.h"
+#include "app/vista_programa.h"
 #include "bridge/api.h"
 #include "bridge/transporte.h"
 #include "identidade.h"
@@ -33,6 +35,7 @@ std::unique_ptr<QWebEngineProfile> criar_perfil() {
     perfil->setPersistentStoragePath(pastas().NAVEGADOR);
     perfil->setCachePath(pastas().NAVEGADOR);
     perfil->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
+    portugues_no_perfil(*perfil);
     return perfil;
 }
 
@@ -56,6 +59,7 @@ struct Fio {
 }  // namespace
 
 void iniciar(const Ganchos& ganchos) {
+    falar_portugues();
     const QUrl endereco = QUrl::fromLocalFile(preparar_html());
 
     // Declared in this order so that they go in reverse: the background thread is joined, then
@@ -66,6 +70,7 @@ void iniciar(const Ganchos& ganchos) {
     std::unique_ptr<QWebEnginePage> pagina(criar_pagina_sistema(perfil.get(), endereco));
     auto vista = std::make_unique<QWebEngineView>();
     vista->setPage(pagina.get());
+    preparar_vista(*vista);
     const Janela janela = criar_janela(vista.get());
     auto api = std::make_unique<Api>(janela);
     ligar_ponte(*pagina, *api, endereco);

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -53,8 +54,12 @@ class LembraMaximizada : public QObject {
     }
 };
 
-QString pasta_documentos() {
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+// Where the file dialogs open: the user's documents, or the home folder when there is no such
+// folder (the dialog would otherwise open in the program's working folder).
+QString pasta_inicial() {
+    const QString documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documentos.isEmpty() && QFileInfo(documentos).isDir()) return documentos;
+    return QDir::homePath();
 }
 
 }  // namespace
@@ -86,10 +91,9 @@ Janela criar_janela(QWebEngineView* vista_inicial) {
     j.dialogo_salvar = [vista](const QString& nome) {
         return na_interface([vista, nome]() -> QStringList {
             // The program asks its own question before replacing a file of another name.
-            const QString caminho =
-                QFileDialog::getSaveFileName(&viva(vista), QStringLiteral("Salvar como"),
-                                             QDir(pasta_documentos()).filePath(nome), QString(),
-                                             nullptr, QFileDialog::DontConfirmOverwrite);
+            const QString caminho = QFileDialog::getSaveFileName(
+                &viva(vista), QStringLiteral("Salvar como"), QDir(pasta_inicial()).filePath(nome),
+                QString(), nullptr, QFileDialog::DontConfirmOverwrite);
             if (caminho.isEmpty()) return {};
             return {caminho};
         });
@@ -98,7 +102,7 @@ Janela criar_janela(QWebEngineView* vista_inicial) {
     j.dialogo_abrir = [vista](const QStringList& filtros) {
         return na_interface([vista, filtros] {
             return QFileDialog::getOpenFileNames(&viva(vista), QStringLiteral("Abrir"),
-                                                 pasta_documentos(), filtros_para_qt(filtros));
+                                                 pasta_inicial(), filtros_para_qt(filtros));
         });
     };
 

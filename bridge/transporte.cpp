@@ -1,5 +1,6 @@
 #include "bridge/transporte.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QPointer>
 #include <QRandomGenerator>
@@ -8,6 +9,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <stdexcept>
 
 #include "bridge/api.h"
 #include "bridge/script_ponte.h"
@@ -49,7 +51,34 @@ class PaginaSistema : public QWebEnginePage {
 
     QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
 
+    // The engine's own dialogs carry the page's address in their title and English buttons.
+    void javaScriptAlert(const QUrl&, const QString& mensagem) override {
+        if (dialogos_.alerta) dialogos_.alerta(mensagem);
+    }
+
+    bool javaScriptConfirm(const QUrl&, const QString& mensagem) override {
+        if (!dialogos_.confirmar) return false;
+        // The leave-page question reaches us as a confirm with the engine's English text.
+        if (mensagem == QCoreApplication::translate("QWebEnginePage", PERGUNTA_ORIGINAL))
+            return dialogos_.confirmar(QString::fromUtf8(PERGUNTA_SAIR_DA_PAGINA));
+        return dialogos_.confirmar(mensagem);
+    }
+
+    bool javaScriptPrompt(const QUrl&, const QString& mensagem, const QString& padrao,
+                          QString* resultado) override {
+        if (!dialogos_.pedir_texto) return false;
+        const std::optional<QString> resposta = dialogos_.pedir_texto(mensagem, padrao);
+        if (!resposta) return false;
+        *resultado = *resposta;
+        return true;
+    }
+
+  public:
+    DialogosPagina dialogos_;
+
   private:
+    static constexpr char PERGUNTA_ORIGINAL[] =
+        "Are you sure you want to leave this page? Changes that you made may not be saved.";
     QUrl endereco_;
 };
 
@@ -63,6 +92,12 @@ QString novo_segredo() {
 
 QWebEnginePage* criar_pagina_sistema(QWebEngineProfile* perfil, const QUrl& endereco) {
     return new PaginaSistema(perfil, endereco);
+}
+
+void definir_dialogos(QWebEnginePage& pagina, DialogosPagina dialogos) {
+    auto* propria = dynamic_cast<PaginaSistema*>(&pagina);
+    if (!propria) throw std::invalid_argument("a página não é a página do sistema");
+    propria->dialogos_ = std::move(dialogos);
 }
 
 void ligar_ponte(QWebEnginePage& pagina, Api& api, const QUrl& endereco) {

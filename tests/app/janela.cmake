@@ -6,3 +6,7 @@ torvelina_teste(testes_janela OWN_MAIN
 # The restart tests run the program itself.
 add_dependencies(testes_janela torvelina)
 target_compile_definitions(testes_janela PRIVATE CAMINHO_TORVELINA="$<TARGET_FILE:torvelina>")
+# The window as a desktop program: language, menu, the page's dialogs and printing.
+torvelina_teste(testes_vista_programa OWN_MAIN
+    SOURCES ${PROJECT_SOURCE_DIR}/tests/main_navegador.cpp janela_apoio.cpp vista_programa_test.cpp
+    LIBS torvelina_shell Qt6::Test)

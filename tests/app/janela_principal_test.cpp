@@ -127,6 +127,26 @@ TEST_F(JanelaPrincipal, DialogoSalvarSugereONomeEmDocumentosSemPerguntarPelaSubs
     EXPECT_TRUE(cancelado.isEmpty());
 }
 
+// Without a documents folder the dialogs open in the home folder, not the working folder.
+TEST_F(JanelaPrincipal, DialogosAbremNaPastaPessoalQuandoNaoHaDocumentos) {
+    const QString documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_TRUE(QDir(documentos).removeRecursively());
+    ASSERT_NE(QDir::currentPath(), QDir::homePath());
+    QString sugerido, pasta_abrir;
+    de_outro_fio([&] { return janela.dialogo_salvar("backup.json"); },
+                 [&](QWidget* w) {
+                     sugerido = qobject_cast<QFileDialog*>(w)->selectedFiles().value(0);
+                     w->close();
+                 });
+    de_outro_fio([&] { return janela.dialogo_abrir({}); },
+                 [&](QWidget* w) {
+                     pasta_abrir = qobject_cast<QFileDialog*>(w)->directory().absolutePath();
+                     w->close();
+                 });
+    EXPECT_EQ(sugerido, QDir::home().filePath("backup.json"));
+    EXPECT_EQ(pasta_abrir, QDir::homePath());
+}
+
 TEST_F(JanelaPrincipal, DialogoAbrirOfereceOsFiltrosEmOrdemEDevolveOsEscolhidos) {
     const QDir d(pasta.path());
     teste::escrever(d.filePath("a.csv"), "1");

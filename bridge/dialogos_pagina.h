@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace torvelina {
+
+// The questions the page itself asks (alert, confirm, prompt and the leave-page question), as
+// the window shows them. The engine calls each on the GUI thread and waits for the answer.
+struct DialogosPagina {
+    std::function<void(const QString& mensagem)> alerta;
+    // True for OK.
+    std::function<bool(const QString& mensagem)> confirmar;
+    // The text given, or nothing when cancelled.
+    std::function<std::optional<QString>(const QString& mensagem, const QString& padrao)>
+        pedir_texto;
+};
+
+// The leave-page question as the program asks it.
+inline constexpr char PERGUNTA_SAIR_DA_PAGINA[] =
+    "Deseja sair desta página? As alterações que você fez podem não ter sido salvas.";
+
+}  // namespace torvelina
