@@ -361,7 +361,7 @@ void testar_substituicao(const std::wstring& pasta) {
 
         HANDLE pronto = CreateEventW(nullptr, FALSE, FALSE, EVENTO_PRONTO);
         HANDLE soltar = CreateEventW(nullptr, TRUE, FALSE, EVENTO_SOLTAR);
-        HANDLE segurador = nullptr;
+        HANDLE segurador = nullptr, soltador = nullptr;
         if (caso.preso != Preso::ninguem) {
             const std::wstring& preso = caso.preso == Preso::alvo ? alvo : origem;
             segurador = iniciar_este({L"--segurar", preso}, 0);
@@ -377,7 +377,7 @@ void testar_substituicao(const std::wstring& pasta) {
             checar(segurando && sonda == INVALID_HANDLE_VALUE && erro == ERROR_SHARING_VIOLATION,
                    std::string(caso.nome) + " (o arquivo está mesmo preso)");
             if (caso.solta_logo)
-                CloseHandle(CreateThread(nullptr, 0, soltar_em_breve, soltar, 0, nullptr));
+                soltador = CreateThread(nullptr, 0, soltar_em_breve, soltar, 0, nullptr);
         }
 
         std::string erro;
@@ -395,6 +395,11 @@ void testar_substituicao(const std::wstring& pasta) {
                    caso.nome, erro);
 
         SetEvent(soltar);
+        // The event is closed only once the thread that sets it is done with it.
+        if (soltador) {
+            WaitForSingleObject(soltador, INFINITE);
+            CloseHandle(soltador);
+        }
         if (segurador) {
             WaitForSingleObject(segurador, 60000);
             CloseHandle(segurador);
