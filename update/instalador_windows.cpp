@@ -7,41 +7,14 @@
 #include <wintrust.h>
 // clang-format on
 
-#include <cstdio>
 #include <stdexcept>
 
+#include "update/erros_windows.h"
 #include "update/instalador_linha.h"
 
 namespace torvelina::windows {
 
 namespace {
-
-std::string utf8(const std::wstring& texto) {
-    if (texto.empty()) return {};
-    const int n = WideCharToMultiByte(CP_UTF8, 0, texto.data(), int(texto.size()), nullptr, 0,
-                                      nullptr, nullptr);
-    std::string saida(std::size_t(n > 0 ? n : 0), '\0');
-    if (n > 0)
-        WideCharToMultiByte(CP_UTF8, 0, texto.data(), int(texto.size()), saida.data(), n, nullptr,
-                            nullptr);
-    return saida;
-}
-
-// The system's own description of an error code (in the system's language).
-std::string descricao_erro(DWORD codigo) {
-    wchar_t* texto = nullptr;
-    const DWORD n = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, codigo, 0, reinterpret_cast<wchar_t*>(&texto), 0, nullptr);
-    std::wstring mensagem = n && texto ? std::wstring(texto, n) : std::wstring();
-    if (texto) LocalFree(texto);
-    while (!mensagem.empty() && (mensagem.back() == L'\r' || mensagem.back() == L'\n' ||
-                                 mensagem.back() == L' ' || mensagem.back() == L'.'))
-        mensagem.pop_back();
-    char hex[16];
-    std::snprintf(hex, sizeof(hex), "0x%08lX", static_cast<unsigned long>(codigo));
-    return mensagem.empty() ? std::string("erro ") + hex : utf8(mensagem) + " (" + hex + ")";
-}
 
 // The simple display name (usually the CN) of the certificate that signed the checked file.
 std::wstring nome_do_signatario(HANDLE estado) {
@@ -61,9 +34,16 @@ std::wstring nome_do_signatario(HANDLE estado) {
     return nome;
 }
 
+// The revocation status could not be obtained (no server reachable, no cached list): this says
+// nothing about the certificate having been revoked.
+bool revogacao_indisponivel(long resultado) {
+    return resultado == CERT_E_REVOCATION_FAILURE || resultado == CRYPT_E_REVOCATION_OFFLINE ||
+           resultado == CRYPT_E_NO_REVOCATION_CHECK;
+}
+
 }  // namespace
 
-void verificar_assinatura(const std::wstring& arquivo, const std::wstring& editor) {
+Confianca consultar_confianca(const std::wstring& arquivo, bool revogacao) {
     WINTRUST_FILE_INFO info_arquivo{};
     info_arquivo.cbStruct = sizeof(info_arquivo);
     info_arquivo.pcwszFilePath = arquivo.c_str();
@@ -71,29 +51,45 @@ void verificar_assinatura(const std::wstring& arquivo, const std::wstring& edito
     WINTRUST_DATA dados{};
     dados.cbStruct = sizeof(dados);
     dados.dwUIChoice = WTD_UI_NONE;
-    // A revoked publisher certificate must be refused; the root itself is trusted as installed.
-    dados.fdwRevocationChecks = WTD_REVOKE_WHOLECHAIN;
-    dados.dwProvFlags = WTD_REVOCATION_CHECK_CHAIN_EXCLUDE_ROOT;
+    // The root itself is trusted as installed; every certificate below it is checked.
+    dados.fdwRevocationChecks = revogacao ? WTD_REVOKE_WHOLECHAIN : WTD_REVOKE_NONE;
+    dados.dwProvFlags = revogacao ? WTD_REVOCATION_CHECK_CHAIN_EXCLUDE_ROOT : 0;
     dados.dwUnionChoice = WTD_CHOICE_FILE;
     dados.pFile = &info_arquivo;
     dados.dwStateAction = WTD_STATEACTION_VERIFY;
 
     GUID acao = WINTRUST_ACTION_GENERIC_VERIFY_V2;
-    const LONG resultado = WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &acao, &dados);
-    std::wstring nome;
-    if (resultado == ERROR_SUCCESS) nome = nome_do_signatario(dados.hWVTStateData);
+    Confianca resposta;
+    resposta.resultado = WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &acao, &dados);
+    if (resposta.resultado == ERROR_SUCCESS)
+        resposta.signatario = nome_do_signatario(dados.hWVTStateData);
     dados.dwStateAction = WTD_STATEACTION_CLOSE;
     WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &acao, &dados);
+    return resposta;
+}
 
-    if (resultado == TRUST_E_NOSIGNATURE || resultado == TRUST_E_SUBJECT_FORM_UNKNOWN ||
-        resultado == TRUST_E_PROVIDER_UNKNOWN)
+void verificar_assinatura(const std::wstring& arquivo, const std::wstring& editor,
+                          const std::function<Confianca(const std::wstring&, bool)>& consultar) {
+    Confianca resposta = consultar(arquivo, true);
+    // A revoked certificate is always refused. A clinic behind a strict firewall never reaches
+    // the revocation servers, and refusing then would block every update for good: when the
+    // status is only unavailable, the same check without revocation (signature, digest, chain)
+    // decides.
+    if (revogacao_indisponivel(resposta.resultado)) resposta = consultar(arquivo, false);
+
+    const long r = resposta.resultado;
+    if (r == TRUST_E_NOSIGNATURE || r == TRUST_E_SUBJECT_FORM_UNKNOWN ||
+        r == TRUST_E_PROVIDER_UNKNOWN)
         throw std::runtime_error("o arquivo não tem assinatura digital");
-    if (resultado != ERROR_SUCCESS)
+    if (r == CERT_E_REVOKED || r == CRYPT_E_REVOKED)
+        throw std::runtime_error("o certificado da assinatura digital foi revogado: " +
+                                 descricao_erro(DWORD(r)));
+    if (r != ERROR_SUCCESS)
         throw std::runtime_error("a assinatura digital não é válida ou não é confiável: " +
-                                 descricao_erro(DWORD(resultado)));
-    if (nome != editor)
-        throw std::runtime_error("foi assinado por \"" + utf8(nome) + "\", não por \"" +
-                                 utf8(editor) + "\"");
+                                 descricao_erro(DWORD(r)));
+    if (resposta.signatario != editor)
+        throw std::runtime_error("foi assinado por \"" + utf8(resposta.signatario) +
+                                 "\", não por \"" + utf8(editor) + "\"");
 }
 
 void iniciar_destacado(const std::wstring& exe, const std::vector<std::wstring>& args) {

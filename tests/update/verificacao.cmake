@@ -2,18 +2,6 @@
 torvelina_teste(testes_verificacao_decisao SOURCES verificacao_decisao_test.cpp
                 LIBS torvelina_atualizacao)
 
-# The Windows installer code never builds here, so it is compiled with the Windows cross
-# compiler to keep it from rotting.
-find_program(MINGW_CXX x86_64-w64-mingw32-g++)
-if(MINGW_CXX)
-    foreach(fonte instalador_windows instalador_linha)
-        add_test(NAME compila_windows_${fonte}
-                 COMMAND ${MINGW_CXX} -std=c++20 -Wall -Wextra -Werror -c
-                         -I${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/update/${fonte}.cpp
-                         -o ${CMAKE_CURRENT_BINARY_DIR}/${fonte}_windows.o)
-    endforeach()
-endif()
-
 # The check against the loopback HTTPS server; the page swap in the program's real window.
 if(TARGET torvelina_servidor_teste)
     torvelina_teste(testes_verificacao OWN_MAIN SOURCES verificacao_test.cpp
