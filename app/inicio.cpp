@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "app/encerramento.h"
+#include "app/fim_sessao.h"
 #include "app/idioma.h"
 #include "app/janela_principal.h"
 #include "app/pagina.h"
@@ -50,10 +51,11 @@ void permitir_downloads(QWebEngineProfile& perfil) {
 // it watches the closing signal, so the join is prompt.
 struct Fio {
     std::thread t;
-    ~Fio() {
+    void parar() {
         pedir_encerramento();
         if (t.joinable()) t.join();
     }
+    ~Fio() { parar(); }
 };
 
 }  // namespace
@@ -75,6 +77,15 @@ void iniciar(const Ganchos& ganchos) {
     auto api = std::make_unique<Api>(janela);
     ligar_ponte(*pagina, *api, endereco);
     Fio fio;
+    // The same teardown, run early when the system ends the session.
+    const auto desmontar = [&] {
+        fio.parar();
+        api.reset();
+        vista.reset();
+        pagina.reset();
+        perfil.reset();
+    };
+    const FimDeSessao fim_de_sessao(desmontar);
 
     vista->setWindowTitle(QString::fromUtf8(APP_NOME));
     vista->setMinimumSize(1000, 640);

@@ -108,13 +108,18 @@ Janela criar_janela(QWebEngineView* vista_inicial) {
 
     j.confirmar = [vista](const QString& titulo, const QString& mensagem) {
         return na_interface([vista, titulo, mensagem] {
-            QMessageBox caixa(QMessageBox::Question, titulo, mensagem,
-                              QMessageBox::Yes | QMessageBox::No, &viva(vista));
-            caixa.setDefaultButton(QMessageBox::No);
+            // On the heap: the end of the session may tear the window down, and its children
+            // with it, while the question is open.
+            const QPointer<QMessageBox> caixa =
+                new QMessageBox(QMessageBox::Question, titulo, mensagem,
+                                QMessageBox::Yes | QMessageBox::No, &viva(vista));
+            caixa->setDefaultButton(QMessageBox::No);
             // Qt's own button texts are English unless a translation is installed.
-            caixa.button(QMessageBox::Yes)->setText(QStringLiteral("Sim"));
-            caixa.button(QMessageBox::No)->setText(QStringLiteral("Não"));
-            return caixa.exec() == QMessageBox::Yes;
+            caixa->button(QMessageBox::Yes)->setText(QStringLiteral("Sim"));
+            caixa->button(QMessageBox::No)->setText(QStringLiteral("Não"));
+            const bool sim = caixa->exec() == QMessageBox::Yes && caixa;
+            delete caixa;
+            return sim;
         });
     };
 

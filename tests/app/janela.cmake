@@ -1,7 +1,7 @@
 # Tests of the window, startup and exit: a real web engine under a display (Xvfb in the tests).
 torvelina_teste(testes_janela OWN_MAIN
     SOURCES ${PROJECT_SOURCE_DIR}/tests/main_navegador.cpp janela_apoio.cpp janela_inicio_test.cpp janela_armazenamento_test.cpp
-            janela_principal_test.cpp
+            janela_principal_test.cpp janela_fim_sessao_test.cpp
     LIBS torvelina_shell Qt6::Test)
 # The restart tests run the program itself.
 add_dependencies(testes_janela torvelina)

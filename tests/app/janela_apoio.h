@@ -14,6 +14,11 @@ namespace torvelina::teste {
 // page under raiz/base. Nothing is created.
 Pastas pastas_em(const QString& raiz);
 
+// What Qt does when the system ends the session (WM_QUERYENDSESSION on Windows, the termination
+// request on macOS): commitDataRequest with the application's session manager, on this thread,
+// returning when the program has answered. GUI thread only.
+void terminar_sessao();
+
 // Runs the event loop until `condicao` holds or `limite_ms` passes; whether it held.
 bool processar_ate(const std::function<bool()>& condicao, int limite_ms);
 

@@ -6,14 +6,19 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <iostream>
 
+#include "app/encerramento.h"
 #include "app/inicio.h"
 #include "app/janela_apoio.h"
 #include "app/pastas.h"
@@ -90,23 +95,44 @@ TEST(Armazenamento, GuardadoAntesDeUmPedidoDeFimDoSistemaEstaLaNoInicioSeguinte)
     EXPECT_EQ(ler_info().value("html", ""), "99.0");
 }
 
-// Child run for the test below: the page writes a value and the window closes at once.
+std::atomic<bool> fio_parado{false};
+
+// Child run for the test below: the page writes a value and the run ends at once, by closing the
+// window or, with TORVELINA_TESTE_FIM=sessao, by the end of the session.
 TEST(Armazenamento, DISABLED_GravaEFechaAJanela) {
     const QString raiz = qEnvironmentVariable("TORVELINA_TESTE_RAIZ");
     ASSERT_FALSE(raiz.isEmpty());
     fixar_pastas(teste::pastas_em(raiz));
     const QString valor = qEnvironmentVariable("TORVELINA_TESTE_VALOR");
+    const bool fim_de_sessao = qEnvironmentVariable("TORVELINA_TESTE_FIM") == "sessao";
     Ganchos g;
-    g.segundo_plano = [](const Janela&) {};
-    g.janela_aberta = [valor](QWebEngineView& v) {
-        QObject::connect(&v, &QWebEngineView::loadFinished, &v, [&v, valor] {
+    g.segundo_plano = [](const Janela&) {
+        try {
+            esperar(std::chrono::hours(1));
+        } catch (const Encerrado&) {
+            fio_parado = true;
+        }
+    };
+    g.janela_aberta = [valor, fim_de_sessao](QWebEngineView& v) {
+        QObject::connect(&v, &QWebEngineView::loadFinished, &v, [&v, valor, fim_de_sessao] {
             v.page()->runJavaScript(
                 QString("(() => { const v = localStorage.getItem('nota');"
                         " localStorage.setItem('nota', '%1'); return v ?? '(nada)'; })()")
                     .arg(valor),
-                [&v](const QVariant& antes) {
+                [&v, fim_de_sessao](const QVariant& antes) {
                     std::cout << "lido=" << antes.toString().toStdString() << std::endl;
-                    v.close();
+                    if (!fim_de_sessao) {
+                        v.close();
+                        return;
+                    }
+                    QTimer::singleShot(0, qApp, [vista = QPointer<QWebEngineView>(&v)] {
+                        teste::terminar_sessao();
+                        // What the system may do as soon as the program has answered: end the
+                        // process there and then, with no teardown of its own.
+                        std::cout << "fio_parado=" << fio_parado << " janela=" << !vista.isNull()
+                                  << std::endl;
+                        std::_Exit(0);
+                    });
                 });
         });
         QTimer::singleShot(60000, &v, [&v] { v.close(); });
@@ -114,28 +140,39 @@ TEST(Armazenamento, DISABLED_GravaEFechaAJanela) {
     iniciar(g);
 }
 
-TEST(Armazenamento, GuardadoLogoAntesDeFecharAJanelaEstaLaNoInicioSeguinte) {
-    QTemporaryDir raiz;
-    escrever(QDir(teste::pastas_em(raiz.path()).BASE).filePath(ARQ_HTML),
-             "<!doctype html><title>sistema</title>");
-    QStringList lidos;
-    for (const char* valor : {"primeira", "segunda"}) {
-        QProcess filho;
-        QProcessEnvironment amb = ambiente(raiz.path());
-        amb.insert("TORVELINA_TESTE_RAIZ", raiz.path());
-        amb.insert("TORVELINA_TESTE_VALOR", valor);
-        filho.setProcessEnvironment(amb);
-        filho.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        filho.start(QCoreApplication::applicationFilePath(),
-                    {"--gtest_also_run_disabled_tests",
-                     "--gtest_filter=Armazenamento.DISABLED_GravaEFechaAJanela"});
-        ASSERT_TRUE(filho.waitForFinished(120000));
-        const QString saida = QString::fromUtf8(filho.readAllStandardOutput());
-        EXPECT_EQ(filho.exitCode(), 0) << saida.toStdString();
-        const qsizetype i = saida.indexOf("lido=");
-        lidos << (i < 0 ? QString() : saida.mid(i + 5).section('\n', 0, 0));
+// The first run ends by closing the window, or by the end of the session with the process ended
+// as soon as it has answered (as Windows may do); the second run, closed normally, reads.
+TEST(Armazenamento, GuardadoLogoAntesDeFecharAJanelaOuDoFimDaSessaoEstaLaNoInicioSeguinte) {
+    for (const char* fim : {"janela", "sessao"}) {
+        SCOPED_TRACE(fim);
+        QTemporaryDir raiz;
+        escrever(QDir(teste::pastas_em(raiz.path()).BASE).filePath(ARQ_HTML),
+                 "<!doctype html><title>sistema</title>");
+        QStringList lidos;
+        QString saida;
+        for (const char* valor : {"primeira", "segunda"}) {
+            QProcess filho;
+            QProcessEnvironment amb = ambiente(raiz.path());
+            amb.insert("TORVELINA_TESTE_RAIZ", raiz.path());
+            amb.insert("TORVELINA_TESTE_VALOR", valor);
+            if (lidos.isEmpty()) amb.insert("TORVELINA_TESTE_FIM", fim);
+            filho.setProcessEnvironment(amb);
+            filho.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            filho.start(QCoreApplication::applicationFilePath(),
+                        {"--gtest_also_run_disabled_tests",
+                         "--gtest_filter=Armazenamento.DISABLED_GravaEFechaAJanela"});
+            ASSERT_TRUE(filho.waitForFinished(120000));
+            saida = QString::fromUtf8(filho.readAllStandardOutput());
+            EXPECT_EQ(filho.exitCode(), 0) << saida.toStdString();
+            const qsizetype i = saida.indexOf("lido=");
+            lidos << (i < 0 ? QString() : saida.mid(i + 5).section('\n', 0, 0));
+            // Before answering, the background thread was stopped and the window torn down.
+            if (lidos.size() == 1 && QByteArray(fim) == "sessao") {
+                EXPECT_TRUE(saida.contains("fio_parado=1 janela=0")) << saida.toStdString();
+            }
+        }
+        EXPECT_EQ(lidos, QStringList({"(nada)", "primeira"}));
     }
-    EXPECT_EQ(lidos, QStringList({"(nada)", "primeira"}));
 }
 
 }  // namespace
