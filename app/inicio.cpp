@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "app/encerramento.h"
+#include "app/instancia.h"
 #include "app/janela_principal.h"
 #include "app/pagina.h"
 #include "app/pastas.h"
@@ -56,6 +57,10 @@ struct Fio {
 }  // namespace
 
 void iniciar(const Ganchos& ganchos) {
+    // One program per data folder, held until the engine below is gone: a second start only
+    // brings the running program's window back.
+    const std::unique_ptr<InstanciaUnica> instancia = assumir_ou_entregar(pastas().PASTA);
+    if (!instancia) return;
     const QUrl endereco = QUrl::fromLocalFile(preparar_html());
 
     // Declared in this order so that they go in reverse: the background thread is joined, then
@@ -67,6 +72,7 @@ void iniciar(const Ganchos& ganchos) {
     auto vista = std::make_unique<QWebEngineView>();
     vista->setPage(pagina.get());
     const Janela janela = criar_janela(vista.get());
+    instancia->atender(janela.restaurar_e_mostrar);
     auto api = std::make_unique<Api>(janela);
     ligar_ponte(*pagina, *api, endereco);
     Fio fio;
