@@ -26,15 +26,6 @@ namespace {
 using teste::escrever;
 using teste::ler;
 
-QProcessEnvironment ambiente(const QString& raiz) {
-    QProcessEnvironment amb = QProcessEnvironment::systemEnvironment();
-    amb.insert("APPDATA", QDir(raiz).filePath("dados"));
-    amb.insert("HOME", QDir(raiz).filePath("casa"));
-    for (const char* nome : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        amb.remove(nome);
-    return amb;
-}
-
 // Waits, while the process runs, for a file in `pasta` that is not in `antes` to hold something.
 // Names are not relied on: a download the program was still completing when it closed may be
 // dropped by the engine, and its name taken again by the next one.
@@ -76,7 +67,7 @@ TEST(Armazenamento, GuardadoAntesDeUmPedidoDeFimDoSistemaEstaLaNoInicioSeguinte)
         SCOPED_TRACE(esperado);
         const QStringList antes = downloads.entryList(QDir::Files);
         QProcess programa;
-        programa.setProcessEnvironment(ambiente(raiz.path()));
+        programa.setProcessEnvironment(teste::ambiente_do_programa(raiz.path()));
         programa.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         programa.start(CAMINHO_TORVELINA, {});
         ASSERT_TRUE(programa.waitForStarted());
@@ -90,7 +81,7 @@ TEST(Armazenamento, GuardadoAntesDeUmPedidoDeFimDoSistemaEstaLaNoInicioSeguinte)
     EXPECT_EQ(ler_info().value("html", ""), "99.0");
 }
 
-// Child run for the test below: the page writes a value and the window closes at once.
+// Child run for teste::proxima_nota: the page writes a value and the window closes at once.
 TEST(Armazenamento, DISABLED_GravaEFechaAJanela) {
     const QString raiz = qEnvironmentVariable("TORVELINA_TESTE_RAIZ");
     ASSERT_FALSE(raiz.isEmpty());
@@ -119,22 +110,8 @@ TEST(Armazenamento, GuardadoLogoAntesDeFecharAJanelaEstaLaNoInicioSeguinte) {
     escrever(QDir(teste::pastas_em(raiz.path()).BASE).filePath(ARQ_HTML),
              "<!doctype html><title>sistema</title>");
     QStringList lidos;
-    for (const char* valor : {"primeira", "segunda"}) {
-        QProcess filho;
-        QProcessEnvironment amb = ambiente(raiz.path());
-        amb.insert("TORVELINA_TESTE_RAIZ", raiz.path());
-        amb.insert("TORVELINA_TESTE_VALOR", valor);
-        filho.setProcessEnvironment(amb);
-        filho.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        filho.start(QCoreApplication::applicationFilePath(),
-                    {"--gtest_also_run_disabled_tests",
-                     "--gtest_filter=Armazenamento.DISABLED_GravaEFechaAJanela"});
-        ASSERT_TRUE(filho.waitForFinished(120000));
-        const QString saida = QString::fromUtf8(filho.readAllStandardOutput());
-        EXPECT_EQ(filho.exitCode(), 0) << saida.toStdString();
-        const qsizetype i = saida.indexOf("lido=");
-        lidos << (i < 0 ? QString() : saida.mid(i + 5).section('\n', 0, 0));
-    }
+    for (const char* valor : {"primeira", "segunda"})
+        lidos << teste::proxima_nota(raiz.path(), valor);
     EXPECT_EQ(lidos, QStringList({"(nada)", "primeira"}));
 }
 
