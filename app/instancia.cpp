@@ -1,5 +1,6 @@
 #include "app/instancia.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -15,6 +16,7 @@
 #include <iostream>
 
 #include "app/canal_local.h"
+#include "app/pastas.h"
 #include "identidade.h"
 
 namespace torvelina {
@@ -30,6 +32,9 @@ constexpr int ESPERA_PEDIDO_MS = 5000;
 // A lock file with nothing readable in it is a run's that died while making it (a power cut)
 // once it is this old; younger, it may be a start's that is writing it right now.
 constexpr qint64 IDADE_TRAVA_ILEGIVEL_MS = 5000;
+// The quick way's wait: a running program answers in milliseconds; one that is still starting
+// or does not answer is left to the full wait.
+constexpr int ESPERA_CEDO_MS = 2000;
 
 int restante_ms(const QDeadlineTimer& prazo) {
     return static_cast<int>(std::max<qint64>(0, prazo.remainingTime()));
@@ -120,6 +125,21 @@ bool descartar_trava_ilegivel(QLockFile& trava) {
 }
 
 }  // namespace
+
+bool entregue_antes_de_abrir(int& argc, char** argv) {
+    const QCoreApplication app(argc, argv);
+    try {
+        const QString pasta = pastas().PASTA;
+        // The lock is only read, never taken here: with no run named in it, or a dead one (whose
+        // channel refuses the connection), the full way takes it from here.
+        qint64 pid = 0;
+        if (!QLockFile(arquivo_trava(pasta)).getLockInfo(&pid, nullptr, nullptr)) return false;
+        ceder_primeiro_plano(pid);
+        return pedir_janela(canal_da_pasta(pasta), QDeadlineTimer(ESPERA_CEDO_MS));
+    } catch (const std::exception&) {
+        return false;
+    }
+}
 
 ProgramaSemResposta::ProgramaSemResposta()
     : std::runtime_error(std::string("o ") + APP_NOME +

@@ -36,6 +36,13 @@ class InstanciaUnica {
 std::unique_ptr<InstanciaUnica> assumir_ou_entregar(
     const QString& pasta, std::chrono::milliseconds espera = ESPERA_RESPOSTA);
 
+// The quick way for a second start, before the program's QApplication (whose window system and
+// the web engine's graphics take most of a start) exists: when a live run holds this run's data
+// folder and answers within a short wait, its window is shown and this returns true, and the
+// program ends with success. Otherwise false, and `assumir_ou_entregar` decides. Makes and drops
+// a QCoreApplication of its own; main thread, before any other application object.
+bool entregue_antes_de_abrir(int& argc, char** argv);
+
 // The lock file of the data folder `pasta`.
 QString arquivo_trava(const QString& pasta);
 
