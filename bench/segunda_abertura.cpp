@@ -42,7 +42,7 @@ double mediana(std::vector<double> v) {
 // or -1 when it did not come back or the second start failed.
 double segunda_abertura(QWebEngineView& v) {
     v.showMinimized();
-    if (!processar_ate([&] { return v.isMinimized(); }, 5000)) return -1;
+    if (!processar_ate([&] { return v.isMinimized() && !v.isActiveWindow(); }, 5000)) return -1;
     processar_ate([] { return false; }, 300);
     QProcess segunda;
     segunda.setStandardErrorFile(QProcess::nullDevice());
