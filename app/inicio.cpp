@@ -17,6 +17,7 @@
 #include "app/encerramento.h"
 #include "app/fim_sessao.h"
 #include "app/idioma.h"
+#include "app/instancia.h"
 #include "app/janela_principal.h"
 #include "app/pagina.h"
 #include "app/pastas.h"
@@ -62,6 +63,10 @@ struct Fio {
 
 void iniciar(const Ganchos& ganchos) {
     falar_portugues();
+    // One program per data folder, held until the engine below is gone: a second start only
+    // brings the running program's window back.
+    const std::unique_ptr<InstanciaUnica> instancia = assumir_ou_entregar(pastas().PASTA);
+    if (!instancia) return;
     const QUrl endereco = QUrl::fromLocalFile(preparar_html());
 
     // Declared in this order so that they go in reverse: the background thread is joined, then
@@ -74,6 +79,7 @@ void iniciar(const Ganchos& ganchos) {
     vista->setPage(pagina.get());
     preparar_vista(*vista);
     const Janela janela = criar_janela(vista.get());
+    instancia->atender(janela.restaurar_e_mostrar);
     auto api = std::make_unique<Api>(janela);
     ligar_ponte(*pagina, *api, endereco);
     Fio fio;

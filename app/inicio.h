@@ -18,12 +18,14 @@ struct Ganchos {
 
 // The program's entry: installs or refreshes the system page, opens the main window on it,
 // starts the update check in the background and runs the event loop until the window closes.
-// Needs a QApplication. Raises std::runtime_error when the program cannot start; no window is
+// When a run of the program already has the data folder, only asks it to show its window and
+// returns (see `assumir_ou_entregar`). Needs a QApplication. Raises std::runtime_error when the
+// program cannot start, ProgramaSemResposta when the running one does not answer; no window is
 // left open then.
 void iniciar(const Ganchos& ganchos = {});
 
 // Runs `iniciar`; a startup failure is shown in a message box and on stderr. The exit status:
-// 0 after the window was closed, 1 when the program could not start.
+// 0 after the window was closed or handed over, 1 when the program could not start.
 int executar_programa(const Ganchos& ganchos = {});
 
 }  // namespace torvelina

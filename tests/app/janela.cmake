@@ -3,6 +3,10 @@ torvelina_teste(testes_janela OWN_MAIN
     SOURCES ${PROJECT_SOURCE_DIR}/tests/main_navegador.cpp janela_apoio.cpp janela_inicio_test.cpp janela_armazenamento_test.cpp
             janela_principal_test.cpp janela_fim_sessao_test.cpp
     LIBS torvelina_shell Qt6::Test)
+# One program per data folder: processes stopped, killed and inspected as POSIX systems allow.
+if(UNIX)
+    target_sources(testes_janela PRIVATE janela_instancia_test.cpp)
+endif()
 # The restart tests run the program itself.
 add_dependencies(testes_janela torvelina)
 target_compile_definitions(testes_janela PRIVATE CAMINHO_TORVELINA="$<TARGET_FILE:torvelina>")

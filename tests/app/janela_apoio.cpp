@@ -1,5 +1,7 @@
 #include "app/janela_apoio.h"
 
+#include <gtest/gtest.h>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -7,7 +9,11 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QSessionManager>
+#include <QMessageBox>
+#include <QProcess>
 #include <QThread>
+#include <QTimer>
+#include <QWebEngineView>
 #include <stdexcept>
 
 namespace torvelina::teste {
@@ -33,6 +39,58 @@ bool processar_ate(const std::function<bool()>& condicao, int limite_ms) {
         QThread::msleep(5);
     }
     return true;
+}
+
+int vistas_existentes() {
+    int n = 0;
+    for (QWidget* w : QApplication::allWidgets()) n += qobject_cast<QWebEngineView*>(w) != nullptr;
+    return n;
+}
+
+Aviso aceitar_aviso(const std::function<void()>& acao) {
+    Aviso aviso;
+    QTimer vigia;
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!caixa) return;
+        aviso.titulo = caixa->windowTitle();
+        aviso.texto = caixa->text();
+        aviso.vistas = vistas_existentes();
+        caixa->accept();
+    });
+    vigia.start(20);
+    acao();
+    return aviso;
+}
+
+QProcessEnvironment ambiente_do_programa(const QString& raiz) {
+    QProcessEnvironment amb = QProcessEnvironment::systemEnvironment();
+    amb.insert("APPDATA", QDir(raiz).filePath("dados"));
+    amb.insert("HOME", QDir(raiz).filePath("casa"));
+    for (const char* nome : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        amb.remove(nome);
+    return amb;
+}
+
+QString proxima_nota(const QString& raiz, const QString& valor, const QString& fim,
+                     QString* saida_toda) {
+    QProcess filho;
+    QProcessEnvironment amb = ambiente_do_programa(raiz);
+    amb.insert("TORVELINA_TESTE_RAIZ", raiz);
+    amb.insert("TORVELINA_TESTE_VALOR", valor);
+    if (!fim.isEmpty()) amb.insert("TORVELINA_TESTE_FIM", fim);
+    filho.setProcessEnvironment(amb);
+    filho.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // The child is this test program, run on its one case that does it.
+    filho.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_also_run_disabled_tests",
+                 "--gtest_filter=Armazenamento.DISABLED_GravaEFechaAJanela"});
+    EXPECT_TRUE(filho.waitForFinished(120000));
+    const QString saida = QString::fromUtf8(filho.readAllStandardOutput());
+    EXPECT_EQ(filho.exitCode(), 0) << saida.toStdString();
+    if (saida_toda) *saida_toda = saida;
+    const qsizetype i = saida.indexOf("lido=");
+    return i < 0 ? QString() : saida.mid(i + 5).section('\n', 0, 0);
 }
 
 }  // namespace torvelina::teste

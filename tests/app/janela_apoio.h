@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QProcessEnvironment>
 #include <QString>
 #include <functional>
 #include <ostream>
@@ -21,6 +22,27 @@ void terminar_sessao();
 
 // Runs the event loop until `condicao` holds or `limite_ms` passes; whether it held.
 bool processar_ate(const std::function<bool()>& condicao, int limite_ms);
+
+// The web views that exist now, shown or not.
+int vistas_existentes();
+
+// A message box shown while `acao` runs, accepted as a person would: its title and text, and
+// how many web views existed while it was shown (-1 when no box was shown).
+struct Aviso {
+    QString titulo, texto;
+    int vistas = -1;
+};
+Aviso aceitar_aviso(const std::function<void()>& acao);
+
+// The environment for the program run as a process of its own on the folders of `pastas_em`.
+QProcessEnvironment ambiente_do_programa(const QString& raiz);
+
+// The next start on the folders of `pastas_em(raiz)`, as a process of its own: its page reads
+// the note it finds in web storage, writes `valor` in its place and closes; with `fim` "sessao"
+// it ends by the end of the session instead. The note found, "(nada)" when there was none, or
+// empty when the start failed (reported as a test failure); `saida_toda` gets all it printed.
+QString proxima_nota(const QString& raiz, const QString& valor, const QString& fim = {},
+                     QString* saida_toda = nullptr);
 
 }  // namespace torvelina::teste
 

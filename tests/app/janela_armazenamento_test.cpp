@@ -31,15 +31,6 @@ namespace {
 using teste::escrever;
 using teste::ler;
 
-QProcessEnvironment ambiente(const QString& raiz) {
-    QProcessEnvironment amb = QProcessEnvironment::systemEnvironment();
-    amb.insert("APPDATA", QDir(raiz).filePath("dados"));
-    amb.insert("HOME", QDir(raiz).filePath("casa"));
-    for (const char* nome : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        amb.remove(nome);
-    return amb;
-}
-
 // Waits, while the process runs, for a file in `pasta` that is not in `antes` to hold something.
 // Names are not relied on: a download the program was still completing when it closed may be
 // dropped by the engine, and its name taken again by the next one.
@@ -81,7 +72,7 @@ TEST(Armazenamento, GuardadoAntesDeUmPedidoDeFimDoSistemaEstaLaNoInicioSeguinte)
         SCOPED_TRACE(esperado);
         const QStringList antes = downloads.entryList(QDir::Files);
         QProcess programa;
-        programa.setProcessEnvironment(ambiente(raiz.path()));
+        programa.setProcessEnvironment(teste::ambiente_do_programa(raiz.path()));
         programa.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         programa.start(CAMINHO_TORVELINA, {});
         ASSERT_TRUE(programa.waitForStarted());
@@ -97,8 +88,8 @@ TEST(Armazenamento, GuardadoAntesDeUmPedidoDeFimDoSistemaEstaLaNoInicioSeguinte)
 
 std::atomic<bool> fio_parado{false};
 
-// Child run for the test below: the page writes a value and the run ends at once, by closing the
-// window or, with TORVELINA_TESTE_FIM=sessao, by the end of the session.
+// Child run for teste::proxima_nota: the page writes a value and the run ends at once, by closing
+// the window or, with TORVELINA_TESTE_FIM=sessao, by the end of the session.
 TEST(Armazenamento, DISABLED_GravaEFechaAJanela) {
     const QString raiz = qEnvironmentVariable("TORVELINA_TESTE_RAIZ");
     ASSERT_FALSE(raiz.isEmpty());
@@ -148,29 +139,14 @@ TEST(Armazenamento, GuardadoLogoAntesDeFecharAJanelaOuDoFimDaSessaoEstaLaNoInici
         QTemporaryDir raiz;
         escrever(QDir(teste::pastas_em(raiz.path()).BASE).filePath(ARQ_HTML),
                  "<!doctype html><title>sistema</title>");
-        QStringList lidos;
         QString saida;
-        for (const char* valor : {"primeira", "segunda"}) {
-            QProcess filho;
-            QProcessEnvironment amb = ambiente(raiz.path());
-            amb.insert("TORVELINA_TESTE_RAIZ", raiz.path());
-            amb.insert("TORVELINA_TESTE_VALOR", valor);
-            if (lidos.isEmpty()) amb.insert("TORVELINA_TESTE_FIM", fim);
-            filho.setProcessEnvironment(amb);
-            filho.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            filho.start(QCoreApplication::applicationFilePath(),
-                        {"--gtest_also_run_disabled_tests",
-                         "--gtest_filter=Armazenamento.DISABLED_GravaEFechaAJanela"});
-            ASSERT_TRUE(filho.waitForFinished(120000));
-            saida = QString::fromUtf8(filho.readAllStandardOutput());
-            EXPECT_EQ(filho.exitCode(), 0) << saida.toStdString();
-            const qsizetype i = saida.indexOf("lido=");
-            lidos << (i < 0 ? QString() : saida.mid(i + 5).section('\n', 0, 0));
-            // Before answering, the background thread was stopped and the window torn down.
-            if (lidos.size() == 1 && QByteArray(fim) == "sessao") {
-                EXPECT_TRUE(saida.contains("fio_parado=1 janela=0")) << saida.toStdString();
-            }
+        QStringList lidos;
+        lidos << teste::proxima_nota(raiz.path(), "primeira", fim, &saida);
+        // Before answering, the background thread was stopped and the window torn down.
+        if (QByteArray(fim) == "sessao") {
+            EXPECT_TRUE(saida.contains("fio_parado=1 janela=0")) << saida.toStdString();
         }
+        lidos << teste::proxima_nota(raiz.path(), "segunda");
         EXPECT_EQ(lidos, QStringList({"(nada)", "primeira"}));
     }
 }

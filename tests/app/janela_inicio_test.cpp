@@ -65,12 +65,6 @@ class Inicio : public testing::Test {
     }
 };
 
-int vistas_existentes() {
-    int n = 0;
-    for (QWidget* w : QApplication::allWidgets()) n += qobject_cast<QWebEngineView*>(w) != nullptr;
-    return n;
-}
-
 TEST_F(Inicio, PrimeiraExecucaoInstalaAPaginaEAbreAJanelaMaximizadaNela) {
     pagina_em_base();
     struct {
@@ -110,7 +104,7 @@ TEST_F(Inicio, PrimeiraExecucaoInstalaAPaginaEAbreAJanelaMaximizadaNela) {
     EXPECT_EQ(ler_info().value("html", ""), "1.4.2");
     // The engine keeps its storage in the data folder.
     EXPECT_TRUE(QDir(p.NAVEGADOR).exists());
-    EXPECT_EQ(vistas_existentes(), 0);
+    EXPECT_EQ(teste::vistas_existentes(), 0);
 }
 
 TEST_F(Inicio, FecharTerminaOProgramaQualquerQueSejaATarefaEmSegundoPlano) {
@@ -225,30 +219,20 @@ TEST_F(Inicio, FalhaAoIniciarAvisaESaiSemJanela) {
         caso.preparar(q);
         fixar_pastas(q);
 
-        QString titulo, texto;
-        int vistas = -1;
-        QTimer vigia;
-        QObject::connect(&vigia, &QTimer::timeout, [&] {
-            auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!caixa) return;
-            titulo = caixa->windowTitle();
-            texto = caixa->text();
-            vistas = vistas_existentes();
-            caixa->accept();
-        });
-        vigia.start(20);
         testing::internal::CaptureStderr();
         Ganchos g;
         g.segundo_plano = [](const Janela&) {};
-        const int status = executar_programa(g);
+        int status = -1;
+        const teste::Aviso aviso = teste::aceitar_aviso([&] { status = executar_programa(g); });
         const std::string erro = testing::internal::GetCapturedStderr();
 
         EXPECT_EQ(status, 1);
-        EXPECT_EQ(titulo, "Torvelina");
-        EXPECT_TRUE(texto.contains(QString::fromUtf8(caso.motivo))) << texto.toStdString();
+        EXPECT_EQ(aviso.titulo, "Torvelina");
+        EXPECT_TRUE(aviso.texto.contains(QString::fromUtf8(caso.motivo)))
+            << aviso.texto.toStdString();
         EXPECT_NE(erro.find(caso.motivo), std::string::npos) << erro;
-        EXPECT_EQ(vistas, 0);
-        EXPECT_EQ(vistas_existentes(), 0);
+        EXPECT_EQ(aviso.vistas, 0);
+        EXPECT_EQ(teste::vistas_existentes(), 0);
     }
 }
 
