@@ -3,7 +3,7 @@
 set -euo pipefail
 pacotes=(cmake make g++ pkg-config qt6-base-dev qt6-webengine-dev qt6-webchannel-dev
     nlohmann-json3-dev libgtest-dev libgmock-dev xvfb xauth openbox openssl curl python3
-    g++-mingw-w64-x86-64 fonts-dejavu-core)
+    g++-mingw-w64-x86-64 fonts-dejavu-core clang-14 libclang-rt-14-dev)
 faltando=()
 for p in "${pacotes[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || faltando+=("$p")
