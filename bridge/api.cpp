@@ -160,22 +160,35 @@ void Api::definir_guarda(std::function<bool(const QString&)> guarda) {
 
 void Api::receber_parte(const QString& segredo, double id, const QString& texto) {
     if (!guarda_ || !guarda_(segredo)) return;
-    Carga& carga = cargas_[id];
-    if (carga.fora_do_ascii) return;
+    if (!carga_ || carga_->id != id) carga_ = Carga{.id = id};
+    Carga& carga = *carga_;
+    if (carga.fora_do_ascii || carga.interrompida) return;
     const auto* c = texto.utf16();
-    if (std::any_of(c, c + texto.size(), [](char16_t u) { return u >= 128; }))
+    if (std::any_of(c, c + texto.size(), [](char16_t u) { return u >= 128; })) {
         carga.fora_do_ascii = true;
-    else
+        carga.ascii = QByteArray();
+    } else {
         carga.ascii += texto.toLatin1();
+    }
+}
+
+void Api::descartar_partes() {
+    if (!carga_) return;
+    // The mark stays: a reload may cut between the pieces and the call, which must not go
+    // through with part of the content.
+    carga_->ascii = QByteArray();
+    carga_->interrompida = true;
+}
+
+qsizetype Api::bytes_em_espera() const {
+    return carga_ ? carga_->ascii.capacity() : 0;
 }
 
 void Api::chamar(const QString& segredo, double id, const QString& operacao,
                  const QJsonArray& argumentos) {
     std::optional<Carga> carga;
-    if (auto it = cargas_.find(id); it != cargas_.end()) {
-        carga = std::move(it->second);
-        cargas_.erase(it);
-    }
+    if (carga_ && carga_->id == id) carga = std::move(carga_);
+    carga_.reset();
     if (!guarda_ || !guarda_(segredo)) {
         emit resposta(id, false,
                       QString("chamada recusada: só a página do sistema pode usar a ponte"));
@@ -200,12 +213,15 @@ QVariant Api::executar(double id, const QString& operacao, const QJsonArray& arg
         return i < argumentos.size() ? argumentos[i] : QJsonValue(QJsonValue::Undefined);
     };
     const QVariant nulo = QVariant::fromValue(nullptr);
-    if (operacao == "salvar_arquivo" && carga)
+    if (operacao == "salvar_arquivo" && carga) {
+        // Before any dialog: the document that asked is gone.
+        if (carga->interrompida) falhar("o envio do conteúdo foi interrompido; tente de novo");
         return salvar(arg(0), [&] {
             if (carga->fora_do_ascii)
                 throw std::runtime_error("o conteúdo em base64 tem um caractere fora do ASCII");
             return decodificar_base64(QByteArrayView(carga->ascii));
         });
+    }
     if (operacao == "salvar_arquivo") return salvar_arquivo(arg(0), arg(1));
     if (operacao == "escolher_planilhas") return escolher_planilhas().toVariantList();
     if (operacao == "ler_planilha") {

@@ -9,7 +9,6 @@
 #include <QThreadPool>
 #include <QVariant>
 #include <functional>
-#include <map>
 #include <mutex>
 #include <optional>
 
@@ -54,6 +53,11 @@ class Api : public QObject {
     Q_INVOKABLE void chamar(const QString& segredo, double id, const QString& operacao,
                             const QJsonArray& argumentos);
     Q_INVOKABLE void receber_parte(const QString& segredo, double id, const QString& texto);
+    // Frees the pieces of an unfinished long content: the document that sent them is gone, so
+    // its call never comes (should it still arrive, it fails). GUI thread only.
+    void descartar_partes();
+    // How many bytes the pieces of an unfinished long content hold now. GUI thread only.
+    qsizetype bytes_em_espera() const;
     // Which callers the channel's side answers; until this is set, none.
     void definir_guarda(std::function<bool(const QString& segredo)> guarda);
 
@@ -66,14 +70,18 @@ class Api : public QObject {
   private:
     // A file content received in pieces, kept as ASCII.
     struct Carga {
+        double id = 0;
         QByteArray ascii;
         bool fora_do_ascii = false;
+        bool interrompida = false;  // pieces were dropped: the content can never be whole
     };
 
     QString salvar(const QJsonValue& nome, const std::function<QByteArray()>& decodificar);
     QVariant executar(double id, const QString& operacao, const QJsonArray& argumentos,
                       const std::optional<Carga>& carga);
-    std::map<double, Carga> cargas_;  // pieces received, by call; GUI thread only
+    // The page sends each content's pieces and then its call in one go, so pieces of one call
+    // at most are pending; those of another call are never completed. GUI thread only.
+    std::optional<Carga> carga_;
 
     Janela janela_;
     std::function<bool(const QString&)> guarda_;

@@ -1,5 +1,6 @@
 #include "bridge/base64.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -18,6 +19,7 @@ namespace {
 
 constexpr char ALFABETO[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr std::uint32_t FORA = 0xFFFFFFFF;  // not in the alphabet
+constexpr char FORA_DO_ASCII[] = "o conteúdo em base64 tem um caractere fora do ASCII";
 
 // The value of each ASCII character already shifted to its place in a group of four, so a group
 // is four lookups or-ed together; anything outside the alphabet sets the high byte.
@@ -68,13 +70,16 @@ QByteArray decodificar(const Char* texto, qsizetype n) {
             if (i >= n) break;
         }
         const U c = U(texto[i++]);
-        if (c >= 128)
-            throw std::runtime_error("o conteúdo em base64 tem um caractere fora do ASCII");
+        if (c >= 128) throw std::runtime_error(FORA_DO_ASCII);
         if (c == '=') {
             // Padding counts only after two or three data characters of a group; once it
             // completes the group, the rest of the text is ignored.
             if (posicao >= 2 && posicao + ++enchimentos >= 4) {
                 posicao = 0;
+                // What follows is ignored, but a character outside ASCII fails wherever it
+                // stands, as it does before the padding.
+                if (std::any_of(texto + i, texto + n, [](Char x) { return U(x) >= 128; }))
+                    throw std::runtime_error(FORA_DO_ASCII);
                 break;
             }
             continue;

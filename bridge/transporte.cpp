@@ -117,6 +117,12 @@ void ligar_ponte(QWebEnginePage& pagina, Api& api, const QUrl& endereco) {
     script.setRunsOnSubFrames(false);
     pagina.scripts().insert(script);
 
+    // A document that goes (reload, another address, a crashed renderer) never sends the call
+    // its pending pieces wait for.
+    QObject::connect(&pagina, &QWebEnginePage::loadStarted, &api, &Api::descartar_partes);
+    QObject::connect(&pagina, &QWebEnginePage::renderProcessTerminated, &api,
+                     &Api::descartar_partes);
+
     // Checked on each call, on the GUI thread: the caller holds the secret and the main frame
     // still shows the system page.
     api.definir_guarda(

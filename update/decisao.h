@@ -28,6 +28,8 @@ inline constexpr qsizetype LIMITE_NOVIDADES = 600;
 
 // The decision from the manifest alone. `versao_atual` is the effective installed version; the
 // installer is used only by a packaged build on Windows, every other system updates the page.
+// Absent, null, false, zero, "", [] and {} count as empty "novidades", "instalador" and "html".
+// Any thread may call it.
 Decisao decidir_atualizacao(const json& manifesto, const QString& versao_atual, bool empacotado,
                             Sistema sistema);
 

@@ -18,6 +18,7 @@
 
 #include "app/encerramento.h"
 #include "update/substituir.h"
+#include "versions/json_externo.h"
 
 namespace torvelina {
 
@@ -211,7 +212,7 @@ json buscar_ultima_versao(const QString& url_base, std::chrono::milliseconds esp
         corpo += pedaco;
     });
     try {
-        return json::parse(texto_json_utf8(corpo));
+        return ler_json_externo(texto_json_utf8(corpo));
     } catch (const json::parse_error& e) {
         throw std::runtime_error(std::string("o manifesto não é JSON válido: ") + e.what());
     }

@@ -22,7 +22,8 @@ inline constexpr std::size_t LIMITE_MANIFESTO = 1024 * 1024;
 // A GET for `url` carrying the updater's two fixed headers.
 QNetworkRequest requisicao(const QUrl& url);
 
-// The manifest at `url_base` + "?t=" + Unix seconds; whatever JSON value it holds.
+// The manifest at `url_base` + "?t=" + Unix seconds; whatever JSON value it holds, nested no
+// deeper than PROFUNDIDADE_MAXIMA_JSON (a deeper one fails the fetch, as bad JSON does).
 // `espera` bounds connecting and each wait for data.
 json buscar_ultima_versao(const QString& url_base = QString::fromUtf8(URL_VERSAO),
                           std::chrono::milliseconds espera = std::chrono::seconds(15));

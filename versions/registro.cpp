@@ -9,6 +9,7 @@
 
 #include "app/pastas.h"
 #include "identidade.h"
+#include "versions/json_externo.h"
 
 namespace torvelina {
 
@@ -42,8 +43,9 @@ json ler_info() {
     if (!arquivo.open(QIODevice::ReadOnly)) return json::object();
     const QByteArray bytes = arquivo.readAll();
     try {
-        // The parser rejects ill-formed UTF-8 inside strings as well as bad JSON.
-        json valor = json::parse(bytes.begin(), bytes.end());
+        // The parser rejects ill-formed UTF-8 inside strings as well as bad JSON, and a damaged
+        // record nested too deep reads as no record at all.
+        json valor = ler_json_externo(std::string_view(bytes.constData(), bytes.size()));
         if (valor.is_object()) return valor;
     } catch (const std::exception&) {
     }

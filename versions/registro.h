@@ -11,8 +11,8 @@ namespace torvelina {
 // The version record, ARQ_INFO: a JSON object whose "html" is the installed page's version.
 // Reads and writes are serialized within the program.
 
-// The record as an object; a missing, unreadable, non-UTF-8, non-JSON or non-object file reads
-// as an empty object. Never fails.
+// The record as an object; a missing, unreadable, non-UTF-8, non-JSON or non-object file, or one
+// nested deeper than PROFUNDIDADE_MAXIMA_JSON, reads as an empty object. Never fails.
 json ler_info();
 
 // Writes `info` as the whole record: key order kept, non-ASCII as UTF-8, the system's line

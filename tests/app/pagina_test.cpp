@@ -42,6 +42,9 @@ TEST(PrepararHtml, CasosDeInicio) {
         {"pagina apagada", R"({"html": "1.5.0"})", false, true, r142},
         {"sem registro com pagina", std::nullopt, true, true, r142},
         {"registro quebrado", "{\"html\": ", true, true, r142},
+        {"registro aninhado fundo demais",
+         "{\"html\": \"1.5.0\", \"x\": " + QByteArray(100000, '[') + QByteArray(100000, ']') + "}",
+         true, true, r142},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);

@@ -36,6 +36,8 @@ const Caso CASOS[] = {
     {u"YWJ\u00e9j", std::nullopt},      // non-ASCII
     {u"YWJj\u00a0", std::nullopt},      // non-ASCII space
     {u"YWJj\U0001F600", std::nullopt},  // outside the BMP
+    {u"YQ==\u00e9", std::nullopt},      // non-ASCII after the padding fails too
+    {u"YWJjZA==YQ\r\n\u00a0", std::nullopt},
 };
 
 }  // namespace

@@ -233,6 +233,32 @@ TEST_F(PonteWeb, ArquivosGrandesIdaEVolta) {
     EXPECT_FALSE(QFile::exists(pasta.filePath("ruim.xlsx")));
 }
 
+TEST_F(PonteWeb, RecarregarAPaginaLiberaUmEnvioInacabado) {
+    // A page that calls nothing when it loads: only the reload itself frees the pieces.
+    abrir_sistema("<!doctype html><meta charset=\"utf-8\"><title>Sistema</title>");
+    // The page's own slice fails at the third piece: two pieces wait for a call never sent.
+    EXPECT_EQ(chamar(QString("(function () { var original = String.prototype.slice, n = 0;"
+                             "  String.prototype.slice = function () {"
+                             "    if (this.length > %1 && ++n === 3) throw new Error('parou');"
+                             "    return original.apply(this, arguments); };"
+                             "  return torvelina.salvar_arquivo('x.bin', 'A'.repeat(4 * %1)); })()")
+                         .arg(Api::PEDACO)),
+              erro("parou"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return api->bytes_em_espera() >= 2 * Api::PEDACO; }, 20000));
+
+    carregar(endereco);
+    EXPECT_EQ(api->bytes_em_espera(), 0);
+    // The new document's long contents go through whole.
+    roteiro.resposta_salvar = {pasta.filePath("y.bin")};
+    EXPECT_EQ(
+        chamar(QString("torvelina.salvar_arquivo('y.bin', 'YWJj'.repeat(%1))").arg(Api::PEDACO)),
+        ok(pasta.filePath("y.bin")));
+    QFile salvo(pasta.filePath("y.bin"));
+    ASSERT_TRUE(salvo.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(salvo.readAll() == QByteArray("abc").repeated(Api::PEDACO));
+    EXPECT_FALSE(QFile::exists(pasta.filePath("x.bin")));
+}
+
 TEST_F(PonteWeb, ChamadaDemoradaNaoSeguraAsOutras) {
     abrir_sistema();
     iniciar("atencao", "torvelina.chamar_atencao()");

@@ -61,7 +61,11 @@ TEST(Decisao, CaminhoEscolhido) {
         {"novidades lista", manifesto({{"novidades", {"a"}}}), "1.4.2", true, Sistema::Windows,
          Caminho::Nada},
         {"novidades lista vazia", manifesto({{"novidades", json::array()}}), "1.4.2", false,
-         Sistema::Outro, Caminho::Nada},
+         Sistema::Outro, Caminho::Pagina},
+        {"novidades objeto vazio", manifesto({{"novidades", json::object()}}), "1.4.2", false,
+         Sistema::Outro, Caminho::Pagina},
+        {"novidades objeto", manifesto({{"novidades", {{"a", 1}}}}), "1.4.2", false, Sistema::Outro,
+         Caminho::Nada},
         {"novidades zero", manifesto({{"novidades", 0}}), "1.4.2", false, Sistema::Outro,
          Caminho::Pagina},
         {"novidades falso", manifesto({{"novidades", false}}), "1.4.2", false, Sistema::Outro,
@@ -71,6 +75,10 @@ TEST(Decisao, CaminhoEscolhido) {
          Caminho::Pagina},
         {"windows instalador vazio", manifesto({{"instalador", ""}}), "1.4.2", true,
          Sistema::Windows, Caminho::Pagina},
+        {"windows instalador lista vazia", manifesto({{"instalador", json::array()}}), "1.4.2",
+         true, Sistema::Windows, Caminho::Pagina},
+        {"windows instalador objeto vazio", manifesto({{"instalador", json::object()}}), "1.4.2",
+         true, Sistema::Windows, Caminho::Pagina},
         {"windows so instalador", manifesto({{"html", SEM}}), "1.4.2", true, Sistema::Windows,
          Caminho::Instalador},
         {"mac so instalador", manifesto({{"html", SEM}}), "1.4.2", true, Sistema::MacOS,
@@ -81,6 +89,10 @@ TEST(Decisao, CaminhoEscolhido) {
          Sistema::Windows, Caminho::Nada},
         {"html nulo", manifesto({{"html", nullptr}, {"instalador", SEM}}), "1.4.2", false,
          Sistema::Outro, Caminho::Nada},
+        {"html lista vazia", manifesto({{"html", json::array()}}), "1.4.2", false, Sistema::Outro,
+         Caminho::Nada},
+        {"html objeto vazio", manifesto({{"html", json::object()}}), "1.4.2", true, Sistema::MacOS,
+         Caminho::Nada},
     };
     for (const Caso& c : casos) {
         const Decisao d = decidir_atualizacao(c.manifesto, c.versao_atual, c.empacotado, c.sistema);
@@ -106,7 +118,8 @@ TEST(Decisao, EnderecoEPerguntaDeCadaCaminho) {
 }
 
 TEST(Decisao, NovidadesEmBrancoNaoAparecem) {
-    for (const json& notas : {json(" \n\t \r\n"), json(""), json(nullptr), json(0), SEM}) {
+    for (const json& notas : {json(" \n\t \r\n"), json(""), json(nullptr), json(0), json::array(),
+                              json::object(), SEM}) {
         const Decisao d =
             decidir_atualizacao(manifesto({{"novidades", notas}}), "1.4.2", false, Sistema::Outro);
         EXPECT_EQ(d.mensagem,

@@ -245,6 +245,18 @@ TEST(Verificacao, SemNadaNovoNadaAcontece) {
          [](Cenario& c) { c.servidor.rota("/versao.json", Resposta::texto("<html>")); }},
         {"manifesto lista", "1.4.2",
          [](Cenario& c) { c.publicar(json::array({c.manifesto_completo()})); }},
+        {"manifesto aninhado 100 mil niveis", "1.4.2",
+         [](Cenario& c) {
+             c.servidor.rota("/versao.json",
+                             Resposta::texto("{\"versao\": " + QByteArray(100000, '[') +
+                                             QByteArray(100000, ']') + "}"));
+         }},
+        {"html lista vazia", "1.4.2",
+         [](Cenario& c) {
+             json m = c.manifesto_completo();
+             m["html"] = json::array();
+             c.publicar(m);
+         }},
         {"novidades que nao sao texto", "1.4.2",
          [](Cenario& c) {
              json m = c.manifesto_completo();

@@ -54,11 +54,14 @@ TEST(Registro, ArquivoRuimLeComoObjetoVazio) {
         "isto nao e json",
         "{\"html\": \"\xff\xfe\"}",  // not UTF-8
         "null",
+        // A damaged record nested 100,000 deep: reading it must not crash the start.
+        "{\"html\": " + QByteArray(100000, '[') + QByteArray(100000, ']') + "}",
     };
     for (const auto& conteudo : casos) {
         PastasTemporarias t;
         escrever(t.p().ARQ_INFO, conteudo);
-        EXPECT_EQ(ler_info(), json::object()) << conteudo.toStdString();
+        EXPECT_EQ(ler_info(), json::object()) << conteudo.left(40).toStdString();
+        EXPECT_EQ(versao_atual(), "1.4.2");
         // ...and is rewritten cleanly.
         definir_versao_html("1.4.2");
         EXPECT_EQ(ler(t.p().ARQ_INFO), QByteArray("{\n  \"html\": \"1.4.2\"\n}"));
