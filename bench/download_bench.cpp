@@ -29,9 +29,9 @@
 #include <vector>
 
 #include "app/janela_principal.h"
+#include "servidor/servidor_https.h"
 #include "update/progresso.h"
 #include "update/rede.h"
-#include "update/servidor_https.h"
 
 using namespace torvelina;
 using namespace torvelina::teste;

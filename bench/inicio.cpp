@@ -4,16 +4,15 @@
 // Run: QTWEBENGINE_DISABLE_SANDBOX=1 xvfb-run -a -s "-screen 0 1920x1080x24"
 // build/bench/bench_inicio [rounds]
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <vector>
+
+#include "memoria_arvore.h"
 
 namespace {
 
@@ -21,44 +20,6 @@ struct Medida {
     double ms_carregada = -1;
     double pico_mb = 0;
 };
-
-// Parent of every process, read from /proc.
-std::map<qint64, qint64> pais() {
-    std::map<qint64, qint64> r;
-    for (const QString& nome : QDir("/proc").entryList(QDir::Dirs)) {
-        bool ok = false;
-        const qint64 pid = nome.toLongLong(&ok);
-        if (!ok) continue;
-        QFile f("/proc/" + nome + "/stat");
-        if (!f.open(QIODevice::ReadOnly)) continue;
-        const QByteArray s = f.readAll();
-        const qsizetype fim = s.lastIndexOf(')');
-        const QList<QByteArray> campos = s.mid(fim + 2).split(' ');
-        if (campos.size() > 1) r[pid] = campos[1].toLongLong();
-    }
-    return r;
-}
-
-double pss_kb(qint64 pid) {
-    QFile f(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& linha : f.readAll().split('\n'))
-        if (linha.startsWith("Pss:")) return linha.mid(4).trimmed().split(' ')[0].toDouble();
-    return 0;
-}
-
-double pss_arvore_mb(qint64 raiz) {
-    if (raiz <= 0) return 0;  // the process has just ended
-    const auto p = pais();
-    std::vector<qint64> arvore{raiz};
-    for (size_t i = 0; i < arvore.size(); ++i)
-        for (const auto& [pid, pai] : p)
-            if (pai == arvore[i]) arvore.push_back(pid);
-    double kb = 0;
-    for (qint64 pid : arvore) kb += pss_kb(pid);
-
-    return kb / 1024;
-}
 
 Medida medir(const QString& programa, const QStringList& args, const QProcessEnvironment& amb) {
     Medida m;
@@ -76,7 +37,7 @@ Medida medir(const QString& programa, const QStringList& args, const QProcessEnv
         saida += p.readAllStandardOutput();
         if (m.ms_carregada < 0 && saida.contains("carregada"))
             m.ms_carregada = relogio.nsecsElapsed() / 1e6;
-        m.pico_mb = std::max(m.pico_mb, pss_arvore_mb(p.processId()));
+        m.pico_mb = std::max(m.pico_mb, memoria_da_arvore(p.processId()) / (1024.0 * 1024.0));
         if (relogio.elapsed() > 60000) p.kill();
     }
     p.waitForFinished();

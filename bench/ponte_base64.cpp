@@ -1,5 +1,5 @@
 // Base64 of 64 MiB through the bridge's encoder and decoder, against CPython's base64 module on
-// the same data in the same run. Run: ./build/bench/ponte_base64
+// the same data in the same run. Run: ./build/bench/bench_ponte_base64
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 // A 20 MiB spreadsheet through ler_planilha into the page, and a 20 MiB payload through
 // salvar_arquivo onto disk, with the real web engine: seconds and peak memory of the whole
 // program, web engine processes included. Linux, under a display:
-//   xvfb-run -a ./build/bench/ponte_pagina
+//   xvfb-run -a ./build/bench/bench_ponte_pagina
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -20,7 +20,7 @@
 #include "app/janela.h"
 #include "bridge/api.h"
 #include "bridge/transporte.h"
-#include "ponte_memoria.h"
+#include "memoria_arvore.h"
 
 using namespace torvelina;
 
@@ -28,13 +28,18 @@ namespace {
 
 constexpr qint64 MIB = 1 << 20;
 
+// This program and the web engine's processes it started.
+qint64 memoria_do_programa() {
+    return memoria_da_arvore(QCoreApplication::applicationPid());
+}
+
 // Samples the memory of the process tree while it lives; the highest value seen.
 class Medidor {
   public:
     Medidor()
         : fio_([this] {
               while (!parar_) {
-                  pico_ = std::max<qint64>(pico_, memoria_da_arvore());
+                  pico_ = std::max<qint64>(pico_, memoria_do_programa());
                   std::this_thread::sleep_for(std::chrono::milliseconds(20));
               }
           }) {}
@@ -106,7 +111,7 @@ int main(int argc, char** argv) {
     esperar_js(pagina,
                "torvelina.versao().then(function () { window.pronta = true; }), window.pronta");
     QTest::qWait(1500);
-    const qint64 repouso = memoria_da_arvore();
+    const qint64 repouso = memoria_do_programa();
 
     // Reading: the page asks for the file and gets its base64 text.
     pagina->runJavaScript("torvelina.escolher_planilhas()");
@@ -127,13 +132,13 @@ int main(int argc, char** argv) {
         return std::puts("ERRO: a página recebeu um texto de outro tamanho"), 1;
     pagina->runJavaScript("window.lido = 0");
     QTest::qWait(2000);
-    const qint64 repouso2 = memoria_da_arvore();
+    const qint64 repouso2 = memoria_do_programa();
 
     // Saving: the page hands over 20 MiB in base64.
     pagina->runJavaScript(
         QString("window.carga = 'QUJD'.repeat(%1); window.carga.length").arg(tamanho / 3 + 1));
     QTest::qWait(1000);
-    const qint64 repouso3 = memoria_da_arvore();
+    const qint64 repouso3 = memoria_do_programa();
     qint64 pico_gravacao;
     double segundos_gravacao;
     {

@@ -1,9 +1,9 @@
 #include "update/decisao.h"
 
-#include <QList>
 #include <string>
 
 #include "identidade.h"
+#include "update/pontos_de_codigo.h"
 
 namespace torvelina {
 
@@ -29,12 +29,6 @@ QString sem_v_inicial(QString texto) {
 }
 
 }  // namespace
-
-QString primeiros_pontos_de_codigo(const QString& texto, qsizetype limite) {
-    const QList<uint> pontos = texto.toUcs4();
-    if (pontos.size() <= limite) return texto;
-    return QString::fromStdU32String(std::u32string(pontos.cbegin(), pontos.cbegin() + limite));
-}
 
 Decisao decidir_atualizacao(const json& manifesto, const QString& versao_atual, bool empacotado,
                             Sistema sistema) {
@@ -75,13 +69,6 @@ Decisao decidir_atualizacao(const json& manifesto, const QString& versao_atual, 
         d.mensagem = mensagem + QStringLiteral("\n\nAtualizar agora?");
     }
     return d;
-}
-
-QString script_falha(const std::string& descricao) {
-    const json texto = "Não foi possível atualizar agora: " + descricao;
-    // Pure ASCII: every other character as \u escapes of its UTF-16 units; bad UTF-8 replaced.
-    const std::string literal = texto.dump(-1, ' ', true, json::error_handler_t::replace);
-    return QStringLiteral("toast(") + QString::fromStdString(literal) + QStringLiteral(")");
 }
 
 }  // namespace torvelina

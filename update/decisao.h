@@ -33,10 +33,4 @@ inline constexpr qsizetype LIMITE_NOVIDADES = 600;
 Decisao decidir_atualizacao(const json& manifesto, const QString& versao_atual, bool empacotado,
                             Sistema sistema);
 
-// The first `limite` code points of `texto`; a surrogate pair is never split.
-QString primeiros_pontos_de_codigo(const QString& texto, qsizetype limite);
-
-// The script that shows a failed update in the page: toast("...") with a pure-ASCII literal.
-QString script_falha(const std::string& descricao);
-
 }  // namespace torvelina

@@ -201,8 +201,12 @@ std::string texto_json_utf8(const QByteArray& corpo) {
     return s.toStdString();
 }
 
+QString endereco_sem_cache(const QString& url) {
+    return url + QStringLiteral("?t=") + QString::number(QDateTime::currentSecsSinceEpoch());
+}
+
 json buscar_ultima_versao(const QString& url_base, std::chrono::milliseconds espera) {
-    const QUrl url(url_base + "?t=" + QString::number(QDateTime::currentSecsSinceEpoch()));
+    const QUrl url(endereco_sem_cache(url_base));
     QByteArray corpo;
     transferir(url, espera, [&](QByteArrayView pedaco) {
         if (quint64(corpo.size()) + quint64(pedaco.size()) > LIMITE_MANIFESTO)

@@ -11,7 +11,6 @@
 #include <stop_token>
 #include <string>
 
-#include "identidade.h"
 #include "versions/versoes.h"  // json
 
 namespace torvelina {
@@ -22,10 +21,14 @@ inline constexpr std::size_t LIMITE_MANIFESTO = 1024 * 1024;
 // A GET for `url` carrying the updater's two fixed headers.
 QNetworkRequest requisicao(const QUrl& url);
 
-// The manifest at `url_base` + "?t=" + Unix seconds; whatever JSON value it holds, nested no
-// deeper than PROFUNDIDADE_MAXIMA_JSON (a deeper one fails the fetch, as bad JSON does).
-// `espera` bounds connecting and each wait for data.
-json buscar_ultima_versao(const QString& url_base = QString::fromUtf8(URL_VERSAO),
+// `url` + "?t=" + the current Unix seconds, after whatever the address holds (a query included),
+// so that no cache along the way serves an older copy. Never fails; any thread may call it.
+QString endereco_sem_cache(const QString& url);
+
+// The manifest at endereco_sem_cache(`url_base`); whatever JSON value it holds, nested no deeper
+// than PROFUNDIDADE_MAXIMA_JSON (a deeper one fails the fetch, as bad JSON does). `espera` bounds
+// connecting and each wait for data.
+json buscar_ultima_versao(const QString& url_base,
                           std::chrono::milliseconds espera = std::chrono::seconds(15));
 
 // How long a download waits for connecting and for each piece of data.

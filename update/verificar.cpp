@@ -1,6 +1,5 @@
 #include "update/verificar.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QStringDecoder>
@@ -14,6 +13,7 @@
 #include "update/decisao.h"
 #include "update/progresso.h"
 #include "update/rede.h"
+#include "update/script_falha.h"
 #include "update/substituir.h"
 #include "versions/registro.h"
 
@@ -24,10 +24,6 @@ namespace {
 const char* const SERVIDOR_DESATUALIZADO =
     "o servidor ainda está entregando a versão anterior. Feche e abra o programa daqui a alguns "
     "minutos";
-
-QString segundos_unix() {
-    return QString::number(QDateTime::currentSecsSinceEpoch());
-}
 
 // Whether the downloaded page announces `versao`, reading it as UTF-8 and dropping bytes that do
 // not decode, so a stray bad byte cannot hide the marker.
@@ -69,9 +65,7 @@ void atualizar_pagina(const Decisao& d, const Janela& janela, const QString& cha
     if (!chave_publica.isEmpty()) assinatura = AssinaturaPagina::ler(chave_publica, d.assinatura);
     const QString alvo = caminho_pagina_instalada();
     const QString novo = alvo + QStringLiteral(".novo");
-    // The query goes after whatever the address holds, so no cache along the way serves an
-    // older copy.
-    baixar_com_progresso(janela, d.endereco + QStringLiteral("?t=") + segundos_unix(), novo);
+    baixar_com_progresso(janela, endereco_sem_cache(d.endereco), novo);
     if (assinatura) {
         try {
             assinatura->conferir(novo);

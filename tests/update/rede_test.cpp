@@ -13,7 +13,7 @@
 
 #include "app/encerramento.h"
 #include "arquivos_teste.h"
-#include "update/servidor_https.h"
+#include "servidor/servidor_https.h"
 
 using namespace torvelina;
 using namespace torvelina::teste;

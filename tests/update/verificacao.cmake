@@ -3,13 +3,11 @@ torvelina_teste(testes_verificacao_decisao SOURCES verificacao_decisao_test.cpp
                 LIBS torvelina_atualizacao)
 
 # The check against the loopback HTTPS server; the page swap in the program's real window.
-if(TARGET torvelina_servidor_teste)
-    torvelina_teste(testes_verificacao OWN_MAIN SOURCES verificacao_test.cpp
-                    LIBS torvelina_atualizacao torvelina_servidor_teste)
-    if(INTERFACE_GRAFICA)
-        # The web engine tests' shared main: a QApplication, no sandbox as root, a home of its own.
-        torvelina_teste(testes_verificacao_navegador OWN_MAIN
-                        SOURCES verificacao_navegador_test.cpp ${PROJECT_SOURCE_DIR}/tests/main_navegador.cpp
-                        LIBS torvelina_shell torvelina_servidor_teste)
-    endif()
+torvelina_teste(testes_verificacao OWN_MAIN SOURCES verificacao_test.cpp
+                LIBS torvelina_atualizacao torvelina_servidor_teste)
+if(INTERFACE_GRAFICA)
+    # The web engine tests' shared main: a QApplication, no sandbox as root, a home of its own.
+    torvelina_teste(testes_verificacao_navegador OWN_MAIN
+                    SOURCES verificacao_navegador_test.cpp ${PROJECT_SOURCE_DIR}/tests/main_navegador.cpp
+                    LIBS torvelina_shell torvelina_servidor_teste)
 endif()

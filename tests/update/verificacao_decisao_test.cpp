@@ -6,6 +6,8 @@
 #include "update/decisao.h"
 #include "update/instalador.h"
 #include "update/instalador_linha.h"
+#include "update/pontos_de_codigo.h"
+#include "update/script_falha.h"
 
 namespace torvelina {
 namespace {

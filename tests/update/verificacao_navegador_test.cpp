@@ -23,7 +23,7 @@
 #include "app/pastas.h"
 #include "arquivos_teste.h"
 #include "identidade.h"
-#include "update/servidor_https.h"
+#include "servidor/servidor_https.h"
 #include "update/verificar.h"
 #include "versions/registro.h"
 

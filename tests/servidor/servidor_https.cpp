@@ -1,4 +1,4 @@
-#include "update/servidor_https.h"
+#include "servidor/servidor_https.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QtGlobal>
+
+// Memory of the process `raiz` and all its descendants (a web engine's helper processes, say), in
+// bytes, as the sum of their proportional set sizes, so shared libraries count once; 0 when `raiz`
+// is not a process id (one that has just ended, say). Processes that end while it reads count as
+// nothing. Linux only (/proc); any thread may call it.
+qint64 memoria_da_arvore(qint64 raiz);

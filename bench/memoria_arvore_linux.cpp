@@ -1,0 +1,48 @@
+#include "memoria_arvore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QList>
+#include <map>
+#include <vector>
+
+namespace {
+
+// Parent of every process, read from /proc.
+std::map<qint64, qint64> pais() {
+    std::map<qint64, qint64> r;
+    for (const QString& nome : QDir("/proc").entryList(QDir::Dirs)) {
+        bool ok = false;
+        const qint64 pid = nome.toLongLong(&ok);
+        if (!ok) continue;
+        QFile f("/proc/" + nome + "/stat");
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        const QByteArray s = f.readAll();
+        const QList<QByteArray> campos = s.mid(s.lastIndexOf(')') + 2).split(' ');
+        if (campos.size() > 1) r[pid] = campos[1].toLongLong();
+    }
+    return r;
+}
+
+qint64 pss(qint64 pid) {
+    QFile f(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& linha : f.readAll().split('\n'))
+        if (linha.startsWith("Pss:"))
+            return linha.mid(4).trimmed().split(' ').first().toLongLong() * 1024;
+    return 0;
+}
+
+}  // namespace
+
+qint64 memoria_da_arvore(qint64 raiz) {
+    if (raiz <= 0) return 0;
+    const auto pai = pais();
+    std::vector<qint64> arvore{raiz};
+    for (std::size_t i = 0; i < arvore.size(); ++i)
+        for (const auto& [pid, p] : pai)
+            if (p == arvore[i]) arvore.push_back(pid);
+    qint64 total = 0;
+    for (qint64 pid : arvore) total += pss(pid);
+    return total;
+}
