@@ -11,7 +11,7 @@
 #include <stop_token>
 #include <string>
 
-#include "identidade.h"
+#include "app/identidade.h"
 #include "versions/versoes.h"  // json
 
 namespace torvelina {

@@ -20,11 +20,11 @@
 #include <thread>
 
 #include "app/encerramento.h"
+#include "app/identidade.h"
 #include "app/inicio.h"
 #include "app/instancia.h"
 #include "app/janela_apoio.h"
 #include "app/pastas.h"
-#include "identidade.h"
 
 namespace torvelina {
 namespace {
