@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QWebEngineView>
 
-#include "identidade.h"
+#include "app/identidade.h"
 
 namespace torvelina {
 

@@ -1,5 +1,8 @@
 #include "app/encerramento.h"
 
+#include <condition_variable>
+#include <mutex>
+
 namespace torvelina {
 
 namespace {

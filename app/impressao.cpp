@@ -6,7 +6,7 @@
 #include <QWebEngineView>
 #include <memory>
 
-#include "identidade.h"
+#include "app/identidade.h"
 
 namespace torvelina {
 

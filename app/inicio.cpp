@@ -16,15 +16,16 @@
 
 #include "app/encerramento.h"
 #include "app/fim_sessao.h"
+#include "app/identidade.h"
 #include "app/idioma.h"
+#include "app/instalacao_pagina.h"
 #include "app/instancia.h"
 #include "app/janela_principal.h"
-#include "app/pagina.h"
 #include "app/pastas.h"
 #include "app/vista_programa.h"
 #include "bridge/api.h"
+#include "bridge/pagina_sistema.h"
 #include "bridge/transporte.h"
-#include "identidade.h"
 #include "update/verificar.h"
 
 namespace torvelina {

@@ -16,8 +16,8 @@
 #include <iostream>
 
 #include "app/canal_local.h"
+#include "app/identidade.h"
 #include "app/pastas.h"
-#include "identidade.h"
 
 namespace torvelina {
 

@@ -17,8 +17,8 @@
 #include <memory>
 #include <stdexcept>
 
-#include "app/encerramento.h"
 #include "app/janela_progresso.h"
+#include "app/na_interface.h"
 
 namespace torvelina {
 

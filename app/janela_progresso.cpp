@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "identidade.h"
+#include "app/identidade.h"
 
 namespace torvelina {
 

@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <optional>
 
-#include "identidade.h"
+#include "app/identidade.h"
 
 namespace torvelina {
 

@@ -8,12 +8,12 @@ enum class Sistema { Windows, MacOS, Outro };
 
 // Where the program keeps its files, worked out once at start. All paths are absolute and use '/'.
 struct Pastas {
-    QString BASE;       // folder holding the program's own copy of the system page
-    QString PASTA;      // per-user data folder
-    QString PASTA_APP;  // PASTA/app: the installed system page
-    QString ARQ_INFO;   // PASTA/versao.json: the version record
-    QString NAVEGADOR;  // PASTA/navegador: the web engine's persistent storage
-    bool NO_MAC = false;
+    QString BASE;         // folder holding the program's own copy of the system page
+    QString PASTA;        // per-user data folder
+    QString PASTA_APP;    // PASTA/app: the installed system page
+    QString ARQ_INFO;     // PASTA/versao.json: the version record
+    QString NAVEGADOR;    // PASTA/navegador: the web engine's persistent storage
+    bool NO_MAC = false;  // true exactly on macOS: decides which rule gives PASTA
 };
 
 // The folder rules alone, from their inputs. `appdata` is the value of APPDATA, or a null

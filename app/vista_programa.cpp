@@ -5,7 +5,7 @@
 #include "app/dialogos_janela.h"
 #include "app/impressao.h"
 #include "app/menu_contexto.h"
-#include "bridge/transporte.h"
+#include "bridge/pagina_sistema.h"
 
 namespace torvelina {
 

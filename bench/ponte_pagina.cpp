@@ -19,6 +19,7 @@
 #include "app/encerramento.h"
 #include "app/janela.h"
 #include "bridge/api.h"
+#include "bridge/pagina_sistema.h"
 #include "bridge/transporte.h"
 #include "memoria_arvore.h"
 

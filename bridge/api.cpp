@@ -4,15 +4,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUrl>
 #include <algorithm>
 #include <stdexcept>
 
+#include "app/arquivo_inteiro.h"
 #include "app/encerramento.h"
+#include "app/identidade.h"
+#include "app/na_interface.h"
 #include "bridge/base64.h"
 #include "bridge/indice.h"
-#include "identidade.h"
 #include "versions/registro.h"
 
 namespace torvelina {
@@ -34,21 +35,6 @@ QString mensagem_substituicao(const QString& existente) {
            ".\n\nEste botão serve para SALVAR uma cópia, e não para importar planilhas. Para "
            "importar, use o botão Selecionar os arquivos, na tela Importar dados.\n\nDeseja "
            "mesmo apagar o arquivo antigo?";
-}
-
-// The bytes land in a temporary file beside `caminho` that replaces it only once complete, so a
-// full disk or a write error never destroys the file being replaced.
-void gravar_arquivo(const QString& caminho, const QByteArray& dados) {
-    QSaveFile arquivo(caminho);
-    if (!arquivo.open(QIODevice::WriteOnly))
-        falhar("não foi possível criar " + QDir::toNativeSeparators(caminho) + ": " +
-               arquivo.errorString());
-    if (arquivo.write(dados) != dados.size())
-        falhar("não foi possível gravar " + QDir::toNativeSeparators(caminho) + ": " +
-               arquivo.errorString());
-    if (!arquivo.commit())
-        falhar("não foi possível gravar " + QDir::toNativeSeparators(caminho) + ": " +
-               arquivo.errorString());
 }
 
 }  // namespace
@@ -86,7 +72,7 @@ QString Api::salvar(const QJsonValue& nome_valor, const std::function<QByteArray
 
     // Decoded before the file is touched: a bad payload leaves it as it was.
     const QByteArray dados = decodificar();
-    gravar_arquivo(caminho, dados);
+    gravar_arquivo_inteiro(caminho, dados, QDir::toNativeSeparators(caminho), "criar");
     return QDir::toNativeSeparators(caminho);
 }
 

@@ -86,7 +86,9 @@ class Api : public QObject {
     Janela janela_;
     std::function<bool(const QString&)> guarda_;
     std::mutex trava_planilhas_;
-    QStringList _planilhas;  // the files of the last non-empty answer of the open dialog
+    // The files of the last non-empty answer of the open dialog. Named as the product's own
+    // documents name it, hence its odd form beside the other members.
+    QStringList _planilhas;
     QThreadPool trabalhadores_;
 };
 

@@ -2,20 +2,12 @@
 
 #include <string>
 
-#include "identidade.h"
+#include "app/identidade.h"
 #include "update/pontos_de_codigo.h"
 
 namespace torvelina {
 
 namespace {
-
-// The manifest's "empty" values: absent, null, false, zero, "", [] and {}.
-bool vazio(const json& valor) {
-    return valor.is_null() || (valor.is_boolean() && !valor.get<bool>()) ||
-           (valor.is_number() && valor == 0) ||
-           (valor.is_string() && valor.get_ref<const std::string&>().empty()) ||
-           ((valor.is_array() || valor.is_object()) && valor.empty());
-}
 
 json campo(const json& manifesto, const char* chave) {
     const auto it = manifesto.find(chave);

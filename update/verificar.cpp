@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "app/encerramento.h"
-#include "identidade.h"
+#include "app/identidade.h"
 #include "update/assinatura_pagina.h"
 #include "update/decisao.h"
 #include "update/progresso.h"

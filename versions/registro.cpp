@@ -3,12 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <mutex>
 #include <stdexcept>
 
+#include "app/arquivo_inteiro.h"
+#include "app/identidade.h"
 #include "app/pastas.h"
-#include "identidade.h"
 #include "versions/json_externo.h"
 
 namespace torvelina {
@@ -59,12 +59,7 @@ void gravar_info(const json& info) {
         throw std::runtime_error("não foi possível criar a pasta " +
                                  QFileInfo(caminho).absolutePath().toStdString());
     const std::string texto = texto_info(info);
-    QSaveFile arquivo(caminho);
-    if (!arquivo.open(QIODevice::WriteOnly) ||
-        arquivo.write(texto.data(), qint64(texto.size())) != qint64(texto.size()) ||
-        !arquivo.commit())
-        throw std::runtime_error("não foi possível gravar " + caminho.toStdString() + ": " +
-                                 arquivo.errorString().toStdString());
+    gravar_arquivo_inteiro(caminho, QByteArrayView(texto.data(), qsizetype(texto.size())), caminho);
 }
 
 void definir_versao_html(const QString& versao) {
@@ -74,9 +69,13 @@ void definir_versao_html(const QString& versao) {
     gravar_info(info);
 }
 
-QString versao_atual() {
+json versao_html_registrada() {
     const json info = ler_info();
-    const json html = info.contains("html") ? info["html"] : json("0");
+    return info.contains("html") ? info["html"] : json("0");
+}
+
+QString versao_atual() {
+    const json html = versao_html_registrada();
     const QString programa = QString::fromUtf8(VERSAO);
     return numeros_versao(html) > numeros_versao(programa) ? texto_de(html) : programa;
 }

@@ -24,6 +24,9 @@ void gravar_info(const json& info);
 // step that no other read or write of the record can interleave with.
 void definir_versao_html(const QString& versao);
 
+// The record's "html", or "0" when the record has none. Never fails.
+json versao_html_registrada();
+
 // The effective version: VERSAO or the record's "html", whichever is greater; VERSAO on a tie.
 QString versao_atual();
 

@@ -48,11 +48,16 @@ QString texto_de(const json& valor) {
     return QString::fromStdString(valor.dump());
 }
 
+bool vazio(const json& valor) {
+    return valor.is_null() || (valor.is_boolean() && !valor.get<bool>()) ||
+           (valor.is_number() && valor == 0) ||
+           (valor.is_string() && valor.get_ref<const std::string&>().empty()) ||
+           ((valor.is_array() || valor.is_object()) && valor.empty());
+}
+
 NumerosVersao numeros_versao(const json& valor) {
-    const bool vazio = valor.is_null() || (valor.is_boolean() && !valor.get<bool>()) ||
-                       (valor.is_number() && valor == 0) ||
-                       (valor.is_string() && valor.get<std::string>().empty());
-    return numeros_versao(vazio ? QStringLiteral("0") : texto_de(valor));
+    // [] and {} count as empty here too: their text has no digits, so it reads as 0 either way.
+    return numeros_versao(vazio(valor) ? QStringLiteral("0") : texto_de(valor));
 }
 
 }  // namespace torvelina

@@ -23,7 +23,10 @@ struct NumerosVersao {
 // The digits of every script count, each read by its value; only the first four runs of digits
 // count, and text without digits gives the single number 0.
 NumerosVersao numeros_versao(const QString& texto);
-// Absent (a null value), false, zero and "" count as "0"; other values are read in text form.
+// The "empty" values: absent (a null value), false, zero, "", [] and {}. Never fails.
+bool vazio(const json& valor);
+
+// Empty values count as "0"; other values are read in text form.
 NumerosVersao numeros_versao(const json& valor);
 
 // A JSON value in the text form the version rules read: strings as they are, others dumped.

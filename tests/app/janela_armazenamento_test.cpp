@@ -19,10 +19,10 @@
 #include <iostream>
 
 #include "app/encerramento.h"
+#include "app/identidade.h"
 #include "app/inicio.h"
 #include "app/janela_apoio.h"
 #include "app/pastas.h"
-#include "identidade.h"
 #include "versions/registro.h"
 
 namespace torvelina {

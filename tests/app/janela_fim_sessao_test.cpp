@@ -12,10 +12,10 @@
 #include <atomic>
 
 #include "app/encerramento.h"
+#include "app/identidade.h"
 #include "app/inicio.h"
 #include "app/janela_apoio.h"
 #include "app/pastas.h"
-#include "identidade.h"
 
 namespace torvelina {
 namespace {

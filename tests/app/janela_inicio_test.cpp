@@ -19,11 +19,11 @@
 #include <csignal>
 
 #include "app/encerramento.h"
+#include "app/identidade.h"
 #include "app/inicio.h"
 #include "app/janela_apoio.h"
 #include "app/pastas.h"
 #include "app/sinais.h"
-#include "identidade.h"
 #include "versions/registro.h"
 
 namespace torvelina {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -20,11 +21,11 @@
 #include <thread>
 
 #include "app/encerramento.h"
+#include "app/identidade.h"
 #include "app/inicio.h"
 #include "app/instancia.h"
 #include "app/janela_apoio.h"
 #include "app/pastas.h"
-#include "identidade.h"
 
 namespace torvelina {
 namespace {

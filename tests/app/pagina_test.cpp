@@ -1,4 +1,4 @@
-#include "app/pagina.h"
+#include "app/instalacao_pagina.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <QFile>
 #include <optional>
 
+#include "app/identidade.h"
 #include "arquivos_teste.h"
-#include "identidade.h"
 #include "pastas_temporarias.h"
 #include "versions/registro.h"
 

@@ -24,6 +24,7 @@
 #include "app/encerramento.h"
 #include "app/pastas.h"
 #include "bridge/api.h"
+#include "bridge/pagina_sistema.h"
 #include "bridge/transporte.h"
 #include "impressao.h"
 #include "janela_roteirizada.h"

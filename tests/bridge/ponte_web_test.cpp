@@ -19,6 +19,7 @@
 #include "apoio_web.h"
 #include "app/encerramento.h"
 #include "bridge/api.h"
+#include "bridge/pagina_sistema.h"
 #include "bridge/transporte.h"
 #include "impressao.h"
 #include "janela_roteirizada.h"

@@ -18,11 +18,11 @@
 #include <mutex>
 
 #include "app/encerramento.h"
+#include "app/identidade.h"
 #include "app/inicio.h"
 #include "app/janela_progresso.h"
 #include "app/pastas.h"
 #include "arquivos_teste.h"
-#include "identidade.h"
 #include "servidor/servidor_https.h"
 #include "update/verificar.h"
 #include "versions/registro.h"

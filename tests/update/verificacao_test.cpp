@@ -14,9 +14,9 @@
 #include <thread>
 
 #include "app/encerramento.h"
+#include "app/identidade.h"
 #include "app/pastas.h"
 #include "arquivos_teste.h"
-#include "identidade.h"
 #include "servidor/servidor_https.h"
 #include "update/verificar.h"
 #include "versions/registro.h"

@@ -42,6 +42,8 @@ TEST(NumerosVersao, ValoresQueNaoSaoTexto) {
     EXPECT_EQ(numeros_versao(json(false)), zero);
     EXPECT_EQ(numeros_versao(json(0)), zero);
     EXPECT_EQ(numeros_versao(json("")), zero);
+    EXPECT_EQ(numeros_versao(json::array()), zero);
+    EXPECT_EQ(numeros_versao(json::object()), zero);
     EXPECT_EQ(numeros_versao(json(true)), zero);
     EXPECT_EQ(numeros_versao(json(2)).partes, std::vector<std::string>{"2"});
     EXPECT_EQ(numeros_versao(json(1.5)).partes, (std::vector<std::string>{"1", "5"}));

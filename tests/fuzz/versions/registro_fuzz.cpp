@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "app/identidade.h"
 #include "exigir.h"
-#include "identidade.h"
 #include "pastas_temporarias.h"
 #include "versions/registro.h"
 

@@ -1,21 +1,20 @@
-#include "app/pagina.h"
+#include "app/instalacao_pagina.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <stdexcept>
 
+#include "app/arquivo_inteiro.h"
+#include "app/identidade.h"
 #include "app/pastas.h"
-#include "identidade.h"
 #include "versions/registro.h"
 
 namespace torvelina {
 
 namespace {
 
-// Copies through a file beside the target renamed into place, so an interrupted copy never
-// leaves a truncated page under the page's name.
+// An interrupted copy never leaves a truncated page under the page's name.
 void copiar_pagina(const QString& origem, const QString& destino) {
     QFile entrada(origem);
     if (!entrada.open(QIODevice::ReadOnly))
@@ -26,11 +25,7 @@ void copiar_pagina(const QString& origem, const QString& destino) {
     if (entrada.error() != QFileDevice::NoError)
         throw std::runtime_error("não foi possível ler " + origem.toStdString() + ": " +
                                  entrada.errorString().toStdString());
-    QSaveFile saida(destino);
-    if (!saida.open(QIODevice::WriteOnly) || saida.write(conteudo) != conteudo.size() ||
-        !saida.commit())
-        throw std::runtime_error("não foi possível gravar " + destino.toStdString() + ": " +
-                                 saida.errorString().toStdString());
+    gravar_arquivo_inteiro(destino, conteudo, destino);
 }
 
 }  // namespace
@@ -40,8 +35,7 @@ QString preparar_html() {
     if (!QDir().mkpath(p.PASTA_APP))
         throw std::runtime_error("não foi possível criar a pasta " + p.PASTA_APP.toStdString());
     const QString alvo = caminho_pagina_instalada();
-    const json info = ler_info();
-    const json html = info.contains("html") ? info["html"] : json("0");
+    const json html = versao_html_registrada();
     if (!QFileInfo::exists(alvo) ||
         numeros_versao(QString::fromUtf8(VERSAO)) > numeros_versao(html)) {
         copiar_pagina(QDir(p.BASE).filePath(ARQ_HTML), alvo);
