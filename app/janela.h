@@ -11,8 +11,8 @@ namespace torvelina {
 // operation on the GUI thread and makes the calling thread wait for the answer; tests give
 // scripted answers instead. Every operation may be called from any thread.
 struct Janela {
-    // Save dialog over the window with a suggested name; the chosen paths, empty when cancelled.
-    std::function<QStringList(const QString& nome_sugerido)> dialogo_salvar;
+    // Save dialog over the window with a suggested name; the chosen path, empty when cancelled.
+    std::function<QString(const QString& nome_sugerido)> dialogo_salvar;
     // Open dialog allowing several files, with filters like "Descrição (*.a;*.b)" in order;
     // the chosen paths in the dialog's order, empty when cancelled.
     std::function<QStringList(const QStringList& filtros)> dialogo_abrir;

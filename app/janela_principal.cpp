@@ -89,13 +89,11 @@ Janela criar_janela(QWebEngineView* vista_inicial) {
     Janela j;
 
     j.dialogo_salvar = [vista](const QString& nome) {
-        return na_interface([vista, nome]() -> QStringList {
+        return na_interface([vista, nome] {
             // The program asks its own question before replacing a file of another name.
-            const QString caminho = QFileDialog::getSaveFileName(
-                &viva(vista), QStringLiteral("Salvar como"), QDir(pasta_inicial()).filePath(nome),
-                QString(), nullptr, QFileDialog::DontConfirmOverwrite);
-            if (caminho.isEmpty()) return {};
-            return {caminho};
+            return QFileDialog::getSaveFileName(&viva(vista), QStringLiteral("Salvar como"),
+                                                QDir(pasta_inicial()).filePath(nome), QString(),
+                                                nullptr, QFileDialog::DontConfirmOverwrite);
         });
     };
 

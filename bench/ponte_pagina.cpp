@@ -93,9 +93,7 @@ int main(int argc, char** argv) {
     janela.dialogo_abrir = [&](const QStringList&) {
         return QStringList{pasta.filePath("planilha.xlsx")};
     };
-    janela.dialogo_salvar = [&](const QString&) {
-        return QStringList{pasta.filePath("saida.bin")};
-    };
+    janela.dialogo_salvar = [&](const QString&) { return pasta.filePath("saida.bin"); };
     janela.confirmar = [](const QString&, const QString&) { return true; };
 
     const QUrl endereco = QUrl::fromLocalFile(pasta.filePath("vandrelia-gestao.html"));

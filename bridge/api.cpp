@@ -60,9 +60,8 @@ QString Api::salvar_arquivo(const QJsonValue& nome, const QJsonValue& conteudo_b
 QString Api::salvar(const QJsonValue& nome_valor, const std::function<QByteArray()>& decodificar) {
     const QString nome = exigir_texto(nome_valor, "o nome sugerido");
 
-    const QStringList resposta = janela_.dialogo_salvar(nome);
-    if (resposta.isEmpty() || resposta.first().isEmpty()) return "";
-    const QString caminho = resposta.first();
+    const QString caminho = janela_.dialogo_salvar(nome);
+    if (caminho.isEmpty()) return "";
 
     const QFileInfo existente(caminho);
     if (existente.exists() && existente.fileName().toLower() != nome.toLower() &&

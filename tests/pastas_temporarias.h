@@ -1,34 +1,37 @@
 #pragma once
 
 #include <QDir>
+#include <QString>
 #include <QTemporaryDir>
 
 #include "app/pastas.h"
 
 namespace torvelina {
 
-// Points the program's folders at a fresh temporary folder for one test, and back afterwards.
+namespace teste {
+
+// The program's folders for a run inside `raiz`: data under raiz/dados (as APPDATA), the home
+// folder raiz/casa, the program's copy of the page under raiz/base; what a process started with
+// these as APPDATA and HOME works out for itself. Nothing is created.
+inline Pastas pastas_em(const QString& raiz) {
+    const QDir r(raiz);
+    return calcular_pastas(sistema_atual(), r.filePath("dados"), r.filePath("casa"),
+                           r.filePath("base"));
+}
+
+}  // namespace teste
+
+// Points the program's folders into a fresh temporary folder (teste::pastas_em) for one test,
+// and back afterwards.
 struct PastasTemporarias {
     QTemporaryDir raiz;
     Pastas antes = pastas();
 
-    explicit PastasTemporarias(const QString& base = QString()) {
-        Pastas p = calcular_pastas(Sistema::Outro, raiz.path(), raiz.path(),
-                                   base.isEmpty() ? raiz.filePath("base") : base);
-        fixar_pastas(p);
-    }
+    PastasTemporarias() { fixar_pastas(teste::pastas_em(raiz.path())); }
     ~PastasTemporarias() { fixar_pastas(antes); }
+    PastasTemporarias(const PastasTemporarias&) = delete;
+    PastasTemporarias& operator=(const PastasTemporarias&) = delete;
     const Pastas& p() const { return pastas(); }
 };
-
-// Points the program's folders into `pasta` itself, as a fresh data folder would be.
-inline void fixar_pastas_em(const QTemporaryDir& pasta) {
-    Pastas p;
-    p.PASTA = pasta.path();
-    p.PASTA_APP = pasta.filePath("app");
-    p.ARQ_INFO = pasta.filePath("versao.json");
-    p.NAVEGADOR = pasta.filePath("navegador");
-    fixar_pastas(p);
-}
 
 }  // namespace torvelina

@@ -8,21 +8,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QSessionManager>
 #include <QMessageBox>
 #include <QProcess>
+#include <QSessionManager>
 #include <QThread>
 #include <QTimer>
 #include <QWebEngineView>
 #include <stdexcept>
 
 namespace torvelina::teste {
-
-Pastas pastas_em(const QString& raiz) {
-    const QDir r(raiz);
-    return calcular_pastas(sistema_atual(), r.filePath("dados"), r.filePath("casa"),
-                           r.filePath("base"));
-}
 
 void terminar_sessao() {
     // Qt makes the application's session manager when the application starts, as its child.

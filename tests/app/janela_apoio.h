@@ -4,16 +4,13 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <functional>
-#include <ostream>
 
 #include "app/pastas.h"
 #include "arquivos_teste.h"
+#include "pastas_temporarias.h"
+#include "valores_qt_legiveis.h"
 
 namespace torvelina::teste {
-
-// Folders for a run inside `raiz`: data under raiz/dados (as APPDATA), the program's copy of the
-// page under raiz/base. Nothing is created.
-Pastas pastas_em(const QString& raiz);
 
 // What Qt does when the system ends the session (WM_QUERYENDSESSION on Windows, the termination
 // request on macOS): commitDataRequest with the application's session manager, on this thread,
@@ -45,8 +42,3 @@ QString proxima_nota(const QString& raiz, const QString& valor, const QString& f
                      QString* saida_toda = nullptr);
 
 }  // namespace torvelina::teste
-
-// Readable QStrings in test failures.
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}

@@ -52,8 +52,8 @@ QByteArray esperar_download(const QDir& pasta, const QStringList& antes, QProces
 // downloading it as a file.
 TEST(Armazenamento, GuardadoAntesDeUmPedidoDeFimDoSistemaEstaLaNoInicioSeguinte) {
     QTemporaryDir raiz;
-    const Pastas p = calcular_pastas(sistema_atual(), raiz.filePath("dados"), raiz.filePath("casa"),
-                                     base_recursos());
+    Pastas p = teste::pastas_em(raiz.path());
+    p.BASE = base_recursos();
     // A page of a newer version already installed, so the program keeps it.
     fixar_pastas(p);
     escrever(caminho_pagina_instalada(), R"(<!doctype html><meta charset=utf-8><script>

@@ -105,7 +105,7 @@ TEST_F(JanelaPrincipal, DialogoSalvarSugereONomeEmDocumentosSemPerguntarPelaSubs
     teste::escrever(escolhido, "planilha");
     QString sugerido;
     bool modal_sobre_a_janela = false, pergunta_propria = true;
-    const QStringList r =
+    const QString r =
         de_outro_fio([&] { return janela.dialogo_salvar("backup.json"); },
                      [&](QWidget* w) {
                          auto* d = qobject_cast<QFileDialog*>(w);
@@ -116,14 +116,14 @@ TEST_F(JanelaPrincipal, DialogoSalvarSugereONomeEmDocumentosSemPerguntarPelaSubs
                          d->selectFile(escolhido);
                          static_cast<QDialog*>(d)->accept();
                      });
-    EXPECT_EQ(r, QStringList{escolhido});
+    EXPECT_EQ(r, escolhido);
     EXPECT_EQ(sugerido, QDir(documentos).filePath("backup.json"));
     EXPECT_TRUE(modal_sobre_a_janela);
     EXPECT_FALSE(pergunta_propria);
     EXPECT_EQ(teste::ler(escolhido), "planilha");
 
-    const QStringList cancelado = de_outro_fio([&] { return janela.dialogo_salvar("x.json"); },
-                                               [](QWidget* w) { w->close(); });
+    const QString cancelado = de_outro_fio([&] { return janela.dialogo_salvar("x.json"); },
+                                           [](QWidget* w) { w->close(); });
     EXPECT_TRUE(cancelado.isEmpty());
 }
 

@@ -10,12 +10,14 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "impressao.h"
+#include "arquivos_teste.h"
 #include "janela_roteirizada.h"
 #include "pastas_temporarias.h"
+#include "valores_qt_legiveis.h"
 #include "versions/registro.h"
 
 using namespace torvelina;
+using teste::JanelaRoteirizada;
 
 namespace {
 
@@ -34,15 +36,10 @@ class ApiTeste : public ::testing::Test {
     QString caminho(const QString& nome) const { return pasta.filePath(nome); }
 
     void criar(const QString& nome, const QByteArray& conteudo) const {
-        QFile f(caminho(nome));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(conteudo);
+        teste::escrever(caminho(nome), conteudo);
     }
 
-    QByteArray conteudo(const QString& nome) const {
-        QFile f(caminho(nome));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<ausente>");
-    }
+    QByteArray conteudo(const QString& nome) const { return teste::ler_ou_ausente(caminho(nome)); }
 
     QStringList arquivos() const {
         return QDir(pasta.path()).entryList(QDir::Files | QDir::Hidden);
@@ -91,14 +88,12 @@ TEST_F(ApiTeste, SalvarAvisaAntesDeSubstituirArquivoDeOutroNome) {
     EXPECT_EQ(arquivos(), QStringList({"backup.json", "novo.json", "pacientes.xlsx"}));
 }
 
-TEST_F(ApiTeste, SalvarCanceladoOuComVariasRespostas) {
+TEST_F(ApiTeste, SalvarCanceladoNaoGravaNada) {
     roteiro.resposta_salvar = {};
-    EXPECT_EQ(api.salvar_arquivo("a.json", "YQ=="), "");
-    roteiro.resposta_salvar = {""};
     EXPECT_EQ(api.salvar_arquivo("a.json", "YQ=="), "");
     EXPECT_TRUE(arquivos().isEmpty());
 
-    roteiro.resposta_salvar = {caminho("um.json"), caminho("dois.json")};
+    roteiro.resposta_salvar = caminho("um.json");
     EXPECT_EQ(api.salvar_arquivo("a.json", "YQ=="), caminho("um.json"));
     EXPECT_EQ(arquivos(), QStringList({"um.json"}));
     EXPECT_EQ(conteudo("um.json"), "a");
@@ -213,82 +208,11 @@ TEST(ApiSemJanela, ChamarAtencaoEngoleFalhas) {
 }
 
 TEST(ApiVersao, InformaAVersaoEfetivaEADoPrograma) {
-    QTemporaryDir pasta;
-    fixar_pastas_em(pasta);
+    PastasTemporarias pastas;
     JanelaRoteirizada roteiro;
     Api api(roteiro.janela());
 
     EXPECT_EQ(api.versao(), (QJsonObject{{"app", "1.4.2"}, {"programa", "1.4.2"}}));
     gravar_info(json{{"html", "1.5.0"}});
     EXPECT_EQ(api.versao(), (QJsonObject{{"app", "1.5.0"}, {"programa", "1.4.2"}}));
-}
-
-// The channel's side of the Api, as the page's script drives it: a long content's pieces, then
-// its call. Answers come from the worker threads.
-class ApiCanal : public ApiTeste {
-  protected:
-    std::mutex trava;
-    std::condition_variable chegou;
-    std::map<double, std::pair<bool, QVariant>> respostas;
-
-    void SetUp() override {
-        api.definir_guarda([](const QString& segredo) { return segredo == "s"; });
-        QObject::connect(&api, &Api::resposta, [this](double id, bool ok, const QVariant& v) {
-            std::lock_guard t(trava);
-            respostas[id] = {ok, v};
-            chegou.notify_all();
-        });
-    }
-
-    std::pair<bool, QVariant> salvar(double id, const QString& nome) {
-        roteiro.resposta_salvar = {caminho(nome)};
-        api.chamar("s", id, "salvar_arquivo", QJsonArray{nome});
-        return esperar(id);
-    }
-
-    std::pair<bool, QVariant> esperar(double id) {
-        std::unique_lock t(trava);
-        EXPECT_TRUE(
-            chegou.wait_for(t, std::chrono::seconds(20), [&] { return respostas.count(id) > 0; }));
-        return respostas[id];
-    }
-};
-
-TEST_F(ApiCanal, PedacosSemChamadaNaoFicamGuardados) {
-    // Whole: the pieces of one call, then the call.
-    api.receber_parte("s", 1, "YWJj");
-    api.receber_parte("s", 1, "ZA==");
-    EXPECT_EQ(salvar(1, "um.bin"), std::make_pair(true, QVariant(caminho("um.bin"))));
-    EXPECT_EQ(conteudo("um.bin"), "abcd");
-    EXPECT_EQ(api.bytes_em_espera(), 0);
-
-    // Pieces whose call never came are dropped by the next content or the next call.
-    api.receber_parte("s", 2, QString(100000, 'A'));
-    EXPECT_GE(api.bytes_em_espera(), 100000);
-    api.receber_parte("s", 3, "eHl6");
-    EXPECT_LT(api.bytes_em_espera(), 100000);
-    EXPECT_EQ(salvar(3, "tres.bin").first, true);
-    EXPECT_EQ(conteudo("tres.bin"), "xyz");
-    api.receber_parte("s", 4, QString(100000, 'A'));
-    api.chamar("s", 5, "escolher_planilhas", {});
-    EXPECT_EQ(api.bytes_em_espera(), 0);
-    EXPECT_TRUE(esperar(5).first);
-
-    // The document went: the pieces are freed, and a call arriving late fails before any
-    // dialog, also when more of its pieces came after.
-    roteiro.nomes_sugeridos.clear();
-    api.receber_parte("s", 6, QString(100000, 'A'));
-    api.descartar_partes();
-    EXPECT_EQ(api.bytes_em_espera(), 0);
-    api.receber_parte("s", 6, "YWJj");
-    EXPECT_EQ(api.bytes_em_espera(), 0);
-    EXPECT_EQ(
-        salvar(6, "seis.bin"),
-        std::make_pair(false, QVariant("o envio do conteúdo foi interrompido; tente de novo")));
-    EXPECT_TRUE(roteiro.nomes_sugeridos.isEmpty());
-    EXPECT_EQ(conteudo("seis.bin"), "<ausente>");
-    api.descartar_partes();  // nothing pending: nothing happens
-    api.receber_parte("s", 7, "YQ==");
-    EXPECT_EQ(salvar(7, "sete.bin").first, true);
-    EXPECT_EQ(conteudo("sete.bin"), "a");
 }

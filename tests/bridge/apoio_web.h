@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "app/encerramento.h"
+#include "arquivos_teste.h"
 #include "bridge/api.h"
 #include "janela_roteirizada.h"
 #include "pastas_temporarias.h"
@@ -32,19 +33,14 @@ class Abertos : public QObject {
     void abrir(const QUrl& url) { urls << url; }
 };
 
-inline void gravar(const QString& caminho, const QByteArray& conteudo) {
-    QDir().mkpath(QFileInfo(caminho).path());
-    QFile f(caminho);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(conteudo);
-}
+using torvelina::teste::escrever;
 
 // A page of the program's in a temporary data folder, shown by the real web engine with a
 // scripted window behind the bridge; web and mail addresses handed to the system are caught.
 class PaginaComPonte : public ::testing::Test {
   protected:
-    QTemporaryDir pasta;
-    JanelaRoteirizada roteiro;
+    torvelina::PastasTemporarias temporarias;
+    torvelina::teste::JanelaRoteirizada roteiro;
     Abertos abertos;
     std::unique_ptr<QWebEngineProfile> perfil;
     std::unique_ptr<QWebEngineView> vista;
@@ -54,7 +50,6 @@ class PaginaComPonte : public ::testing::Test {
 
     void SetUp() override {
         torvelina::reiniciar_encerramento();
-        torvelina::fixar_pastas_em(pasta);
         endereco = QUrl::fromLocalFile(torvelina::caminho_pagina_instalada());
         for (const char* esquema : {"http", "https", "mailto"})
             QDesktopServices::setUrlHandler(esquema, &abertos, "abrir");
@@ -72,6 +67,11 @@ class PaginaComPonte : public ::testing::Test {
         delete pagina;
         api.reset();
         perfil.reset();
+    }
+
+    // `nome` in the folder of the installed page.
+    QString pasta_app(const QString& nome) const {
+        return QDir(temporarias.p().PASTA_APP).filePath(nome);
     }
 
     void carregar(const QUrl& url) {

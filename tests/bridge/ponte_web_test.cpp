@@ -21,9 +21,9 @@
 #include "bridge/api.h"
 #include "bridge/pagina_sistema.h"
 #include "bridge/transporte.h"
-#include "impressao.h"
 #include "janela_roteirizada.h"
 #include "pastas_temporarias.h"
+#include "valores_qt_legiveis.h"
 
 using namespace torvelina;
 
@@ -69,13 +69,13 @@ class PonteWeb : public PaginaComPonte {
   protected:
     void SetUp() override {
         PaginaComPonte::SetUp();
-        gravar(pasta.filePath("app/vandrelia-gestao.html"), PAGINA);
-        gravar(pasta.filePath("app/outro.html"), "<!doctype html><title>Outro</title>");
+        escrever(pasta_app("vandrelia-gestao.html"), PAGINA);
+        escrever(pasta_app("outro.html"), "<!doctype html><title>Outro</title>");
     }
 
     // The system's page as the window sets it up.
     void abrir_sistema(const QByteArray& html = PAGINA) {
-        gravar(pasta.filePath("app/vandrelia-gestao.html"), html);
+        escrever(pasta_app("vandrelia-gestao.html"), html);
         pagina = criar_pagina_sistema(perfil.get(), endereco);
         ligar_ponte(*pagina, *api, endereco);
         vista->setPage(pagina);
@@ -135,9 +135,10 @@ TEST_F(PonteWeb, CadaOperacaoPelaPonte) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return js("window.versao_cedo").isObject(); }, 20000));
     EXPECT_EQ(js("window.versao_cedo"), (QJsonObject{{"app", "1.4.2"}, {"programa", "1.4.2"}}));
 
-    gravar(pasta.filePath("a.csv"), "x;y\n");
-    gravar(pasta.filePath("b.csv"), "");
-    roteiro.resposta_abrir = {pasta.filePath("a.csv"), pasta.filePath("b.csv")};
+    escrever(temporarias.raiz.filePath("a.csv"), "x;y\n");
+    escrever(temporarias.raiz.filePath("b.csv"), "");
+    roteiro.resposta_abrir = {temporarias.raiz.filePath("a.csv"),
+                              temporarias.raiz.filePath("b.csv")};
     EXPECT_EQ(chamar("torvelina.escolher_planilhas()"),
               ok(QJsonArray{QJsonObject{{"nome", "a.csv"}, {"tamanho", 4}},
                             QJsonObject{{"nome", "b.csv"}, {"tamanho", 0}}}));
@@ -146,10 +147,10 @@ TEST_F(PonteWeb, CadaOperacaoPelaPonte) {
     EXPECT_EQ(chamar("torvelina.ler_planilha(2)"),
               erro("não há planilha na posição 2: 2 arquivo(s) escolhido(s)"));
 
-    roteiro.resposta_salvar = {pasta.filePath("salvo.json")};
+    roteiro.resposta_salvar = {temporarias.raiz.filePath("salvo.json")};
     EXPECT_EQ(chamar("torvelina.salvar_arquivo('salvo.json', 'eyJhIjoxfQ==')"),
-              ok(pasta.filePath("salvo.json")));
-    QFile salvo(pasta.filePath("salvo.json"));
+              ok(temporarias.raiz.filePath("salvo.json")));
+    QFile salvo(temporarias.raiz.filePath("salvo.json"));
     ASSERT_TRUE(salvo.open(QIODevice::ReadOnly));
     EXPECT_EQ(salvo.readAll(), "{\"a\":1}");
     EXPECT_EQ(chamar("torvelina.salvar_arquivo('salvo.json', 'eyJhIjoxfQ=')"),
@@ -173,7 +174,7 @@ TEST_F(PonteWeb, CadaOperacaoPelaPonte) {
 
 TEST_F(PonteWeb, ArgumentosRuinsSaoRecusadosComDescricao) {
     abrir_sistema();
-    roteiro.resposta_salvar = {pasta.filePath("x.bin")};
+    roteiro.resposta_salvar = {temporarias.raiz.filePath("x.bin")};
     const std::pair<const char*, const char*> casos[] = {
         {"torvelina.salvar_arquivo()", "o nome sugerido deve ser um texto"},
         {"torvelina.salvar_arquivo(null, 'YQ==')", "o nome sugerido deve ser um texto"},
@@ -204,7 +205,7 @@ TEST_F(PonteWeb, ArgumentosRuinsSaoRecusadosComDescricao) {
     }
     // A value the channel cannot carry is refused in the page itself.
     EXPECT_FALSE(chamar("torvelina.ler_planilha(10n)")["ok"].toBool());
-    EXPECT_FALSE(QFile::exists(pasta.filePath("x.bin")));
+    EXPECT_FALSE(QFile::exists(temporarias.raiz.filePath("x.bin")));
 }
 
 TEST_F(PonteWeb, ArquivosGrandesIdaEVolta) {
@@ -212,26 +213,26 @@ TEST_F(PonteWeb, ArquivosGrandesIdaEVolta) {
     // Larger than one piece of the channel: read into the page, saved back, byte for byte.
     QByteArray dados(3 * Api::PEDACO + 12345, Qt::Uninitialized);
     for (qsizetype i = 0; i < dados.size(); ++i) dados[i] = char(i * 7919 % 251);
-    gravar(pasta.filePath("grande.xlsx"), dados);
-    roteiro.resposta_abrir = {pasta.filePath("grande.xlsx")};
-    roteiro.resposta_salvar = {pasta.filePath("copia.xlsx")};
+    escrever(temporarias.raiz.filePath("grande.xlsx"), dados);
+    roteiro.resposta_abrir = {temporarias.raiz.filePath("grande.xlsx")};
+    roteiro.resposta_salvar = {temporarias.raiz.filePath("copia.xlsx")};
     EXPECT_EQ(chamar("torvelina.escolher_planilhas().then(function () {"
                      "  return torvelina.ler_planilha(0); }).then(function (s) {"
                      "  window.lido = s; return torvelina.salvar_arquivo('copia.xlsx', s); })"),
-              ok(pasta.filePath("copia.xlsx")));
+              ok(temporarias.raiz.filePath("copia.xlsx")));
     EXPECT_EQ(js("window.lido.length").toInteger(), dados.toBase64().size());
-    QFile copia(pasta.filePath("copia.xlsx"));
+    QFile copia(temporarias.raiz.filePath("copia.xlsx"));
     ASSERT_TRUE(copia.open(QIODevice::ReadOnly));
     EXPECT_TRUE(copia.readAll() == dados);
     copia.close();
 
     // A bad long content fails whole, wherever the fault lies, and writes nothing.
-    roteiro.resposta_salvar = {pasta.filePath("ruim.xlsx")};
+    roteiro.resposta_salvar = {temporarias.raiz.filePath("ruim.xlsx")};
     EXPECT_EQ(chamar("torvelina.salvar_arquivo('ruim.xlsx', window.lido + '\u00e9')"),
               erro("o conteúdo em base64 tem um caractere fora do ASCII"));
     EXPECT_EQ(chamar("torvelina.salvar_arquivo('ruim.xlsx', window.lido.slice(0, -1))"),
               erro("o conteúdo em base64 tem enchimento incorreto"));
-    EXPECT_FALSE(QFile::exists(pasta.filePath("ruim.xlsx")));
+    EXPECT_FALSE(QFile::exists(temporarias.raiz.filePath("ruim.xlsx")));
 }
 
 TEST_F(PonteWeb, RecarregarAPaginaLiberaUmEnvioInacabado) {
@@ -250,14 +251,14 @@ TEST_F(PonteWeb, RecarregarAPaginaLiberaUmEnvioInacabado) {
     carregar(endereco);
     EXPECT_EQ(api->bytes_em_espera(), 0);
     // The new document's long contents go through whole.
-    roteiro.resposta_salvar = {pasta.filePath("y.bin")};
+    roteiro.resposta_salvar = {temporarias.raiz.filePath("y.bin")};
     EXPECT_EQ(
         chamar(QString("torvelina.salvar_arquivo('y.bin', 'YWJj'.repeat(%1))").arg(Api::PEDACO)),
-        ok(pasta.filePath("y.bin")));
-    QFile salvo(pasta.filePath("y.bin"));
+        ok(temporarias.raiz.filePath("y.bin")));
+    QFile salvo(temporarias.raiz.filePath("y.bin"));
     ASSERT_TRUE(salvo.open(QIODevice::ReadOnly));
     EXPECT_TRUE(salvo.readAll() == QByteArray("abc").repeated(Api::PEDACO));
-    EXPECT_FALSE(QFile::exists(pasta.filePath("x.bin")));
+    EXPECT_FALSE(QFile::exists(temporarias.raiz.filePath("x.bin")));
 }
 
 TEST_F(PonteWeb, ChamadaDemoradaNaoSeguraAsOutras) {
@@ -283,7 +284,7 @@ TEST_F(PonteWeb, FecharNaoEsperaAsChamadasEmCurso) {
 }
 
 TEST_F(PonteWeb, QuadroDentroDaPaginaNaoUsaAPonte) {
-    gravar(pasta.filePath("app/quadro.html"), QUADRO);
+    escrever(pasta_app("quadro.html"), QUADRO);
     abrir_sistema(PAGINA + "<iframe src=\"quadro.html\"></iframe>");
     ASSERT_TRUE(QTest::qWaitFor([&] { return js("window.mensagens.length").toInt() > 0; }, 20000));
     const QJsonObject relato = js("window.mensagens[0]").toObject();
@@ -298,7 +299,7 @@ TEST_F(PonteWeb, OutroDocumentoNaoUsaAPonte) {
     pagina = new QWebEnginePage(perfil.get());
     ligar_ponte(*pagina, *api, endereco);
     vista->setPage(pagina);
-    carregar(QUrl::fromLocalFile(pasta.filePath("app/outro.html")));
+    carregar(QUrl::fromLocalFile(pasta_app("outro.html")));
     EXPECT_EQ(chamar("torvelina.versao()"),
               erro("chamada recusada: só a página do sistema pode usar a ponte"));
 }

@@ -20,6 +20,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "arquivos_teste.h"
+
 namespace torvelina::teste {
 
 void rodar_openssl(const QString& pasta, const QStringList& argumentos) {
@@ -51,13 +53,8 @@ const QByteArray& bloco_gerado() {
     return bloco;
 }
 
-void escrever(const QString& caminho, const QByteArray& conteudo) {
-    QFile f(caminho);
-    if (!f.open(QIODevice::WriteOnly) || f.write(conteudo) != conteudo.size())
-        throw std::runtime_error("cannot write " + caminho.toStdString());
-}
-
-QByteArray ler(const QString& caminho) {
+// The whole file; raises when it cannot be read (a certificate must be there).
+QByteArray ler_ou_falhar(const QString& caminho) {
     QFile f(caminho);
     if (!f.open(QIODevice::ReadOnly))
         throw std::runtime_error("cannot read " + caminho.toStdString());
@@ -96,7 +93,7 @@ Autoridade criar_autoridade() {
     Autoridade a;
     a.pasta = pasta;
     a.ca_pem = pasta + "/ca.pem";
-    a.ca = QSslCertificate(ler(a.ca_pem));
+    a.ca = QSslCertificate(ler_ou_falhar(a.ca_pem));
     if (a.ca.isNull()) throw std::runtime_error("bad test authority certificate");
     return a;
 }
@@ -218,8 +215,8 @@ void ServidorHttps::Estado::rodar(quint16 porta_pedida, std::promise<void>& pron
             const QString base =
                 autoridade().pasta + (certificado == Certificado::Local ? "/local" : "/outro");
             QSslConfiguration c = QSslConfiguration::defaultConfiguration();
-            c.setLocalCertificate(QSslCertificate(ler(base + ".pem")));
-            c.setPrivateKey(QSslKey(ler(base + ".key"), QSsl::Ec));
+            c.setLocalCertificate(QSslCertificate(ler_ou_falhar(base + ".pem")));
+            c.setPrivateKey(QSslKey(ler_ou_falhar(base + ".key"), QSsl::Ec));
             c.setPeerVerifyMode(QSslSocket::VerifyNone);
             // Offered so that a client that would speak HTTP/2 gets it, and fails here: this
             // server speaks only HTTP/1.1.

@@ -23,6 +23,7 @@
 #include "app/janela_progresso.h"
 #include "app/pastas.h"
 #include "arquivos_teste.h"
+#include "pastas_temporarias.h"
 #include "servidor/servidor_https.h"
 #include "update/verificar.h"
 #include "versions/registro.h"
@@ -68,8 +69,7 @@ class VerificacaoNoPrograma : public testing::Test {
         teste::confiar_na_autoridade();
         reiniciar_encerramento();
         ASSERT_TRUE(raiz.isValid());
-        fixar_pastas(calcular_pastas(Sistema::Outro, raiz.filePath("dados"), raiz.path(),
-                                     raiz.filePath("base")));
+        fixar_pastas(teste::pastas_em(raiz.path()));
         teste::escrever(QDir(pastas().BASE).filePath(ARQ_HTML), PAGINA_ANTIGA);
         servidor.rota(
             "/versao.json",

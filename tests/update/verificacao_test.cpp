@@ -17,6 +17,8 @@
 #include "app/identidade.h"
 #include "app/pastas.h"
 #include "arquivos_teste.h"
+#include "janela_roteirizada.h"
+#include "pastas_temporarias.h"
 #include "servidor/servidor_https.h"
 #include "update/verificar.h"
 #include "versions/registro.h"
@@ -32,101 +34,39 @@ const QString SERVIDOR_DESATUALIZADO =
     "o servidor ainda está entregando a versão anterior. Feche e abra o programa daqui a alguns "
     "minutos";
 
+using teste::escrever;
+using teste::JanelaRoteirizada;
 QByteArray ler(const QString& caminho) {
     return teste::ler_ou_ausente(caminho);
 }
-const auto gravar = teste::escrever;
 
-// The window as the updater sees it, with the user's answers given in advance.
-struct JanelaRoteirizada {
-    std::mutex m;
-    bool resposta = true;
-    bool falhar_pergunta = false;
-    std::vector<std::pair<QString, QString>> perguntas;
-    std::vector<QUrl> carregados;
-    std::vector<QString> scripts;
-    int destruicoes = 0;
-    // The progress window: what it was told, and the user's cancel once it is shown.
-    std::vector<std::pair<qint64, qint64>> progresso;
-    std::function<void()> cancelar;
-    bool cancelar_ao_fechar = false;  // the user cancels just as the download ends
-    // The window's operations, and the test's own marks, in order.
-    QStringList eventos;
-
-    void registrar(const QString& evento) {
-        std::lock_guard t(m);
-        eventos << evento;
-    }
-
-    Janela janela() {
-        Janela j;
-        j.confirmar = [this](const QString& titulo, const QString& mensagem) {
-            std::lock_guard t(m);
-            eventos << "pergunta";
-            perguntas.emplace_back(titulo, mensagem);
-            if (falhar_pergunta) throw std::runtime_error("a janela não respondeu");
-            return resposta;
-        };
-        j.carregar = [this](const QUrl& u) {
-            std::lock_guard t(m);
-            eventos << "carregar";
-            carregados.push_back(u);
-        };
-        j.executar_script = [this](const QString& s) {
-            std::lock_guard t(m);
-            eventos << "script";
-            scripts.push_back(s);
-        };
-        j.destruir = [this] {
-            std::lock_guard t(m);
-            eventos << "destruir";
-            ++destruicoes;
-        };
-        j.mostrar_progresso = [this](std::function<void()> ao_cancelar) {
-            std::lock_guard t(m);
-            eventos << "mostrar progresso";
-            cancelar = std::move(ao_cancelar);
-        };
-        j.atualizar_progresso = [this](qint64 recebidos, qint64 total) {
-            std::lock_guard t(m);
-            progresso.emplace_back(recebidos, total);
-        };
-        j.fechar_progresso = [this] {
-            std::lock_guard t(m);
-            if (cancelar_ao_fechar) cancelar();
-            eventos << "fechar progresso";
-        };
-        return j;
-    }
-
-    // Once the download has reported some progress, cancels it as the user would.
-    bool cancelar_durante_o_download() {
-        for (int i = 0; i < 1000; ++i) {
-            {
-                std::lock_guard t(m);
-                if (!progresso.empty() && progresso.back().first > 0) {
-                    cancelar();
-                    return true;
-                }
+// Once the download has reported some progress, cancels it as the user would.
+bool cancelar_durante_o_download(JanelaRoteirizada& janela) {
+    for (int i = 0; i < 1000; ++i) {
+        {
+            std::lock_guard t(janela.trava);
+            if (!janela.progresso.empty() && janela.progresso.back().first > 0) {
+                janela.cancelar();
+                return true;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    return false;
+}
 
-    // The notices shown through toast, decoded from their literals.
-    std::vector<QString> avisos() {
-        std::lock_guard t(m);
-        std::vector<QString> saida;
-        for (const QString& s : scripts) {
-            EXPECT_TRUE(s.startsWith("toast(") && s.endsWith(")")) << s.toStdString();
-            for (QChar c : s) EXPECT_LT(c.unicode(), 0x80) << s.toStdString();
-            saida.push_back(QString::fromStdString(
-                json::parse(s.mid(6, s.size() - 7).toStdString()).get<std::string>()));
-        }
-        return saida;
+// The notices shown through toast, decoded from their literals.
+std::vector<QString> avisos_mostrados(JanelaRoteirizada& janela) {
+    std::lock_guard t(janela.trava);
+    std::vector<QString> saida;
+    for (const QString& s : janela.scripts) {
+        EXPECT_TRUE(s.startsWith("toast(") && s.endsWith(")")) << s.toStdString();
+        for (QChar c : s) EXPECT_LT(c.unicode(), 0x80) << s.toStdString();
+        saida.push_back(QString::fromStdString(
+            json::parse(s.mid(6, s.size() - 7).toStdString()).get<std::string>()));
     }
-};
+    return saida;
+}
 
 struct InstaladorFalso {
     std::mutex m;
@@ -169,10 +109,9 @@ struct Cenario {
     Cenario() {
         reiniciar_encerramento();
         EXPECT_TRUE(temp.isValid());
-        fixar_pastas(calcular_pastas(Sistema::Outro, temp.filePath("appdata"), temp.path(),
-                                     temp.filePath("base")));
+        fixar_pastas(teste::pastas_em(temp.path()));
         pagina = caminho_pagina_instalada();
-        gravar(pagina, PAGINA_ANTIGA);
+        escrever(pagina, PAGINA_ANTIGA);
         definir_versao_html("1.4.2");
         QDir().mkpath(temp.filePath("tmp"));
         ambiente = {servidor.endereco("/versao.json"),
@@ -292,7 +231,7 @@ TEST(Verificacao, WindowsEmpacotadoPerguntaPeloInstaladorENaoOfereceAPagina) {
     c.publicar(c.manifesto_completo());
     c.ambiente.empacotado = true;
     c.ambiente.sistema = Sistema::Windows;
-    c.janela.resposta = false;
+    c.janela.resposta_confirmar = false;
     c.verificar();
     ASSERT_EQ(c.janela.perguntas.size(), 1u);
     EXPECT_EQ(c.janela.perguntas[0].first, "Atualização disponível");
@@ -311,7 +250,7 @@ TEST(Verificacao, ForaDoPacoteOuDoWindowsOCaminhoEOdaPagina) {
         c.publicar(c.manifesto_completo());
         c.ambiente.empacotado = empacotado;
         c.ambiente.sistema = empacotado ? Sistema::Outro : Sistema::Windows;
-        c.janela.resposta = false;
+        c.janela.resposta_confirmar = false;
         c.verificar();
         ASSERT_EQ(c.janela.perguntas.size(), 1u);
         EXPECT_EQ(c.janela.perguntas[0].second,
@@ -364,7 +303,7 @@ TEST(Verificacao, AssinaturaRecusadaApagaOInstaladorEAvisa) {
     EXPECT_TRUE(QDir(c.ambiente.pasta_temporaria).isEmpty());
     EXPECT_TRUE(c.instalador.iniciados.empty());
     EXPECT_EQ(c.janela.destruicoes, 0);
-    EXPECT_EQ(c.janela.avisos(),
+    EXPECT_EQ(avisos_mostrados(c.janela),
               std::vector<QString>{AVISO_PREFIXO +
                                    "o instalador baixado foi recusado: " + c.instalador.recusa});
 }
@@ -380,7 +319,7 @@ TEST(Verificacao, VersaoQueNaoServeParaNomeDeArquivoFalhaAntesDeBaixar) {
         c.ambiente.sistema = Sistema::Windows;
         c.verificar();
         EXPECT_EQ(c.caminhos_pedidos(), std::vector<QByteArray>{"/versao.json"});
-        const auto avisos = c.janela.avisos();
+        const auto avisos = avisos_mostrados(c.janela);
         ASSERT_EQ(avisos.size(), 1u);
         EXPECT_TRUE(avisos[0].startsWith(AVISO_PREFIXO)) << avisos[0].toStdString();
         EXPECT_TRUE(avisos[0].contains(versao)) << avisos[0].toStdString();
@@ -443,7 +382,8 @@ TEST(Verificacao, MarcadorDeVersaoProcuradoNoTextoDaPagina) {
             EXPECT_TRUE(c.janela.scripts.empty());
             continue;
         }
-        EXPECT_EQ(c.janela.avisos(), std::vector<QString>{AVISO_PREFIXO + SERVIDOR_DESATUALIZADO});
+        EXPECT_EQ(avisos_mostrados(c.janela),
+                  std::vector<QString>{AVISO_PREFIXO + SERVIDOR_DESATUALIZADO});
         EXPECT_EQ(c.janela.scripts.at(0),
                   "toast(\"N\\u00e3o foi poss\\u00edvel atualizar agora: o servidor ainda est"
                   "\\u00e1 entregando a vers\\u00e3o anterior. Feche e abra o programa daqui a "
@@ -472,7 +412,7 @@ TEST(Verificacao, FalhasDepoisDaPerguntaViramAvisoEDeixamTudoComoEstava) {
         caso.preparar(c);
         c.publicar(c.manifesto_completo());
         c.verificar();
-        const auto avisos = c.janela.avisos();
+        const auto avisos = avisos_mostrados(c.janela);
         ASSERT_EQ(avisos.size(), 1u);
         EXPECT_TRUE(avisos[0].startsWith(AVISO_PREFIXO)) << avisos[0].toStdString();
         EXPECT_GT(avisos[0].size(), AVISO_PREFIXO.size());
@@ -495,7 +435,7 @@ struct ChaveEditor {
 
     // The signature of `conteudo`, raw.
     QByteArray assinar(const QByteArray& conteudo) {
-        gravar(pasta.filePath("pagina.html"), conteudo);
+        escrever(pasta.filePath("pagina.html"), conteudo);
         teste::rodar_openssl(pasta.path(), {"pkeyutl", "-sign", "-inkey", "chave.pem", "-rawin",
                                             "-in", "pagina.html", "-out", "assinatura"});
         return ler(pasta.filePath("assinatura"));
@@ -569,7 +509,7 @@ TEST(Verificacao, PaginaAssinadaInstaladaSoComAAssinaturaDoEditor) {
             EXPECT_EQ(c.janela.carregados, std::vector<QUrl>{QUrl::fromLocalFile(c.pagina)});
             continue;
         }
-        EXPECT_EQ(c.janela.avisos(), std::vector<QString>{AVISO_PREFIXO + caso.aviso});
+        EXPECT_EQ(avisos_mostrados(c.janela), std::vector<QString>{AVISO_PREFIXO + caso.aviso});
         c.esperar_tudo_como_antes();
     }
 }
@@ -649,7 +589,7 @@ TEST(Verificacao, DownloadCanceladoEncerraSemAvisoENadaMuda) {
         auto fim = std::async(std::launch::async,
                               [&] { verificar_atualizacoes_com(c.janela.janela(), c.ambiente); });
         if (!caso.no_fim) {
-            ASSERT_TRUE(c.janela.cancelar_durante_o_download());
+            ASSERT_TRUE(cancelar_durante_o_download(c.janela));
         }
         ASSERT_EQ(fim.wait_for(std::chrono::seconds(10)), std::future_status::ready);
         fim.get();
@@ -673,7 +613,8 @@ TEST(Verificacao, PaginaAssinadaSemOMarcadorContinuaRecusada) {
     m["assinatura_html"] = editor().assinar(c.PAGINA_ANTIGA).toBase64().toStdString();
     c.publicar(m);
     c.verificar();
-    EXPECT_EQ(c.janela.avisos(), std::vector<QString>{AVISO_PREFIXO + SERVIDOR_DESATUALIZADO});
+    EXPECT_EQ(avisos_mostrados(c.janela),
+              std::vector<QString>{AVISO_PREFIXO + SERVIDOR_DESATUALIZADO});
     c.esperar_tudo_como_antes();
 }
 

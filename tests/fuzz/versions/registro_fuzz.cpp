@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         (QDir("/dev/shm").exists() ? QString("/dev/shm") : QDir::tempPath()) +
         "/torvelina-fuzz-XXXXXX");
     EXIGIR(pasta.isValid());
-    fixar_pastas_em(pasta);
+    fixar_pastas(teste::pastas_em(pasta.path()));
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-// Readable failure messages for Qt values in GoogleTest.
+// Readable failure messages for Qt values in GoogleTest: include it wherever such values are
+// compared.
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>

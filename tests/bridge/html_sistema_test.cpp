@@ -26,9 +26,9 @@
 #include "bridge/api.h"
 #include "bridge/pagina_sistema.h"
 #include "bridge/transporte.h"
-#include "impressao.h"
 #include "janela_roteirizada.h"
 #include "pastas_temporarias.h"
+#include "valores_qt_legiveis.h"
 #include "versions/registro.h"
 
 using namespace torvelina;
@@ -164,22 +164,23 @@ TEST_F(PaginaDoSistema, RodapeComAsVersoesELinksForaDoPrograma) {
 TEST_F(PaginaDoSistema, ImportarPlanilhasEntraNaAgenda) {
     abrir();
     // Comma and ISO dates, semicolon and Brazilian dates, a header, and dates that do not exist.
-    gravar(pasta.filePath("agenda.csv"),
-           "nome,data,hora\n"
-           "Ana Souza,2031-03-10,09:30\r\n"
-           "João Lima;5/4/2031;8:05\n"
-           "Carla Dias,31/02/2031,10:00\n"
-           "Davi Rocha,04/25/2031,11:00\n");
+    escrever(temporarias.raiz.filePath("agenda.csv"),
+             "nome,data,hora\n"
+             "Ana Souza,2031-03-10,09:30\r\n"
+             "João Lima;5/4/2031;8:05\n"
+             "Carla Dias,31/02/2031,10:00\n"
+             "Davi Rocha,04/25/2031,11:00\n");
     // Saved by a spreadsheet program in the Windows code page.
-    gravar(pasta.filePath("antiga.csv"), QByteArray("Concei\xe7\xe3o Alves;01/12/2031;16:45\n"));
-    gravar(pasta.filePath("dados.xlsx"), QByteArray("PK\x03\x04\x14\x00\x06", 7));
-    importar(
-        {pasta.filePath("agenda.csv"), pasta.filePath("antiga.csv"), pasta.filePath("dados.xlsx")});
+    escrever(temporarias.raiz.filePath("antiga.csv"),
+             QByteArray("Concei\xe7\xe3o Alves;01/12/2031;16:45\n"));
+    escrever(temporarias.raiz.filePath("dados.xlsx"), QByteArray("PK\x03\x04\x14\x00\x06", 7));
+    importar({temporarias.raiz.filePath("agenda.csv"), temporarias.raiz.filePath("antiga.csv"),
+              temporarias.raiz.filePath("dados.xlsx")});
 
     EXPECT_EQ(linhas("lista-arquivos"),
-              QJsonArray({linha("agenda.csv", tamanho(pasta.filePath("agenda.csv")),
+              QJsonArray({linha("agenda.csv", tamanho(temporarias.raiz.filePath("agenda.csv")),
                                 "2 agendamentos importados"),
-                          linha("antiga.csv", tamanho(pasta.filePath("antiga.csv")),
+                          linha("antiga.csv", tamanho(temporarias.raiz.filePath("antiga.csv")),
                                 "1 agendamento importado"),
                           linha("dados.xlsx", "7 B", "Recebido (7 B)")}));
     const QJsonArray esperada{linha("Ana Souza", "2031-03-10", "09:30"),
@@ -194,7 +195,7 @@ TEST_F(PaginaDoSistema, ImportarPlanilhasEntraNaAgenda) {
 
     // A second click while a choice is still being read is ignored, so no file is imported
     // twice nor read under another file's row.
-    importar({pasta.filePath("antiga.csv")});
+    importar({temporarias.raiz.filePath("antiga.csv")});
     js("document.getElementById('botao-selecionar').click(), "
        "document.getElementById('botao-selecionar').click()");
     ASSERT_TRUE(QTest::qWaitFor([&] { return roteiro.filtros.size() >= 3; }, 20000));
@@ -205,24 +206,24 @@ TEST_F(PaginaDoSistema, ImportarPlanilhasEntraNaAgenda) {
     // Cancelling the dialog leaves the list as it was.
     importar({});
     EXPECT_EQ(linhas("lista-arquivos"),
-              QJsonArray({linha("antiga.csv", tamanho(pasta.filePath("antiga.csv")),
+              QJsonArray({linha("antiga.csv", tamanho(temporarias.raiz.filePath("antiga.csv")),
                                 "1 agendamento importado")}));
     EXPECT_EQ(avisos(), QJsonArray());
 }
 
 TEST_F(PaginaDoSistema, FalhaNaLeituraMostraAviso) {
     abrir();
-    gravar(pasta.filePath("sumido.csv"), "Ana,2031-03-10,09:30\n");
-    gravar(pasta.filePath("bom.csv"), "Bia,2031-03-11,10:00\n");
+    escrever(temporarias.raiz.filePath("sumido.csv"), "Ana,2031-03-10,09:30\n");
+    escrever(temporarias.raiz.filePath("bom.csv"), "Bia,2031-03-11,10:00\n");
     // The file goes away once its size has been handed to the page, before the page reads it.
     QObject::connect(
         api.get(), &Api::resposta, api.get(),
         [&](double, bool, const QVariant& valor) {
             if (valor.typeId() == QMetaType::QVariantList)
-                QFile::remove(pasta.filePath("sumido.csv"));
+                QFile::remove(temporarias.raiz.filePath("sumido.csv"));
         },
         Qt::DirectConnection);
-    importar({pasta.filePath("sumido.csv"), pasta.filePath("bom.csv")});
+    importar({temporarias.raiz.filePath("sumido.csv"), temporarias.raiz.filePath("bom.csv")});
 
     EXPECT_EQ(linhas("lista-arquivos"),
               QJsonArray({linha("sumido.csv", "21 B", "Falhou"),
@@ -240,7 +241,7 @@ TEST_F(PaginaDoSistema, BackupGuardaAAgenda) {
     agendar("Ana Souza", "2031-03-10", "09:30");
     clicar("nav button[data-tela=backup]");
 
-    const QString destino = pasta.filePath("copia.json");
+    const QString destino = temporarias.raiz.filePath("copia.json");
     roteiro.resposta_salvar = {destino};
     clicar("#botao-backup");
     ASSERT_TRUE(esperar_que("document.getElementById('avisos').children.length === 2"));
@@ -258,12 +259,12 @@ TEST_F(PaginaDoSistema, BackupGuardaAAgenda) {
               linha("Ana Souza", "2031-03-10", "09:30"));
 
     // Cancelled: nothing written, and no notice.
-    const QStringList antes = QDir(pasta.path()).entryList(QDir::Files);
+    const QStringList antes = QDir(temporarias.raiz.path()).entryList(QDir::Files);
     roteiro.resposta_salvar = {};
     clicar("#botao-backup");
     ASSERT_TRUE(QTest::qWaitFor([&] { return roteiro.nomes_sugeridos.size() == 2; }, 20000));
     QTest::qWait(500);
-    EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files), antes);
+    EXPECT_EQ(QDir(temporarias.raiz.path()).entryList(QDir::Files), antes);
     EXPECT_EQ(js("document.getElementById('avisos').children.length"), 2);
 }
 

@@ -1,0 +1,213 @@
+// The channel's side of the Api as the page's script drives it, with no web engine and no
+// application object: calls and upload pieces go in through chamar and receber_parte, and what
+// would cross the channel (each parte, then the resposta) is recorded in order.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QVariantMap>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+#include "arquivos_teste.h"
+#include "bridge/api.h"
+#include "janela_roteirizada.h"
+#include "pastas_temporarias.h"
+#include "valores_qt_legiveis.h"
+
+using namespace torvelina;
+using teste::JanelaRoteirizada;
+
+namespace {
+
+const QString RECUSADA = "chamada recusada: só a página do sistema pode usar a ponte";
+
+// One message the Api sent towards the page.
+struct Mensagem {
+    double id;
+    bool parte;  // a piece of a long text result; otherwise the call's answer
+    bool ok;
+    QVariant valor;
+};
+
+class ApiCanal : public ::testing::Test {
+  protected:
+    PastasTemporarias pastas;
+    JanelaRoteirizada roteiro;
+    Api api{roteiro.janela()};
+    std::mutex trava;
+    std::condition_variable chegou;
+    std::vector<Mensagem> mensagens;
+
+    void SetUp() override {
+        api.definir_guarda([](const QString& segredo) { return segredo == "s"; });
+        // Direct connections: recorded on the worker thread that sends, in the order sent.
+        QObject::connect(&api, &Api::parte, [this](double id, const QString& texto) {
+            gravar({id, true, true, texto});
+        });
+        QObject::connect(&api, &Api::resposta, [this](double id, bool ok, const QVariant& v) {
+            gravar({id, false, ok, v});
+        });
+    }
+
+    void gravar(Mensagem m) {
+        std::lock_guard t(trava);
+        mensagens.push_back(std::move(m));
+        chegou.notify_all();
+    }
+
+    QString caminho(const QString& nome) const { return pastas.raiz.filePath(nome); }
+
+    // The answer to call `id`, once it has come.
+    std::pair<bool, QVariant> esperar(double id) {
+        std::unique_lock t(trava);
+        const auto resposta = [&]() -> const Mensagem* {
+            for (const Mensagem& m : mensagens)
+                if (m.id == id && !m.parte) return &m;
+            return nullptr;
+        };
+        EXPECT_TRUE(chegou.wait_for(t, std::chrono::seconds(20), [&] { return resposta(); }))
+            << "sem resposta para " << id;
+        const Mensagem* m = resposta();
+        return m ? std::make_pair(m->ok, m->valor) : std::make_pair(false, QVariant());
+    }
+
+    std::pair<bool, QVariant> chamar(double id, const QString& operacao,
+                                     const QJsonArray& argumentos = {}) {
+        api.chamar("s", id, operacao, argumentos);
+        return esperar(id);
+    }
+
+    std::pair<bool, QVariant> salvar(double id, const QString& nome) {
+        roteiro.resposta_salvar = caminho(nome);
+        return chamar(id, "salvar_arquivo", QJsonArray{nome});
+    }
+};
+
+std::pair<bool, QVariant> falha(const QString& descricao) {
+    return {false, QVariant(descricao)};
+}
+
+}  // namespace
+
+TEST_F(ApiCanal, ChamadorRecusadoNaoChegaAOperacao) {
+    roteiro.resposta_salvar = caminho("x.json");
+    // Pieces from a caller the guard refuses are not kept either.
+    api.receber_parte("outro", 1, "YWJj");
+    EXPECT_EQ(api.bytes_em_espera(), 0);
+    api.chamar("outro", 1, "salvar_arquivo", QJsonArray{"x.json", "YQ=="});
+    EXPECT_EQ(esperar(1), falha(RECUSADA));
+
+    // Until a guard is set, nobody is answered.
+    Api sem_guarda(roteiro.janela());
+    QVariant valor;
+    QObject::connect(&sem_guarda, &Api::resposta,
+                     [&](double, bool ok, const QVariant& v) { valor = ok ? QVariant() : v; });
+    sem_guarda.chamar("s", 2, "versao", {});
+    EXPECT_EQ(valor, QVariant(RECUSADA));
+
+    EXPECT_TRUE(roteiro.nomes_sugeridos.isEmpty());
+    EXPECT_EQ(teste::ler_ou_ausente(caminho("x.json")), "<ausente>");
+}
+
+TEST_F(ApiCanal, OperacaoDesconhecidaResultadoEFalha) {
+    EXPECT_EQ(chamar(1, "apagar_tudo"), falha("operação desconhecida: apagar_tudo"));
+
+    const auto [ok, versao] = chamar(2, "versao");
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(versao.toMap(), (QVariantMap{{"app", "1.4.2"}, {"programa", "1.4.2"}}));
+
+    teste::escrever(caminho("a.csv"), "1;2\n");
+    roteiro.resposta_abrir = {caminho("a.csv")};
+    EXPECT_EQ(chamar(3, "escolher_planilhas"),
+              std::make_pair(
+                  true, QVariant(QVariantList{QVariantMap{{"nome", "a.csv"}, {"tamanho", 4}}})));
+    EXPECT_EQ(chamar(4, "ler_planilha", {0}), std::make_pair(true, QVariant("MTsyCg==")));
+
+    EXPECT_EQ(chamar(6, "salvar_arquivo", {1, "YQ=="}), falha("o nome sugerido deve ser um texto"));
+    EXPECT_EQ(chamar(7, "ler_planilha", {5}).first, false);
+    // No piece for any of them: only long results are cut.
+    for (const Mensagem& m : mensagens) EXPECT_FALSE(m.parte) << m.id;
+}
+
+TEST_F(ApiCanal, ResultadoLongoVemEmPartesEmOrdemAntesDaResposta) {
+    QByteArray dados(Api::PEDACO * 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < dados.size(); ++i) dados[i] = char(i * 7 % 251);
+    teste::escrever(caminho("grande.xlsx"), dados);
+    roteiro.resposta_abrir = {caminho("grande.xlsx")};
+    ASSERT_TRUE(chamar(1, "escolher_planilhas").first);
+    mensagens.clear();
+
+    EXPECT_EQ(chamar(2, "ler_planilha", {0}), std::make_pair(true, QVariant(QString())));
+    QString juntas;
+    ASSERT_EQ(mensagens.size(), 4u);  // 1.4 M characters in three pieces, then the answer
+    for (std::size_t i = 0; i < mensagens.size(); ++i) {
+        EXPECT_EQ(mensagens[i].id, 2);
+        EXPECT_EQ(mensagens[i].parte, i + 1 < mensagens.size());
+        if (!mensagens[i].parte) continue;
+        const QString texto = mensagens[i].valor.toString();
+        EXPECT_LE(texto.size(), Api::PEDACO);
+        juntas += texto;
+    }
+    EXPECT_EQ(juntas.toLatin1(), dados.toBase64());
+}
+
+TEST_F(ApiCanal, EnvioLongoEmPartesEJuntado) {
+    QByteArray dados(Api::PEDACO * 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < dados.size(); ++i) dados[i] = char(i * 13 % 256);
+    const QString base64 = QString::fromLatin1(dados.toBase64());
+    for (qsizetype i = 0; i < base64.size(); i += Api::PEDACO)
+        api.receber_parte("s", 1, base64.mid(i, Api::PEDACO));
+    EXPECT_GE(api.bytes_em_espera(), base64.size());
+
+    EXPECT_EQ(salvar(1, "copia.xlsx"), std::make_pair(true, QVariant(caminho("copia.xlsx"))));
+    EXPECT_EQ(roteiro.nomes_sugeridos, QStringList{"copia.xlsx"});
+    EXPECT_EQ(teste::ler(caminho("copia.xlsx")), dados);
+    EXPECT_EQ(api.bytes_em_espera(), 0);
+
+    // A piece outside ASCII spoils the whole content, whatever came around it.
+    api.receber_parte("s", 2, "YW");
+    api.receber_parte("s", 2, "J\u00e9");
+    api.receber_parte("s", 2, "jZA==");
+    EXPECT_EQ(salvar(2, "ruim.bin"), falha("o conteúdo em base64 tem um caractere fora do ASCII"));
+    EXPECT_EQ(teste::ler_ou_ausente(caminho("ruim.bin")), "<ausente>");
+}
+
+TEST_F(ApiCanal, PedacosSemChamadaNaoFicamGuardados) {
+    // Whole: the pieces of one call, then the call.
+    api.receber_parte("s", 1, "YWJj");
+    api.receber_parte("s", 1, "ZA==");
+    EXPECT_EQ(salvar(1, "um.bin"), std::make_pair(true, QVariant(caminho("um.bin"))));
+    EXPECT_EQ(teste::ler_ou_ausente(caminho("um.bin")), "abcd");
+    EXPECT_EQ(api.bytes_em_espera(), 0);
+
+    // Pieces whose call never came are dropped by the next content or the next call.
+    api.receber_parte("s", 2, QString(100000, 'A'));
+    EXPECT_GE(api.bytes_em_espera(), 100000);
+    api.receber_parte("s", 3, "eHl6");
+    EXPECT_LT(api.bytes_em_espera(), 100000);
+    EXPECT_EQ(salvar(3, "tres.bin").first, true);
+    EXPECT_EQ(teste::ler_ou_ausente(caminho("tres.bin")), "xyz");
+    api.receber_parte("s", 4, QString(100000, 'A'));
+    api.chamar("s", 5, "escolher_planilhas", {});
+    EXPECT_EQ(api.bytes_em_espera(), 0);
+    EXPECT_TRUE(esperar(5).first);
+
+    // The document went: the pieces are freed, and a call arriving late fails before any
+    // dialog, also when more of its pieces came after.
+    roteiro.nomes_sugeridos.clear();
+    api.receber_parte("s", 6, QString(100000, 'A'));
+    api.descartar_partes();
+    EXPECT_EQ(api.bytes_em_espera(), 0);
+    api.receber_parte("s", 6, "YWJj");
+    EXPECT_EQ(api.bytes_em_espera(), 0);
+    EXPECT_EQ(salvar(6, "seis.bin"), falha("o envio do conteúdo foi interrompido; tente de novo"));
+    EXPECT_TRUE(roteiro.nomes_sugeridos.isEmpty());
+    EXPECT_EQ(teste::ler_ou_ausente(caminho("seis.bin")), "<ausente>");
+    api.descartar_partes();  // nothing pending: nothing happens
+    api.receber_parte("s", 7, "YQ==");
+    EXPECT_EQ(salvar(7, "sete.bin").first, true);
+    EXPECT_EQ(teste::ler_ou_ausente(caminho("sete.bin")), "a");
+}
