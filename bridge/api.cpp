@@ -145,7 +145,7 @@ void Api::definir_guarda(std::function<bool(const QString&)> guarda) {
 
 void Api::receber_parte(const QString& segredo, double id, const QString& texto) {
     if (!guarda_ || !guarda_(segredo)) return;
-    if (!carga_ || carga_->id != id) carga_ = Carga{.id = id};
+    if (!carga_ || carga_->id != id) carga_.emplace().id = id;
     Carga& carga = *carga_;
     if (carga.fora_do_ascii || carga.interrompida) return;
     const auto* c = texto.utf16();

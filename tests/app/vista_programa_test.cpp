@@ -353,7 +353,9 @@ TEST_F(VistaPrograma, DialogosDaPaginaSaoDoProgramaEmPortugues) {
         EXPECT_EQ(visto.texto, c.texto);
         EXPECT_EQ(visto.botoes, c.botoes);
         EXPECT_TRUE(visto.sobre_a_janela);
-        if (qstrncmp(c.script, "prompt", 6) != 0) EXPECT_EQ(visto.formato, Qt::PlainText);
+        if (qstrncmp(c.script, "prompt", 6) != 0) {
+            EXPECT_EQ(visto.formato, Qt::PlainText);
+        }
     }
 }
 

@@ -81,7 +81,8 @@ class VerificacaoNoPrograma : public testing::Test {
                     false,
                     Sistema::Outro,
                     raiz.filePath("tmp"),
-                    Instalador{}};
+                    Instalador{},
+                    QString()};
     }
 
     // Runs the program until its window closes. `janela_aberta` watches the view as well; should
