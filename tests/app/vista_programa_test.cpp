@@ -254,27 +254,25 @@ TEST_F(VistaPrograma, MenuDeContextoAgeNaPagina) {
         return nullptr;
     };
 
-    QAction* copiar_link = acao("#site", QString::fromUtf8("Copiar endereço do link"));
-    ASSERT_TRUE(copiar_link);
-    copiar_link->trigger();
-    QApplication::activePopupWidget()->close();
+    // Triggers the action `nome` of the menu opened on `seletor`; false when there is none.
+    auto acionar = [&](const char* seletor, const QString& nome) {
+        QAction* a = acao(seletor, nome);
+        if (!a) return false;
+        EXPECT_TRUE(a->isEnabled()) << nome.toStdString();
+        a->trigger();
+        QApplication::activePopupWidget()->close();
+        return true;
+    };
+    ASSERT_TRUE(acionar("#site", QString::fromUtf8("Copiar endereço do link")));
     EXPECT_TRUE(teste::processar_ate(
         [] { return QApplication::clipboard()->text() == "https://exemplo.com.br/agenda"; }, 10000))
         << QApplication::clipboard()->text().toStdString();
 
     // Select the field's text from the menu, then cut it from the menu.
-    QAction* tudo = acao("#campo", "Selecionar tudo");
-    ASSERT_TRUE(tudo);
-    EXPECT_TRUE(tudo->isEnabled());
-    tudo->trigger();
-    QApplication::activePopupWidget()->close();
+    ASSERT_TRUE(acionar("#campo", "Selecionar tudo"));
     ASSERT_TRUE(teste::processar_ate(
         [&] { return js("document.getElementById('campo').selectionEnd").toInt() == 11; }, 10000));
-    QAction* recortar = acao("#campo", "Recortar");
-    ASSERT_TRUE(recortar);
-    EXPECT_TRUE(recortar->isEnabled());
-    recortar->trigger();
-    QApplication::activePopupWidget()->close();
+    ASSERT_TRUE(acionar("#campo", "Recortar"));
     EXPECT_TRUE(teste::processar_ate(
         [&] { return js("document.getElementById('campo').value").toString().isEmpty(); }, 10000));
     EXPECT_TRUE(teste::processar_ate(
