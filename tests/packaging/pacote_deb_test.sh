@@ -54,8 +54,9 @@ HOME=$tmp/casa APPDATA=$tmp/dados XDG_CONFIG_HOME= XDG_DATA_HOME= XDG_CACHE_HOME
 programa=$!
 
 pasta=$tmp/dados/VandreliaGestao
+# The tree is read whole first: with pipefail, grep -q leaving early would fail xwininfo's write.
 janela_vista() {
-    xwininfo -root -tree 2>/dev/null | grep -q '"Torvelina"'
+    grep -q '"Torvelina"' <<<"$(xwininfo -root -tree 2>/dev/null)"
 }
 for _ in $(seq 600); do
     if [ -f "$pasta/versao.json" ] && [ -f "$pasta/app/vandrelia-gestao.html" ] && janela_vista; then
