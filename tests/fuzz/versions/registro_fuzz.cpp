@@ -20,6 +20,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         "/torvelina-fuzz-XXXXXX");
     EXIGIR(pasta.isValid());
     fixar_pastas(teste::pastas_em(pasta.path()));
+    EXIGIR(QDir().mkpath(pastas().PASTA));
     return 0;
 }
 
