@@ -58,14 +58,17 @@ pasta=$tmp/dados/VandreliaGestao
 janela_vista() {
     grep -q '"Torvelina"' <<<"$(xwininfo -root -tree 2>/dev/null)"
 }
+# xwininfo can fail while the engine makes and destroys its helper windows: seen once is enough.
+vista=
 for _ in $(seq 600); do
     if [ -f "$pasta/versao.json" ] && [ -f "$pasta/app/vandrelia-gestao.html" ] && janela_vista; then
+        vista=1
         break
     fi
     kill -0 "$programa" 2>/dev/null || falha "o programa terminou antes de abrir a janela"
     sleep 0.1
 done
-janela_vista || falha "nenhuma janela \"Torvelina\" em 60 s"
+[ -n "$vista" ] || falha "nenhuma janela \"Torvelina\" em 60 s"
 cmp "$pasta/app/vandrelia-gestao.html" "$arvore/share/torvelina/vandrelia-gestao.html" ||
     falha "a página instalada não é a do pacote"
 versao=$(sed -n 's/^set(VERSAO "\(.*\)")$/\1/p' "$fonte/CMakeLists.txt")
