@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QWebEngineView>
 
-#include "app/identidade.h"
+#include "core/identidade.h"
 
 namespace torvelina {
 

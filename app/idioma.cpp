@@ -8,8 +8,8 @@
 #include <QWebEngineProfile>
 #include <iostream>
 
-#include "app/identidade.h"
-#include "app/pastas.h"
+#include "core/identidade.h"
+#include "core/pastas.h"
 
 namespace torvelina {
 

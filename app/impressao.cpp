@@ -6,7 +6,7 @@
 #include <QWebEngineView>
 #include <memory>
 
-#include "app/identidade.h"
+#include "core/identidade.h"
 
 namespace torvelina {
 

@@ -14,18 +14,18 @@
 #include <stdexcept>
 #include <thread>
 
-#include "app/encerramento.h"
 #include "app/fim_sessao.h"
-#include "app/identidade.h"
 #include "app/idioma.h"
 #include "app/instalacao_pagina.h"
-#include "app/instancia.h"
 #include "app/janela_principal.h"
-#include "app/pastas.h"
 #include "app/vista_programa.h"
 #include "bridge/api.h"
 #include "bridge/pagina_sistema.h"
 #include "bridge/transporte.h"
+#include "core/encerramento.h"
+#include "core/identidade.h"
+#include "core/pastas.h"
+#include "instance/instancia.h"
 #include "update/verificar.h"
 
 namespace torvelina {

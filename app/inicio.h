@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "app/janela.h"
+#include "core/janela.h"
 
 class QWebEngineView;
 

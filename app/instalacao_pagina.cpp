@@ -5,9 +5,9 @@
 #include <QFileInfo>
 #include <stdexcept>
 
-#include "app/arquivo_inteiro.h"
-#include "app/identidade.h"
-#include "app/pastas.h"
+#include "core/arquivo_inteiro.h"
+#include "core/identidade.h"
+#include "core/pastas.h"
 #include "versions/registro.h"
 
 namespace torvelina {

@@ -18,7 +18,7 @@
 #include <stdexcept>
 
 #include "app/janela_progresso.h"
-#include "app/na_interface.h"
+#include "core/na_interface.h"
 
 namespace torvelina {
 

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "app/janela.h"
+#include "core/janela.h"
 
 class QWebEngineView;
 

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "app/identidade.h"
+#include "core/identidade.h"
 
 namespace torvelina {
 

@@ -1,8 +1,8 @@
 #include <QApplication>
 
 #include "app/inicio.h"
-#include "app/instancia.h"
 #include "app/sinais.h"
+#include "instance/instancia.h"
 
 int main(int argc, char** argv) {
     if (torvelina::entregue_antes_de_abrir(argc, argv)) return 0;

@@ -16,11 +16,11 @@
 #include <cstdio>
 #include <thread>
 
-#include "app/encerramento.h"
-#include "app/janela.h"
 #include "bridge/api.h"
 #include "bridge/pagina_sistema.h"
 #include "bridge/transporte.h"
+#include "core/encerramento.h"
+#include "core/janela.h"
 #include "memoria_arvore.h"
 
 using namespace torvelina;

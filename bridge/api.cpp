@@ -8,12 +8,12 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "app/arquivo_inteiro.h"
-#include "app/encerramento.h"
-#include "app/identidade.h"
-#include "app/na_interface.h"
 #include "bridge/base64.h"
 #include "bridge/indice.h"
+#include "core/arquivo_inteiro.h"
+#include "core/encerramento.h"
+#include "core/identidade.h"
+#include "core/na_interface.h"
 #include "versions/registro.h"
 
 namespace torvelina {

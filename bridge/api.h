@@ -12,7 +12,7 @@
 #include <mutex>
 #include <optional>
 
-#include "app/janela.h"
+#include "core/janela.h"
 
 namespace torvelina {
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/janela.h"
+#include "core/janela.h"
 
 namespace torvelina::teste {
 

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
-#include "app/pastas.h"
+#include "core/pastas.h"
 
 namespace torvelina {
 

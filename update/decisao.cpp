@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/identidade.h"
+#include "core/identidade.h"
 #include "update/pontos_de_codigo.h"
 
 namespace torvelina {

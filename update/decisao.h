@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "app/pastas.h"
+#include "core/pastas.h"
 #include "versions/versoes.h"
 
 namespace torvelina {

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <functional>
 
-#include "app/janela.h"
+#include "core/janela.h"
 
 namespace torvelina {
 

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "app/janela.h"
+#include "core/janela.h"
 
 namespace torvelina {
 

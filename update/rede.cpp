@@ -16,7 +16,7 @@
 #include <stdexcept>
 #include <stop_token>
 
-#include "app/encerramento.h"
+#include "core/encerramento.h"
 #include "update/substituir.h"
 #include "versions/json_externo.h"
 

@@ -7,8 +7,8 @@
 #include <optional>
 #include <stdexcept>
 
-#include "app/encerramento.h"
-#include "app/identidade.h"
+#include "core/encerramento.h"
+#include "core/identidade.h"
 #include "update/assinatura_pagina.h"
 #include "update/decisao.h"
 #include "update/progresso.h"

@@ -3,8 +3,8 @@
 #include <QString>
 #include <chrono>
 
-#include "app/janela.h"
-#include "app/pastas.h"
+#include "core/janela.h"
+#include "core/pastas.h"
 #include "update/instalador.h"
 
 namespace torvelina {

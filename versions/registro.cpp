@@ -6,9 +6,9 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "app/arquivo_inteiro.h"
-#include "app/identidade.h"
-#include "app/pastas.h"
+#include "core/arquivo_inteiro.h"
+#include "core/identidade.h"
+#include "core/pastas.h"
 #include "versions/json_externo.h"
 
 namespace torvelina {

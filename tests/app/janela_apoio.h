@@ -5,8 +5,8 @@
 #include <QString>
 #include <functional>
 
-#include "app/pastas.h"
 #include "arquivos_teste.h"
+#include "core/pastas.h"
 #include "pastas_temporarias.h"
 #include "valores_qt_legiveis.h"
 

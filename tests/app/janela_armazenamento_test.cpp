@@ -18,11 +18,11 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "app/encerramento.h"
-#include "app/identidade.h"
 #include "app/inicio.h"
 #include "app/janela_apoio.h"
-#include "app/pastas.h"
+#include "core/encerramento.h"
+#include "core/identidade.h"
+#include "core/pastas.h"
 #include "versions/registro.h"
 
 namespace torvelina {

@@ -11,11 +11,11 @@
 #include <QWebEngineView>
 #include <atomic>
 
-#include "app/encerramento.h"
-#include "app/identidade.h"
 #include "app/inicio.h"
 #include "app/janela_apoio.h"
-#include "app/pastas.h"
+#include "core/encerramento.h"
+#include "core/identidade.h"
+#include "core/pastas.h"
 
 namespace torvelina {
 namespace {

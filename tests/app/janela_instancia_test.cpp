@@ -20,12 +20,12 @@
 #include <functional>
 #include <thread>
 
-#include "app/encerramento.h"
-#include "app/identidade.h"
 #include "app/inicio.h"
-#include "app/instancia.h"
 #include "app/janela_apoio.h"
-#include "app/pastas.h"
+#include "core/encerramento.h"
+#include "core/identidade.h"
+#include "core/pastas.h"
+#include "instance/instancia.h"
 
 namespace torvelina {
 namespace {

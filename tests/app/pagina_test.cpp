@@ -6,8 +6,8 @@
 #include <QFile>
 #include <optional>
 
-#include "app/identidade.h"
 #include "arquivos_teste.h"
+#include "core/identidade.h"
 #include "pastas_temporarias.h"
 #include "versions/registro.h"
 

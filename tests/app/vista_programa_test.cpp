@@ -25,13 +25,13 @@
 #include <functional>
 #include <memory>
 
-#include "app/identidade.h"
 #include "app/idioma.h"
 #include "app/impressao.h"
 #include "app/janela_apoio.h"
 #include "app/menu_contexto.h"
 #include "app/vista_programa.h"
 #include "bridge/pagina_sistema.h"
+#include "core/identidade.h"
 
 namespace torvelina {
 namespace {

@@ -18,9 +18,9 @@
 #include <QWebEngineView>
 #include <memory>
 
-#include "app/encerramento.h"
 #include "arquivos_teste.h"
 #include "bridge/api.h"
+#include "core/encerramento.h"
 #include "janela_roteirizada.h"
 #include "pastas_temporarias.h"
 

@@ -17,10 +17,10 @@
 #include <memory>
 
 #include "apoio_web.h"
-#include "app/encerramento.h"
 #include "bridge/api.h"
 #include "bridge/pagina_sistema.h"
 #include "bridge/transporte.h"
+#include "core/encerramento.h"
 #include "janela_roteirizada.h"
 #include "pastas_temporarias.h"
 #include "valores_qt_legiveis.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/janela.h"
-#include "app/pastas.h"
+#include "core/janela.h"
+#include "core/pastas.h"
 #include "update/instalador.h"
 #include "update/instalador_linha.h"
 

@@ -11,8 +11,8 @@
 #include <functional>
 #include <thread>
 
-#include "app/encerramento.h"
 #include "arquivos_teste.h"
+#include "core/encerramento.h"
 #include "servidor/servidor_https.h"
 
 using namespace torvelina;

@@ -17,12 +17,12 @@
 #include <iostream>
 #include <mutex>
 
-#include "app/encerramento.h"
-#include "app/identidade.h"
 #include "app/inicio.h"
 #include "app/janela_progresso.h"
-#include "app/pastas.h"
 #include "arquivos_teste.h"
+#include "core/encerramento.h"
+#include "core/identidade.h"
+#include "core/pastas.h"
 #include "pastas_temporarias.h"
 #include "servidor/servidor_https.h"
 #include "update/verificar.h"

@@ -13,10 +13,10 @@
 #include <optional>
 #include <thread>
 
-#include "app/encerramento.h"
-#include "app/identidade.h"
-#include "app/pastas.h"
 #include "arquivos_teste.h"
+#include "core/encerramento.h"
+#include "core/identidade.h"
+#include "core/pastas.h"
 #include "janela_roteirizada.h"
 #include "pastas_temporarias.h"
 #include "servidor/servidor_https.h"

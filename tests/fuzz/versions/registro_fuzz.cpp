@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/identidade.h"
+#include "core/identidade.h"
 #include "exigir.h"
 #include "pastas_temporarias.h"
 #include "versions/registro.h"

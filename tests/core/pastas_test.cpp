@@ -1,4 +1,4 @@
-#include "app/pastas.h"
+#include "core/pastas.h"
 
 #include <gtest/gtest.h>
 

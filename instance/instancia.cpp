@@ -1,4 +1,4 @@
-#include "app/instancia.h"
+#include "instance/instancia.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -15,9 +15,9 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "app/canal_local.h"
-#include "app/identidade.h"
-#include "app/pastas.h"
+#include "core/identidade.h"
+#include "core/pastas.h"
+#include "instance/canal_local.h"
 
 namespace torvelina {
 

@@ -1,11 +1,11 @@
-#include "app/pastas.h"
+#include "core/pastas.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <optional>
 
-#include "app/identidade.h"
+#include "core/identidade.h"
 
 namespace torvelina {
 

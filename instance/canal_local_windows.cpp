@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "app/canal_local.h"
+#include "instance/canal_local.h"
 
 namespace torvelina {
 

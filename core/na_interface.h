@@ -10,7 +10,7 @@
 #include <optional>
 #include <type_traits>
 
-#include "app/encerramento.h"
+#include "core/encerramento.h"
 
 namespace torvelina {
 

@@ -1,4 +1,4 @@
-#include "app/arquivo_inteiro.h"
+#include "core/arquivo_inteiro.h"
 
 #include <QSaveFile>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "app/encerramento.h"
+#include "core/encerramento.h"
 
 #include <condition_variable>
 #include <mutex>

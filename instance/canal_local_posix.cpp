@@ -7,7 +7,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "app/canal_local.h"
+#include "instance/canal_local.h"
 
 namespace torvelina {
 

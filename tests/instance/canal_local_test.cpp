@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <stdexcept>
 
-#include "app/canal_local.h"
+#include "instance/canal_local.h"
 
 namespace torvelina {
 namespace {
