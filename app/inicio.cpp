@@ -14,10 +14,12 @@
 #include <stdexcept>
 #include <thread>
 
+#include "app/aviso_disco.h"
 #include "app/fim_sessao.h"
 #include "app/idioma.h"
 #include "app/instalacao_pagina.h"
 #include "app/janela_principal.h"
+#include "app/reabertura_pagina.h"
 #include "app/vista_programa.h"
 #include "bridge/api.h"
 #include "bridge/pagina_sistema.h"
@@ -79,6 +81,8 @@ void iniciar(const Ganchos& ganchos) {
     auto vista = std::make_unique<QWebEngineView>();
     vista->setPage(pagina.get());
     preparar_vista(*vista);
+    reabrir_depois_de_falhas(*vista, endereco, ganchos.tentar_de_novo);
+    avisar_se_disco_quase_cheio(*vista, pastas().PASTA);
     const Janela janela = criar_janela(vista.get());
     instancia->atender(janela.restaurar_e_mostrar);
     auto api = std::make_unique<Api>(janela);

@@ -14,6 +14,9 @@ struct Ganchos {
     std::function<void(QWebEngineView& vista)> janela_aberta;
     // The background thread's body, started once the event loop runs.
     std::function<void(const Janela& janela)> segundo_plano;
+    // Asked, on the GUI thread, after the page's renderer crashed three times in two minutes:
+    // true to load the page again, false to close. Empty: the user is asked in a message box.
+    std::function<bool()> tentar_de_novo;
 };
 
 // The program's entry: installs or refreshes the system page, opens the main window on it,

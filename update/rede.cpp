@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
@@ -17,6 +18,7 @@
 #include <stop_token>
 
 #include "core/encerramento.h"
+#include "core/espaco_livre.h"
 #include "update/substituir.h"
 #include "versions/json_externo.h"
 
@@ -27,6 +29,14 @@ namespace {
 // Pieces of the body are handed on at this size, and the reply buffers no more than this:
 // without a bound Qt's buffer grows with a fast body and memory follows the download's size.
 constexpr qint64 PEDACO = 64 * 1024;
+
+// A download looks at its disk's free space again after this many bytes written, and each look
+// covers the bytes up to the next one: what we write never takes the margin, and what others write
+// meanwhile takes at most this much of it.
+constexpr qint64 PASSO_ESPACO = 1024 * 1024;
+static_assert(PEDACO <= PASSO_ESPACO);
+
+constexpr qint64 MB = 1024 * 1024;
 
 std::string texto(const QString& s) {
     return s.toStdString();
@@ -65,12 +75,15 @@ std::runtime_error falha_da_resposta(const QNetworkReply& r, const QUrl& url,
 }
 
 // Runs `requisicao(url)` to its end in a loop of the calling thread and hands the body of its
-// final, 2xx answer to `receber` piece by piece, and its progress to `acompanhamento`. `espera`
-// bounds connecting and each wait for data. Raises with a description on any failure, Encerrado
-// at once when the program closes and Cancelado when `acompanhamento` cancels.
+// final, 2xx answer to `receber` piece by piece, and its progress to `acompanhamento`; before the
+// first piece, `ao_comecar` gets the size the answer announces (negative when none). `espera`
+// bounds connecting and each wait for data. Raises with a description on any failure (those of
+// `receber` and `ao_comecar` included), Encerrado at once when the program closes and Cancelado
+// when `acompanhamento` cancels.
 void transferir(const QUrl& url, std::chrono::milliseconds espera,
                 const std::function<void(QByteArrayView)>& receber,
-                const Acompanhamento& acompanhamento = {}) {
+                const Acompanhamento& acompanhamento = {},
+                const std::function<void(qint64 anunciado)>& ao_comecar = {}) {
     static std::once_flag proxy;
     std::call_once(proxy, [] { QNetworkProxyFactory::setUseSystemConfiguration(true); });
     if (sinal_encerramento().stop_requested()) throw Encerrado();
@@ -90,13 +103,20 @@ void transferir(const QUrl& url, std::chrono::milliseconds espera,
         r->abort();
     };
     QByteArray pedaco(PEDACO, Qt::Uninitialized);  // one buffer for every piece
+    bool comecou = false;
     auto repassar = [&] {
         try {
             while (r->bytesAvailable() > 0) {
                 const qint64 n = r->read(pedaco.data(), pedaco.size());
                 if (n <= 0) break;
                 // Error pages are not the body asked for.
-                if (status_aceito(*r)) receber(QByteArrayView(pedaco.constData(), n));
+                if (!status_aceito(*r)) continue;
+                if (!comecou) {
+                    comecou = true;
+                    const QVariant tamanho = r->header(QNetworkRequest::ContentLengthHeader);
+                    if (ao_comecar) ao_comecar(tamanho.isValid() ? tamanho.toLongLong() : -1);
+                }
+                receber(QByteArrayView(pedaco.constData(), n));
             }
         } catch (...) {
             falhar();
@@ -230,27 +250,60 @@ void baixar(const QString& url, const QString& destino, std::chrono::millisecond
 
     const QString parcial = destino + ".parcial";
     QFile arquivo(parcial);
+    // Set when the disk has no room, or a write failed: the file must not keep holding the disk.
+    bool apagar_parcial = false;
+    qint64 anunciado = -1, gravados = 0;
+    qint64 coberto = 0;  // the bytes written so far plus those the last look at the disk allows
     auto abrir = [&] {
         if (!arquivo.isOpen() && !arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw std::runtime_error("não foi possível criar " + texto(parcial) + ": " +
                                      texto(arquivo.errorString()));
     };
-    auto falha_ao_gravar = [&] {
-        return std::runtime_error("não foi possível gravar " + texto(parcial) + ": " +
-                                  texto(arquivo.errorString()));
+    auto sem_espaco = [&](qint64 a_baixar) {
+        apagar_parcial = true;
+        return std::runtime_error(
+            "não há espaço livre suficiente no disco para baixar a atualização (são necessários " +
+            std::to_string((a_baixar + MARGEM_LIVRE_DOWNLOAD + MB - 1) / MB) + " MB)");
     };
-    transferir(
-        endereco, espera,
-        [&](QByteArrayView pedaco) {
-            abrir();
-            if (arquivo.write(pedaco.data(), pedaco.size()) != pedaco.size())
-                throw falha_ao_gravar();
-        },
-        acompanhamento);
-    abrir();  // an empty body still makes a file
-    if (!arquivo.flush()) throw falha_ao_gravar();
-    arquivo.close();
-    if (arquivo.error() != QFileDevice::NoError) throw falha_ao_gravar();
+    auto falha_ao_gravar = [&] {
+        apagar_parcial = true;
+        // Where the bytes really go, a link followed; a full disk is said in words, as the
+        // system's own description of it may read "Unknown error".
+        const QString real = QFileInfo(parcial).canonicalFilePath();
+        const qint64 livre = espaco_livre(real.isEmpty() ? parcial : real);
+        const std::string motivo = livre >= 0 && livre < PASSO_ESPACO
+                                       ? std::string("disco cheio")
+                                       : texto(arquivo.errorString());
+        return std::runtime_error("não foi possível gravar a atualização no disco: " + motivo);
+    };
+    const auto ao_comecar = [&](qint64 tamanho) {
+        anunciado = tamanho;
+        if (tamanho >= 0 && !sobraria_espaco(parcial, tamanho, MARGEM_LIVRE_DOWNLOAD))
+            throw sem_espaco(tamanho);
+    };
+    const auto receber = [&](QByteArrayView pedaco) {
+        if (gravados + pedaco.size() > coberto) {
+            if (!sobraria_espaco(parcial, PASSO_ESPACO, MARGEM_LIVRE_DOWNLOAD))
+                throw sem_espaco(std::max(anunciado, gravados + PASSO_ESPACO));
+            coberto = gravados + PASSO_ESPACO;
+        }
+        abrir();
+        if (arquivo.write(pedaco.data(), pedaco.size()) != pedaco.size()) throw falha_ao_gravar();
+        gravados += pedaco.size();
+    };
+    try {
+        transferir(endereco, espera, receber, acompanhamento, ao_comecar);
+        abrir();  // an empty body still makes a file
+        if (!arquivo.flush()) throw falha_ao_gravar();
+        arquivo.close();
+        if (arquivo.error() != QFileDevice::NoError) throw falha_ao_gravar();
+    } catch (...) {
+        if (apagar_parcial) {
+            arquivo.close();
+            QFile::remove(parcial);
+        }
+        throw;
+    }
     substituir_arquivo(parcial, destino);
 }
 

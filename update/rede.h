@@ -48,9 +48,16 @@ struct Acompanhamento {
     std::stop_token cancelar;
 };
 
+// The free space a download always leaves on the disk it writes to: the web engine's storage
+// usually shares that disk, and drops data when a write of its own fails.
+inline constexpr qint64 MARGEM_LIVRE_DOWNLOAD = qint64(200) * 1024 * 1024;
+
 // Downloads `url` (https only) into `destino` through `destino` + ".parcial"; `destino` is
 // replaced in one atomic step once the whole body has arrived, and is untouched on failure or
-// when cancelled. Runs on the calling thread; raises Encerrado when the program closes.
+// when cancelled. Fails before writing when the announced size would leave the disk with less
+// than MARGEM_LIVRE_DOWNLOAD free, and stops when the disk comes down to it; then, and when a
+// write fails, the ".parcial" file is removed (other cut-off downloads keep it). Runs on the
+// calling thread; raises Encerrado when the program closes.
 void baixar(const QString& url, const QString& destino,
             std::chrono::milliseconds espera = ESPERA_DOWNLOAD,
             const Acompanhamento& acompanhamento = {});

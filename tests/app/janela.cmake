@@ -3,6 +3,9 @@ torvelina_teste(testes_janela OWN_MAIN
     SOURCES ${PROJECT_SOURCE_DIR}/tests/main_navegador.cpp janela_apoio.cpp janela_inicio_test.cpp janela_armazenamento_test.cpp
             janela_principal_test.cpp janela_fim_sessao_test.cpp
     LIBS torvelina_shell Qt6::Test)
+# The page back after a crash, and the notice on a nearly full disk (a file system the test
+# mounts).
+target_sources(testes_janela PRIVATE janela_reabertura_test.cpp janela_disco_test.cpp)
 # One program per data folder: processes stopped, killed and inspected as POSIX systems allow.
 if(UNIX)
     target_sources(testes_janela PRIVATE janela_instancia_test.cpp)

@@ -10,10 +10,13 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
+#include <atomic>
+#include <csignal>
 #include <memory>
 
 #include "apoio_web.h"
@@ -258,6 +261,50 @@ TEST_F(PonteWeb, RecarregarAPaginaLiberaUmEnvioInacabado) {
     QFile salvo(temporarias.raiz.filePath("y.bin"));
     ASSERT_TRUE(salvo.open(QIODevice::ReadOnly));
     EXPECT_TRUE(salvo.readAll() == QByteArray("abc").repeated(Api::PEDACO));
+    EXPECT_FALSE(QFile::exists(temporarias.raiz.filePath("x.bin")));
+}
+
+// The page's renderer killed (SIGKILL, as the system does when memory runs out) while a save
+// dialog is open for one call and a long content waits between its pieces and its call: the
+// pieces go at once, the dialog finishes and its file is written, and the page loaded again has
+// a bridge that works.
+TEST_F(PonteWeb, RenderizadorMortoLiberaOEnvioEDeixaODialogoTerminar) {
+    std::atomic<int> dialogos = 0;
+    std::atomic<bool> morto = false;
+    Janela janela = roteiro.janela();
+    janela.dialogo_salvar = [&](const QString& nome) {
+        if (dialogos++ == 0)
+            while (!morto) QThread::msleep(10);
+        return temporarias.raiz.filePath(nome);
+    };
+    api = std::make_unique<Api>(janela);
+    abrir_sistema("<!doctype html><meta charset=\"utf-8\"><title>Sistema</title>");
+    iniciar("salvar", "torvelina.salvar_arquivo('aberto.bin', 'YWJj')");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogos == 1; }, 20000));
+    EXPECT_EQ(chamar(QString("(function () { var original = String.prototype.slice, n = 0;"
+                             "  String.prototype.slice = function () {"
+                             "    if (this.length > %1 && ++n === 3) throw new Error('parou');"
+                             "    return original.apply(this, arguments); };"
+                             "  return torvelina.salvar_arquivo('x.bin', 'A'.repeat(4 * %1)); })()")
+                         .arg(Api::PEDACO)),
+              erro("parou"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return api->bytes_em_espera() >= 2 * Api::PEDACO; }, 20000));
+
+    bool terminou = false;
+    QObject::connect(pagina, &QWebEnginePage::renderProcessTerminated, [&] { terminou = true; });
+    ASSERT_EQ(::kill(pid_t(pagina->renderProcessPid()), SIGKILL), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return terminou; }, 20000));
+    EXPECT_EQ(api->bytes_em_espera(), 0);
+
+    morto = true;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return teste::ler(temporarias.raiz.filePath("aberto.bin")) == "abc"; }, 20000));
+    carregar(endereco);
+    EXPECT_EQ(
+        chamar(QString("torvelina.salvar_arquivo('y.bin', 'YWJj'.repeat(%1))").arg(Api::PEDACO)),
+        ok(temporarias.raiz.filePath("y.bin")));
+    EXPECT_EQ(teste::ler(temporarias.raiz.filePath("y.bin")),
+              QByteArray("abc").repeated(Api::PEDACO));
     EXPECT_FALSE(QFile::exists(temporarias.raiz.filePath("x.bin")));
 }
 

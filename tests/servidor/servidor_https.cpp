@@ -292,8 +292,9 @@ void ServidorHttps::Estado::ler_pedido(QTcpSocket* s) {
     if (r.cortar_apos >= 0) c.limite = std::min(c.limite, r.cortar_apos);
 
     QByteArray cabecalho =
-        "HTTP/1.1 " + QByteArray::number(r.status) + " " + frase_status(r.status) +
-        "\r\nContent-Length: " + QByteArray::number(c.total) + "\r\nConnection: close\r\n";
+        "HTTP/1.1 " + QByteArray::number(r.status) + " " + frase_status(r.status) + "\r\n";
+    if (!r.sem_tamanho) cabecalho += "Content-Length: " + QByteArray::number(c.total) + "\r\n";
+    cabecalho += "Connection: close\r\n";
     for (const auto& [nome, valor] : r.cabecalhos) cabecalho += nome + ": " + valor + "\r\n";
     s->write(cabecalho + "\r\n");
     c.desde_o_cabecalho.start();

@@ -38,6 +38,9 @@ struct Resposta {
     // When positive: the body goes out at about this many bytes a second, a little at a time
     // (a slow line).
     qint64 bytes_por_segundo = -1;
+    // When true no Content-Length is sent: the body's end is the connection's (its size unknown
+    // to the client until then).
+    bool sem_tamanho = false;
 
     static Resposta texto(QByteArray corpo, int status = 200);
     static Resposta gerada(qint64 tamanho);

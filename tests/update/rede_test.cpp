@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <chrono>
@@ -13,6 +14,7 @@
 
 #include "arquivos_teste.h"
 #include "core/encerramento.h"
+#include "disco_pequeno.h"
 #include "servidor/servidor_https.h"
 
 using namespace torvelina;
@@ -243,6 +245,22 @@ TEST_F(Download, FalhasDeixamODestinoComoEstava) {
             << "an error page is not taken for the file";
     }
     EXPECT_TRUE(http.pedidos().empty()) << "nothing is ever asked over plain http";
+}
+
+// The download's file lies on a disk that is full (a link to a file on a small file system),
+// while the folder's own disk has room: the write fails, the reason is said in words a user can
+// act on and without the file's path, and the file goes.
+TEST_F(Download, DiscoCheioAoGravarDizOMotivoEApagaOParcial) {
+    DiscoPequeno disco(1);
+    if (!disco.montado()) GTEST_SKIP() << "montar um disco de teste exige root";
+    disco.encher_ate_sobrar(0);
+    ASSERT_TRUE(QFile::link(disco.caminho("pagina.html.parcial"), parcial));
+    s.rota("/grande.bin", Resposta::gerada(5 * 1024 * 1024));
+
+    EXPECT_EQ(falha_de([&] { baixar(s.endereco("/grande.bin"), destino, 5s); }),
+              "não foi possível gravar a atualização no disco: disco cheio");
+    EXPECT_FALSE(QFileInfo(parcial).isSymLink());
+    EXPECT_EQ(ler_ou_ausente(destino), "versão antiga");
 }
 
 TEST_F(Download, FecharOProgramaInterrompeNaHora) {

@@ -14,6 +14,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <atomic>
+#include <csignal>
 #include <iostream>
 #include <mutex>
 
@@ -192,6 +193,43 @@ TEST_F(VerificacaoNoPrograma, PaginaTrocadaNoMesmoEnderecoGuardaOsDadosDepoisDoP
     EXPECT_EQ(depois, "Maria José");
     EXPECT_EQ(ler_info()["html"], "1.5.0");
     EXPECT_TRUE(teste::ler(pagina).startsWith(PAGINA_NOVA));
+}
+
+// The page's renderer killed while the page's update downloads: the page comes back with its
+// notice, and the update goes on to the end and reaches the page loaded again.
+TEST_F(VerificacaoNoPrograma, PaginaMortaDuranteODownloadVoltaEAAtualizacaoTermina) {
+    // About two seconds of download.
+    servidor.rota("/pagina.html", pagina_lenta(1024 * 1024, 512 * 1024));
+    bool morta = false, aviso_visto = false;
+    QString titulo_final, guardado;
+    rodar([&](QWebEngineView& v) {
+        QObject::connect(&v, &QWebEngineView::loadFinished, &v, [&](bool ok) {
+            if (!ok || v.title() != "nova") return;
+            titulo_final = v.title();
+            v.page()->runJavaScript("localStorage.getItem('paciente')", [&](const QVariant& x) {
+                guardado = x.toString();
+                v.close();
+            });
+        });
+        vigiar(v, [&] {
+            aviso_visto |= v.title() ==
+                           "aviso: A página foi reaberta depois de uma falha. Confira se o que "
+                           "você estava fazendo foi salvo.";
+            JanelaProgresso* d = progresso_visivel(v);
+            if (!morta && d && d->findChild<QProgressBar*>()->value() > 0) {
+                morta = true;
+                ::kill(pid_t(v.page()->renderProcessPid()), SIGKILL);
+            }
+        });
+    });
+    EXPECT_TRUE(morta);
+    EXPECT_TRUE(aviso_visto);
+    EXPECT_EQ(cargas, 3);
+    EXPECT_EQ(titulo_final, "nova");
+    EXPECT_EQ(guardado, "Maria José");
+    EXPECT_TRUE(scripts.empty()) << scripts.at(0).toStdString();
+    EXPECT_EQ(ler_info()["html"], "1.5.0");
+    EXPECT_TRUE(teste::ler(caminho_pagina_instalada()).startsWith(PAGINA_NOVA));
 }
 
 // Mid-download, the user cancels (nothing changes, nothing is said, the program goes on) or

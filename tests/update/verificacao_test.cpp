@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <atomic>
 #include <future>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -17,6 +19,7 @@
 #include "core/encerramento.h"
 #include "core/identidade.h"
 #include "core/pastas.h"
+#include "disco_pequeno.h"
 #include "janela_roteirizada.h"
 #include "pastas_temporarias.h"
 #include "servidor/servidor_https.h"
@@ -109,18 +112,24 @@ struct Cenario {
     Cenario() {
         reiniciar_encerramento();
         EXPECT_TRUE(temp.isValid());
-        fixar_pastas(teste::pastas_em(temp.path()));
-        pagina = caminho_pagina_instalada();
-        escrever(pagina, PAGINA_ANTIGA);
-        definir_versao_html("1.4.2");
-        QDir().mkpath(temp.filePath("tmp"));
         ambiente = {servidor.endereco("/versao.json"),
                     std::chrono::milliseconds(0),
                     false,
                     Sistema::Outro,
-                    temp.filePath("tmp"),
+                    QString(),
                     instalador.instalador(),
                     QString()};
+        usar_pastas_em(temp.path());
+    }
+
+    // The data folder, the installed page at 1.4.2 and the installer's folder, all under `raiz`.
+    void usar_pastas_em(const QString& raiz) {
+        fixar_pastas(teste::pastas_em(raiz));
+        pagina = caminho_pagina_instalada();
+        escrever(pagina, PAGINA_ANTIGA);
+        definir_versao_html("1.4.2");
+        ambiente.pasta_temporaria = QDir(raiz).filePath("tmp");
+        QDir().mkpath(ambiente.pasta_temporaria);
     }
 
     ~Cenario() { reiniciar_encerramento(); }
@@ -670,6 +679,89 @@ TEST(Verificacao, AVerificacaoDoProgramaParaAoFechar) {
     ASSERT_EQ(fim.wait_for(std::chrono::seconds(2)), std::future_status::ready);
     EXPECT_TRUE(c.janela.perguntas.empty());
     EXPECT_TRUE(c.janela.scripts.empty());
+}
+
+// ---- Free space on the disk a download writes to ----
+
+constexpr qint64 MiB = 1024 * 1024;
+
+// Watches a download's disk while the check runs: the least free space seen, and whether the
+// download's file was ever there.
+struct VigiaDisco {
+    const teste::DiscoPequeno& disco;
+    QString arquivo;
+    std::atomic<bool> parar = false, arquivo_visto = false;
+    std::atomic<qint64> menor_livre = std::numeric_limits<qint64>::max();
+    std::thread fio{[this] {
+        while (!parar) {
+            menor_livre = std::min<qint64>(menor_livre, disco.livre());
+            if (QFile::exists(arquivo)) arquivo_visto = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }};
+    ~VigiaDisco() {
+        parar = true;
+        fio.join();
+    }
+};
+
+// The page and the installer on a small disk with 230 MiB free: an announced size that would
+// leave less than 200 MiB is refused before a byte is written; a body of unknown size stops at
+// the margin. Either way the download's file goes, and the page and its record stay.
+TEST(Verificacao, DownloadNuncaEncheODisco) {
+    struct {
+        const char* nome;
+        bool instalador;
+        Resposta corpo;
+        QString aviso;  // a pattern
+    } casos[] = {
+        {"pagina maior que o espaco", false, Resposta::gerada(40 * MiB),
+         "não há espaço livre suficiente no disco para baixar a atualização \\(são necessários "
+         "240 MB\\)"},
+        {"pagina de tamanho desconhecido", false,
+         [] {
+             Resposta r = Resposta::gerada(100 * MiB);
+             r.sem_tamanho = true;
+             return r;
+         }(),
+         "não há espaço livre suficiente no disco para baixar a atualização \\(são necessários "
+         "2[23][0-9] MB\\)"},
+        {"instalador maior que o espaco", true, Resposta::gerada(40 * MiB),
+         "não há espaço livre suficiente no disco para baixar a atualização \\(são necessários "
+         "240 MB\\)"},
+    };
+    for (auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        teste::DiscoPequeno disco(300);
+        if (!disco.montado()) GTEST_SKIP() << "montar um disco de teste exige root";
+        Cenario c;
+        c.usar_pastas_em(disco.caminho());
+        c.publicar(c.manifesto_completo());
+        c.servidor.rota(caso.instalador ? "/instalador.exe" : "/pagina.html", caso.corpo);
+        c.ambiente.empacotado = caso.instalador;
+        c.ambiente.sistema = caso.instalador ? Sistema::Windows : Sistema::Outro;
+        disco.encher_ate_sobrar(230 * MiB);
+        const QString arquivo = caso.instalador
+                                    ? QDir(c.ambiente.pasta_temporaria)
+                                          .filePath("Torvelina_Instalador_1.5.0.exe.parcial")
+                                    : c.pagina + ".novo.parcial";
+        {
+            VigiaDisco vigia{disco, arquivo};
+            c.verificar();
+            EXPECT_GE(vigia.menor_livre, 200 * MiB);
+            // A size known beforehand is refused before the file is made.
+            EXPECT_EQ(vigia.arquivo_visto, caso.corpo.sem_tamanho);
+        }
+        const auto avisos = avisos_mostrados(c.janela);
+        ASSERT_EQ(avisos.size(), 1u);
+        EXPECT_TRUE(
+            QRegularExpression("^" + AVISO_PREFIXO + caso.aviso + "$").match(avisos[0]).hasMatch())
+            << avisos[0].toStdString();
+        EXPECT_FALSE(QFile::exists(arquivo));
+        EXPECT_TRUE(QDir(c.ambiente.pasta_temporaria).isEmpty());
+        EXPECT_TRUE(c.instalador.iniciados.empty());
+        c.esperar_tudo_como_antes();
+    }
 }
 
 }  // namespace

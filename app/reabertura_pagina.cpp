@@ -1,0 +1,105 @@
+#include "app/reabertura_pagina.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <memory>
+
+#include "core/encerramento.h"
+#include "core/identidade.h"
+#include "core/script_toast.h"
+
+namespace torvelina {
+
+namespace {
+
+constexpr std::chrono::minutes JANELA_FALHAS(2);
+constexpr std::size_t FALHAS_ATE_PERGUNTAR = 3;
+
+const char* const AVISO_REABERTA =
+    "A página foi reaberta depois de uma falha. Confira se o que você estava fazendo foi salvo.";
+
+// The crashes seen on one view, and whether a reload after one is under way.
+struct Falhas {
+    std::vector<std::chrono::steady_clock::time_point> historico;
+    bool avisar_ao_carregar = false;
+};
+
+}  // namespace
+
+DepoisDaFalha registrar_falha(std::vector<std::chrono::steady_clock::time_point>& historico,
+                              std::chrono::steady_clock::time_point agora) {
+    std::erase_if(historico, [&](auto t) { return agora - t >= JANELA_FALHAS; });
+    historico.push_back(agora);
+    if (historico.size() < FALHAS_ATE_PERGUNTAR) return DepoisDaFalha::Reabrir;
+    historico.clear();
+    return DepoisDaFalha::Perguntar;
+}
+
+bool perguntar_se_tenta_de_novo(QWidget* janela) {
+    QMessageBox caixa(
+        QMessageBox::Warning, QString::fromUtf8(APP_NOME),
+        QStringLiteral("A página do sistema parou de funcionar várias vezes seguidas."),
+        QMessageBox::NoButton, janela);
+    QPushButton* tentar =
+        caixa.addButton(QStringLiteral("Tentar de novo"), QMessageBox::AcceptRole);
+    QPushButton* fechar = caixa.addButton(QStringLiteral("Fechar o ") + QString::fromUtf8(APP_NOME),
+                                          QMessageBox::RejectRole);
+    caixa.setDefaultButton(tentar);
+    caixa.setEscapeButton(fechar);
+    caixa.exec();
+    return caixa.clickedButton() == tentar;
+}
+
+void reabrir_depois_de_falhas(QWebEngineView& vista, const QUrl& endereco,
+                              std::function<bool()> tentar_de_novo) {
+    if (!tentar_de_novo) {
+        tentar_de_novo = [v = QPointer<QWebEngineView>(&vista)] {
+            return perguntar_se_tenta_de_novo(v);
+        };
+    }
+    auto falhas = std::make_shared<Falhas>();
+    const QPointer<QWebEngineView> v(&vista);
+    const auto carregar = [v, endereco, falhas] {
+        if (!v) return;
+        falhas->avisar_ao_carregar = true;
+        v->load(endereco);
+    };
+
+    QObject::connect(vista.page(), &QWebEnginePage::renderProcessTerminated, &vista,
+                     [v, falhas, carregar, tentar_de_novo](
+                         QWebEnginePage::RenderProcessTerminationStatus st, int) {
+                         if (st == QWebEnginePage::NormalTerminationStatus ||
+                             sinal_encerramento().stop_requested() || !v)
+                             return;
+                         if (registrar_falha(falhas->historico, std::chrono::steady_clock::now()) ==
+                             DepoisDaFalha::Reabrir) {
+                             // Out of the engine's own signal, which is no place to load a page
+                             // from.
+                             QTimer::singleShot(0, v, carregar);
+                             return;
+                         }
+                         QTimer::singleShot(0, v, [v, carregar, tentar_de_novo] {
+                             if (!v) return;
+                             if (tentar_de_novo()) {
+                                 carregar();
+                             } else if (v) {
+                                 v->close();
+                                 // As the window's own closing: the last window ends the loop.
+                                 QCoreApplication::quit();
+                             }
+                         });
+                     });
+
+    QObject::connect(&vista, &QWebEngineView::loadFinished, &vista, [v, falhas](bool ok) {
+        if (!ok || !falhas->avisar_ao_carregar || !v) return;
+        falhas->avisar_ao_carregar = false;
+        v->page()->runJavaScript(script_toast(AVISO_REABERTA));
+    });
+}
+
+}  // namespace torvelina
