@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Every source of the Windows program through mingw-w64's compiler front end, here.
 
-    compilar_para_windows.py FONTE PASTA GERADOR PREFIXO_CMAKE [ANTES...]
+    compilar_para_windows.py FONTE PASTA GERADOR PREFIXO_CMAKE [-D VAR=VALOR]... [--antes ALVO]...
 
-Configures FONTE for Windows in PASTA (toolchain mingw_posix.cmake beside this file), so that
-CMake itself chooses each target's sources (every if(WIN32)), definitions, include folders and
-flags, and reports them through its file API. Then builds the targets named in ANTES in that
-tree (what the compiles read and the build generates: the icons for the resource scripts), and
+Configures FONTE for Windows in PASTA (toolchain mingw_posix.cmake beside this file, the -D
+settings added), so that CMake itself chooses each target's sources (every if(WIN32)),
+definitions, include folders and flags, and reports them through its file API. Then builds the
+targets named by --antes in that tree (what the build generates and the compiles read: the icon
+for the resource scripts), and
 runs g++ -fsyntax-only on every C++ source and windres on every resource script, two at a time.
 Any error fails, naming the file and line; generated sources (moc's) are left out.
 
@@ -15,6 +16,7 @@ not parsed again: the preprocessor takes a tenth of the parse, and the text it g
 compiler reads.
 """
 import hashlib
+import argparse
 import concurrent.futures
 import json
 import os
@@ -40,7 +42,7 @@ def executar(comando, **opcoes):
                           env=dict(os.environ, LC_ALL="C.UTF-8"), **opcoes)
 
 
-def configurar(fonte, pasta, gerador, prefixo):
+def configurar(fonte, pasta, gerador, prefixo, definicoes):
     consulta = os.path.join(pasta, ".cmake", "api", "v1", "query", "client-compilacao-windows")
     os.makedirs(consulta, exist_ok=True)
     with open(os.path.join(consulta, "query.json"), "w") as f:
@@ -48,7 +50,8 @@ def configurar(fonte, pasta, gerador, prefixo):
                                 {"kind": "toolchains", "version": 1}]}, f)
     r = executar(["cmake", "-S", fonte, "-B", pasta, "-G", gerador,
                   "-DCMAKE_TOOLCHAIN_FILE=" + os.path.join(AQUI, "mingw_posix.cmake"),
-                  "-DCMAKE_PREFIX_PATH=" + prefixo, "-DBUILD_TESTING=OFF"])
+                  "-DCMAKE_PREFIX_PATH=" + prefixo, "-DBUILD_TESTING=OFF"]
+                 + ["-D" + d for d in definicoes])
     if r.returncode != 0:
         falhar("a configuração para Windows falhou", r.stdout)
 
@@ -104,11 +107,16 @@ def comandos(ler, modelo, ferramentas, saidas):
 
 
 def main():
-    fonte, pasta, gerador, prefixo = sys.argv[1:5]
-    antes = sys.argv[5:]
+    argumentos = argparse.ArgumentParser()
+    for nome in ("fonte", "pasta", "gerador", "prefixo"):
+        argumentos.add_argument(nome)
+    argumentos.add_argument("-D", dest="definicoes", action="append", default=[])
+    argumentos.add_argument("--antes", action="append", default=[])
+    a = argumentos.parse_args()
+    fonte, pasta = a.fonte, a.pasta
     inicio = time.monotonic()
-    configurar(fonte, pasta, gerador, prefixo)
-    for alvo in antes:
+    configurar(fonte, pasta, a.gerador, a.prefixo, a.definicoes)
+    for alvo in a.antes:
         r = executar(["cmake", "--build", pasta, "--target", alvo])
         if r.returncode != 0:
             falhar("o alvo %s não foi feito na árvore para Windows" % alvo, r.stdout)
