@@ -40,6 +40,9 @@ CloseApplicationsFilter=*.exe,*.dll
 RestartApplications=no
 RestartIfNeededByRun=no
 UninstallDisplayName=Torvelina
+; The program's icon: the installer's from the tree cmake --install filled, the uninstaller's (in
+; "Programs and Features") from the program itself, which carries it.
+SetupIconFile={#Implantado}\share\torvelina\torvelina.ico
 UninstallDisplayIcon={app}\bin\torvelina.exe
 OutputBaseFilename=Torvelina_Instalador_{#Versao}
 Compression=lzma2/max

@@ -10,6 +10,12 @@ target_sources(testes_janela PRIVATE janela_reabertura_test.cpp janela_disco_tes
 if(UNIX)
     target_sources(testes_janela PRIVATE janela_instancia_test.cpp)
 endif()
+# The window's icon as the X11 window manager reads it (xprop, from x11-utils).
+if(UNIX AND NOT APPLE)
+    target_sources(testes_janela PRIVATE janela_icone_test.cpp)
+    target_compile_definitions(testes_janela PRIVATE
+        PASTA_DESENHOS="$<TARGET_PROPERTY:torvelina_icone,PASTA_DESENHOS>")
+endif()
 # The restart tests run the program itself.
 add_dependencies(testes_janela torvelina)
 target_compile_definitions(testes_janela PRIVATE CAMINHO_TORVELINA="$<TARGET_FILE:torvelina>")
