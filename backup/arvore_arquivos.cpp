@@ -1,0 +1,110 @@
+#include "backup/arvore_arquivos.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <stdexcept>
+
+namespace torvelina {
+
+namespace {
+
+constexpr qint64 BLOCO = 1 << 20;
+
+// Regular files and folders below `pasta` (no links, no special files), with the caches at the
+// top left out; `f` gets each one's path relative to `pasta` and its information.
+template <typename F>
+void percorrer(const QString& pasta, F&& f) {
+    const QDir raiz(pasta);
+    const QFileInfoList topo =
+        raiz.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& item : topo) {
+        if (item.isSymLink()) continue;
+        if (item.isDir()) {
+            if (refeita_pelo_motor(item.fileName())) continue;
+            f(item.fileName(), item);
+            QDirIterator it(item.absoluteFilePath(),
+                            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                it.next();
+                const QFileInfo info = it.fileInfo();
+                if (info.isSymLink() || !(info.isDir() || info.isFile())) continue;
+                f(raiz.relativeFilePath(info.absoluteFilePath()), info);
+            }
+        } else if (item.isFile()) {
+            f(item.fileName(), item);
+        }
+    }
+}
+
+void copiar_arquivo(const QString& de, const QString& para) {
+    QFile origem(de);
+    if (!origem.open(QIODevice::ReadOnly))
+        throw std::runtime_error("não foi possível ler " + de.toStdString() + ": " +
+                                 origem.errorString().toStdString());
+    // QSaveFile forces the file to the disk before it takes its name.
+    QSaveFile destino(para);
+    const auto falhar = [&] {
+        throw std::runtime_error("não foi possível gravar " + para.toStdString() + ": " +
+                                 destino.errorString().toStdString());
+    };
+    if (!destino.open(QIODevice::WriteOnly)) falhar();
+    QByteArray bloco;
+    for (;;) {
+        bloco = origem.read(BLOCO);
+        if (bloco.isEmpty()) break;
+        if (destino.write(bloco) != bloco.size()) falhar();
+    }
+    if (origem.error() != QFileDevice::NoError)
+        throw std::runtime_error("não foi possível ler " + de.toStdString() + ": " +
+                                 origem.errorString().toStdString());
+    if (!destino.commit()) falhar();
+}
+
+}  // namespace
+
+bool refeita_pelo_motor(const QString& nome) {
+    static const QStringList caches = {
+        QStringLiteral("Cache"),       QStringLiteral("Code Cache"),
+        QStringLiteral("GPUCache"),    QStringLiteral("blob_storage"),
+        QStringLiteral("ShaderCache"), QStringLiteral("GrShaderCache"),
+        QStringLiteral("DawnCache"),   QStringLiteral("GraphiteDawnCache"),
+    };
+    // Other engine versions name more shader caches the same way.
+    return caches.contains(nome) || nome.endsWith(QStringLiteral("ShaderCache")) ||
+           nome.endsWith(QStringLiteral("DawnCache"));
+}
+
+qint64 tamanho_arvore(const QString& pasta) {
+    qint64 total = 0;
+    percorrer(pasta, [&](const QString&, const QFileInfo& info) {
+        if (info.isFile()) total += info.size();
+    });
+    return total;
+}
+
+void copiar_arvore(const QString& origem, const QString& destino) {
+    const QDir para(destino);
+    if (!QDir().mkpath(destino))
+        throw std::runtime_error("não foi possível criar " + destino.toStdString());
+    percorrer(origem, [&](const QString& relativo, const QFileInfo& info) {
+        const QString alvo = para.filePath(relativo);
+        if (info.isDir()) {
+            if (!QDir().mkpath(alvo))
+                throw std::runtime_error("não foi possível criar " + alvo.toStdString());
+        } else {
+            copiar_arquivo(info.absoluteFilePath(), alvo);
+        }
+    });
+}
+
+void so_do_usuario(const QString& pasta) {
+    QFile::setPermissions(pasta, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                     QFileDevice::ExeOwner | QFileDevice::ReadUser |
+                                     QFileDevice::WriteUser | QFileDevice::ExeUser);
+}
+
+}  // namespace torvelina
