@@ -14,6 +14,10 @@ struct Ganchos {
     std::function<void(QWebEngineView& vista)> janela_aberta;
     // The background thread's body, started once the event loop runs.
     std::function<void(const Janela& janela)> segundo_plano;
+    // Starts the program again, once this run has closed its window and released the data
+    // folder, after the user chose to restore a copy of the data; by default this executable,
+    // detached.
+    std::function<void()> reabrir;
 };
 
 // The program's entry: installs or refreshes the system page, opens the main window on it,

@@ -18,27 +18,31 @@ bool log_relata_dano(const QString& texto, bool existia) {
     return dano.match(texto).hasMatch() || (existia && refeito.match(texto).hasMatch());
 }
 
-QStringList logs_do_armazenamento(const QString& navegador) {
-    QStringList logs;
+EstadoLogs estado_dos_logs(const QString& navegador) {
+    EstadoLogs estado;
     const QFileInfoList topo =
         QDir(navegador).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
     for (const QFileInfo& pasta : topo) {
         if (refeita_pelo_motor(pasta.fileName())) continue;
         QDirIterator it(pasta.absoluteFilePath(), {QStringLiteral("LOG")}, QDir::Files,
                         QDirIterator::Subdirectories);
-        while (it.hasNext()) logs << it.next();
+        while (it.hasNext()) {
+            const QFileInfo log(it.next());
+            estado[log.absoluteFilePath()] = {log.size(), log.lastModified()};
+        }
     }
-    return logs;
+    return estado;
 }
 
-QStringList logs_com_dano_desde(const QStringList& logs, const QDateTime& desde,
-                                const QStringList& no_inicio) {
+QStringList logs_com_dano(const QString& navegador, const EstadoLogs& no_inicio) {
     QStringList com_dano;
-    for (const QString& caminho : logs) {
+    for (const auto& [caminho, agora] : estado_dos_logs(navegador)) {
+        const auto antes = no_inicio.find(caminho);
+        if (antes != no_inicio.end() && antes->second == agora) continue;
         QFile log(caminho);
-        if (QFileInfo(caminho).lastModified() < desde || !log.open(QIODevice::ReadOnly)) continue;
+        if (!log.open(QIODevice::ReadOnly)) continue;
         // A database's log is small: it is started afresh at each opening.
-        if (log_relata_dano(QString::fromUtf8(log.read(1 << 20)), no_inicio.contains(caminho)))
+        if (log_relata_dano(QString::fromUtf8(log.read(1 << 20)), antes != no_inicio.end()))
             com_dano << caminho;
     }
     return com_dano;

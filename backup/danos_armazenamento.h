@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <map>
+#include <utility>
 
 namespace torvelina {
 
@@ -13,12 +15,14 @@ namespace torvelina {
 bool log_relata_dano(const QString& texto, bool existia);
 
 // The storage logs ("LOG" files of the engine's databases) below `navegador`, its caches left
-// out. Any thread.
-QStringList logs_do_armazenamento(const QString& navegador);
+// out, each with its size and last change: taken when a run begins, it tells the logs the run
+// wrote from those it found. Any thread.
+using EstadoLogs = std::map<QString, std::pair<qint64, QDateTime>>;
+EstadoLogs estado_dos_logs(const QString& navegador);
 
-// Those of `logs` last written at or after `desde` (the start of this run) whose text reports
-// damage; `no_inicio` lists the logs there were when the run began. Any thread.
-QStringList logs_com_dano_desde(const QStringList& logs, const QDateTime& desde,
-                                const QStringList& no_inicio);
+// The storage logs below `navegador` that were written after `no_inicio` was taken (new, or
+// changed) and report damage; a log in `no_inicio` counts as a database that existed then.
+// Any thread.
+QStringList logs_com_dano(const QString& navegador, const EstadoLogs& no_inicio);
 
 }  // namespace torvelina

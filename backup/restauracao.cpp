@@ -21,6 +21,28 @@ QString arquivo_pedido(const QString& pasta_dados) {
     return QDir(pasta_copias(pasta_dados)).filePath(QStringLiteral("restaurar.json"));
 }
 
+QString arquivo_recusa(const QString& pasta_dados) {
+    return QDir(pasta_copias(pasta_dados)).filePath(QStringLiteral("recusada.json"));
+}
+
+// Writes {"copia": <copy's folder name>} to `caminho`.
+void gravar_nome_copia(const QString& caminho, const Copia& copia, const QString& descricao) {
+    json registro;
+    registro["copia"] = QFileInfo(copia.pasta).fileName().toStdString();
+    QDir().mkpath(QFileInfo(caminho).absolutePath());
+    gravar_arquivo_inteiro(caminho, QByteArray::fromStdString(registro.dump(2)), descricao);
+}
+
+// The copy's folder name in a file written by `gravar_nome_copia`; empty when there is none.
+QString ler_nome_copia(const QString& caminho) {
+    QFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::ReadOnly)) return {};
+    const json registro = json::parse(arquivo.read(1 << 16).toStdString(), nullptr, false);
+    const auto it = registro.is_object() ? registro.find("copia") : registro.end();
+    return it != registro.end() && it->is_string() ? QString::fromStdString(it->get<std::string>())
+                                                   : QString();
+}
+
 [[noreturn]] void falhar(const std::string& motivo) {
     throw std::runtime_error("não foi possível restaurar a cópia: " + motivo);
 }
@@ -83,11 +105,16 @@ std::optional<Copia> restaurar_copia(const QString& pasta_dados, const QString& 
 }
 
 void pedir_restauracao(const QString& pasta_dados, const Copia& copia) {
-    json pedido;
-    pedido["copia"] = QFileInfo(copia.pasta).fileName().toStdString();
-    QDir().mkpath(pasta_copias(pasta_dados));
-    gravar_arquivo_inteiro(arquivo_pedido(pasta_dados), QByteArray::fromStdString(pedido.dump(2)),
-                           QStringLiteral("o pedido de restauração"));
+    gravar_nome_copia(arquivo_pedido(pasta_dados), copia,
+                      QStringLiteral("o pedido de restauração"));
+}
+
+void lembrar_recusa(const QString& pasta_dados, const Copia& copia) {
+    gravar_nome_copia(arquivo_recusa(pasta_dados), copia, QStringLiteral("a resposta recusada"));
+}
+
+bool recusada(const QString& pasta_dados, const Copia& copia) {
+    return ler_nome_copia(arquivo_recusa(pasta_dados)) == QFileInfo(copia.pasta).fileName();
 }
 
 std::optional<Copia> restaurar_pendente(const QString& pasta_dados, const QString& navegador,
@@ -99,17 +126,10 @@ std::optional<Copia> restaurar_pendente(const QString& pasta_dados, const QStrin
         if (!QFileInfo::exists(navegador)) QDir().rename(novo, navegador);
         QDir(novo).removeRecursively();
     }
-    QFile arquivo(arquivo_pedido(pasta_dados));
-    if (!arquivo.exists()) return std::nullopt;
-    QByteArray texto;
-    if (arquivo.open(QIODevice::ReadOnly)) texto = arquivo.read(1 << 16);
-    arquivo.close();
-    arquivo.remove();
-    const json pedido = json::parse(texto.toStdString(), nullptr, false);
-    const auto it = pedido.is_object() ? pedido.find("copia") : pedido.end();
-    const QString nome = it != pedido.end() && it->is_string()
-                             ? QString::fromStdString(it->get<std::string>())
-                             : QString();
+    const QString pedido = arquivo_pedido(pasta_dados);
+    if (!QFileInfo::exists(pedido)) return std::nullopt;
+    const QString nome = ler_nome_copia(pedido);
+    QFile::remove(pedido);
     // Only a copy of the list, by its folder's name: the request never names another path.
     for (const Copia& c : listar_copias(pasta_copias(pasta_dados))) {
         if (nome.isEmpty() || QFileInfo(c.pasta).fileName() != nome) continue;

@@ -25,6 +25,14 @@ std::optional<Copia> restaurar_copia(const QString& pasta_dados, const QString& 
 // be written. Any thread.
 void pedir_restauracao(const QString& pasta_dados, const Copia& copia);
 
+// Remembers that the user declined to restore `copia` after damage was found, so that later runs
+// do not offer that copy again for the same damage (the engine reports a damaged log at every
+// opening until it rewrites it). Raises std::runtime_error when it cannot be written. Any thread.
+void lembrar_recusa(const QString& pasta_dados, const Copia& copia);
+
+// Whether the user declined to restore `copia` before. Never raises. Any thread.
+bool recusada(const QString& pasta_dados, const Copia& copia);
+
 // The restore a previous run asked for, done now: the restored copy, or null when none was
 // asked for. The request is removed whatever happens, so a failing restore is not retried at
 // every start. Raises as `restaurar_copia`, and when the copy asked for is no longer listed.

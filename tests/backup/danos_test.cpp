@@ -53,33 +53,31 @@ TEST(Danos, OQueOsLogsDoMotorContam) {
 }
 
 // Only the logs written in this run count: a log that reported damage in an earlier run (which
-// was asked about then) does not.
+// was asked about then) does not, nor one in the caches.
 TEST(Danos, SoOsLogsEscritosNestaExecucao) {
     QTemporaryDir raiz;
     const QDir n(raiz.path());
     const QString local = n.filePath("Local Storage/leveldb/LOG");
     const QString idb = n.filePath("IndexedDB/file__0.indexeddb.leveldb/LOG");
     const QString antigo = n.filePath("Session Storage/LOG");
+    const QString novo = n.filePath("IndexedDB/file__1.indexeddb.leveldb/LOG");
     teste::escrever(local, LOCAL_SAO);
     teste::escrever(idb, LOCAL_SAO);
     teste::escrever(antigo, LOCAL_DANIFICADO);
     teste::escrever(n.filePath("Cache/LOG"), LOCAL_DANIFICADO);
-    const QDateTime inicio = QDateTime::currentDateTime();
-    QFile velho(antigo);
-    ASSERT_TRUE(velho.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(velho.setFileTime(inicio.addSecs(-30), QFileDevice::FileModificationTime));
-    velho.close();
+    const EstadoLogs inicio = estado_dos_logs(raiz.path());
+    EXPECT_EQ(inicio.size(), 3u);
+    EXPECT_EQ(logs_com_dano(raiz.path(), inicio), QStringList());
 
-    QStringList logs = logs_do_armazenamento(raiz.path());
-    logs.sort();
-    EXPECT_EQ(logs, QStringList({idb, local, antigo}));
-    const QStringList no_inicio = logs;
-    EXPECT_EQ(logs_com_dano_desde(logs, inicio.addSecs(-1), no_inicio), QStringList());
-
+    // The engine opens its databases: one log reports dropped data, one database was made
+    // anew, and the page makes a database of its own.
     teste::escrever(local, LOCAL_DANIFICADO);
     teste::escrever(idb, BANCO_NOVO);
-    EXPECT_EQ(logs_com_dano_desde(logs, inicio.addSecs(-1), no_inicio), QStringList({idb, local}));
-    EXPECT_EQ(logs_com_dano_desde(logs, inicio.addSecs(-1), {}), QStringList({local}));
+    teste::escrever(novo, BANCO_NOVO);
+    teste::escrever(n.filePath("Cache/LOG"), BANCO_NOVO);
+    QStringList achados = logs_com_dano(raiz.path(), inicio);
+    achados.sort();
+    EXPECT_EQ(achados, QStringList({idb, local}));
 }
 
 }  // namespace
