@@ -1,0 +1,11 @@
+// torvelina-restaurar: lists the copies of the program's data and restores the chosen one.
+#include <QApplication>
+
+#include "restore/janela_restauracao.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    torvelina::JanelaRestauracao janela(torvelina::conversa_padrao());
+    janela.show();
+    return QApplication::exec();
+}
