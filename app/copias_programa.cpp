@@ -39,7 +39,8 @@ CopiaDeAbertura::CopiaDeAbertura(const QDateTime& agora) {
     }
     fio_ = std::thread([this, p, agora] {
         try {
-            const CopiaDoInicio r = copiar_no_inicio(p.PASTA, p.NAVEGADOR, agora, VERSAO);
+            const CopiaDoInicio r = copiar_no_inicio(p.PASTA, p.NAVEGADOR, agora, VERSAO,
+                                                     MARGEM_COPIA, [this] { lidos_.set_value(); });
             if (r.resultado == CopiaDoInicio::Resultado::SemEspaco)
                 dizer(QStringLiteral("cópia dos dados não feita hoje: ela deixaria menos de 1 GB "
                                      "livre no disco (%1 MB a copiar)")
@@ -49,10 +50,15 @@ CopiaDeAbertura::CopiaDeAbertura(const QDateTime& agora) {
             dizer(QStringLiteral("cópia dos dados não feita: ") + QString::fromUtf8(e.what()));
         }
     });
+    // Should the thread not start, the exception leaves the constructor: the start fails.
 }
 
 CopiaDeAbertura::~CopiaDeAbertura() {
     if (fio_.joinable()) fio_.join();
+}
+
+void CopiaDeAbertura::esperar_leitura() {
+    leitura_.wait();
 }
 
 std::optional<Copia> CopiaDeAbertura::concluir() {
@@ -69,9 +75,8 @@ QString pergunta_restaurar(const QDateTime& feita) {
         .arg(feita.toString(QStringLiteral("dd/MM/yyyy")), feita.toString(QStringLiteral("HH:mm")));
 }
 
-VigiaDanos::VigiaDanos(std::optional<Copia> copia_da_execucao)
-    : no_inicio_(estado_dos_logs(pastas().NAVEGADOR)),
-      copia_da_execucao_(std::move(copia_da_execucao)) {
+VigiaDanos::VigiaDanos(CopiaDeAbertura& copia)
+    : no_inicio_(estado_dos_logs(pastas().NAVEGADOR)), copia_(copia) {
     // A log changes several times as its database opens: read it once it has settled.
     espera_.setSingleShot(true);
     espera_.setInterval(300);
@@ -118,15 +123,16 @@ void VigiaDanos::verificar() {
     }
     perguntou_ = true;
     dizer(QStringLiteral("o navegador descartou dados danificados: ") + danificados.join(", "));
+    const std::optional<Copia> desta_execucao = copia_.concluir();
     try {
-        if (copia_da_execucao_) marcar_danificada(*copia_da_execucao_);
+        if (desta_execucao) marcar_danificada(*desta_execucao);
     } catch (const std::exception& e) {
         dizer(QString::fromUtf8(e.what()));
     }
     std::vector<Copia> copias = listar_copias(pasta_copias(p.PASTA));
     // Whatever its record says, the copy of this run holds the damaged files.
-    if (copia_da_execucao_)
-        std::erase_if(copias, [&](const Copia& c) { return c.pasta == copia_da_execucao_->pasta; });
+    if (desta_execucao)
+        std::erase_if(copias, [&](const Copia& c) { return c.pasta == desta_execucao->pasta; });
     const Copia* oferta = copia_a_oferecer(copias);
     if (!oferta) {
         dizer(QStringLiteral("não há cópia anterior dos dados para oferecer"));

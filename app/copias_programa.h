@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QTimer>
 #include <functional>
+#include <future>
 #include <optional>
 #include <thread>
 
@@ -27,12 +28,18 @@ class CopiaDeAbertura {
     CopiaDeAbertura(const CopiaDeAbertura&) = delete;
     CopiaDeAbertura& operator=(const CopiaDeAbertura&) = delete;
 
-    // Waits for the copy to end; from then on it reads nothing of the storage. The copy made in
-    // this run, or null; a copy skipped or failed is one line on standard error, never a
-    // failure of the start. GUI thread, before the profile is created.
+    // Waits until the copy reads nothing more of the storage: call before the profile is
+    // created. The copy's files are then forced to the disk and the copy renamed into place on
+    // its thread, while the engine starts. GUI thread.
+    void esperar_leitura();
+
+    // Waits for the copy to end: the copy made in this run, or null; a copy skipped or failed is
+    // one line on standard error, never a failure of the start. GUI thread.
     std::optional<Copia> concluir();
 
   private:
+    std::promise<void> lidos_;
+    std::future<void> leitura_ = lidos_.get_future();
     std::thread fio_;
     std::optional<Copia> feita_;
 };
@@ -45,7 +52,8 @@ class CopiaDeAbertura {
 class VigiaDanos : public QObject {
   public:
     // Takes the state of the storage logs now: call right before the profile is created.
-    explicit VigiaDanos(std::optional<Copia> copia_da_execucao);
+    // `copia` is this run's copy at start; it must outlive this object.
+    explicit VigiaDanos(CopiaDeAbertura& copia);
 
     // Watches the storage logs from now on; `janela` asks the question.
     void vigiar(Janela janela, std::function<void()> ao_aceitar);
@@ -56,7 +64,7 @@ class VigiaDanos : public QObject {
     void acompanhar();
 
     EstadoLogs no_inicio_;
-    std::optional<Copia> copia_da_execucao_;
+    CopiaDeAbertura& copia_;
     Janela janela_;
     std::function<void()> ao_aceitar_;
     QFileSystemWatcher observador_;

@@ -71,11 +71,13 @@ void executar_janela(const Ganchos& ganchos, bool& reabrir) {
     // brings the running program's window back.
     const std::unique_ptr<InstanciaUnica> instancia = assumir_ou_entregar(pastas().PASTA);
     if (!instancia) return;
-    // A restore asked for by the previous run, then the copy of the storage, which runs while
-    // the page is installed and ends before the engine's profile exists.
+    // A restore asked for by the previous run, then the copy of the storage, which reads it
+    // while the page is installed and is done reading before the engine's profile exists; its
+    // files go to the disk while the engine starts.
     CopiaDeAbertura copia(QDateTime::currentDateTime());
     const QUrl endereco = QUrl::fromLocalFile(preparar_html());
-    VigiaDanos danos(copia.concluir());
+    copia.esperar_leitura();
+    VigiaDanos danos(copia);
 
     // Declared in this order so that they go in reverse: the background thread is joined, then
     // the Api goes (it waits for its calls), then the view and the page, and the profile last.

@@ -4,8 +4,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <stdexcept>
+
+#include "backup/disco.h"
 
 namespace torvelina {
 
@@ -45,8 +46,7 @@ void copiar_arquivo(const QString& de, const QString& para) {
     if (!origem.open(QIODevice::ReadOnly))
         throw std::runtime_error("não foi possível ler " + de.toStdString() + ": " +
                                  origem.errorString().toStdString());
-    // QSaveFile forces the file to the disk before it takes its name.
-    QSaveFile destino(para);
+    QFile destino(para);
     const auto falhar = [&] {
         throw std::runtime_error("não foi possível gravar " + para.toStdString() + ": " +
                                  destino.errorString().toStdString());
@@ -61,7 +61,7 @@ void copiar_arquivo(const QString& de, const QString& para) {
     if (origem.error() != QFileDevice::NoError)
         throw std::runtime_error("não foi possível ler " + de.toStdString() + ": " +
                                  origem.errorString().toStdString());
-    if (!destino.commit()) falhar();
+    if (!destino.flush()) falhar();
 }
 
 }  // namespace
@@ -99,6 +99,13 @@ void copiar_arvore(const QString& origem, const QString& destino) {
             copiar_arquivo(info.absoluteFilePath(), alvo);
         }
     });
+}
+
+void forcar_arvore_ao_disco(const QString& pasta) {
+    for (QDirIterator it(pasta, QDir::Files | QDir::Hidden | QDir::System,
+                         QDirIterator::Subdirectories);
+         it.hasNext();)
+        forcar_ao_disco(it.next());
 }
 
 void so_do_usuario(const QString& pasta) {

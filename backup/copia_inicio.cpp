@@ -20,7 +20,7 @@ void remover_parciais(const QString& copias) {
 }
 
 Copia fazer_copia(const QString& navegador, const QString& copias, const QDateTime& agora,
-                  const QString& versao, qint64 tamanho) {
+                  const QString& versao, qint64 tamanho, const std::function<void()>& lidos) {
     if (!QDir().mkpath(copias))
         throw std::runtime_error("não foi possível criar " + copias.toStdString());
     so_do_usuario(copias);
@@ -36,6 +36,8 @@ Copia fazer_copia(const QString& navegador, const QString& copias, const QDateTi
             throw std::runtime_error("não foi possível criar " + parcial.toStdString());
         so_do_usuario(parcial);
         copiar_arvore(navegador, c.navegador());
+        lidos();
+        forcar_arvore_ao_disco(c.navegador());
         gravar_registro(c);
         const QString final = QDir(copias).filePath(nome);
         if (!QDir().rename(parcial, final))
@@ -56,10 +58,9 @@ void girar(const QString& copias) {
         if (!manter[i]) QDir(lista[i].pasta).removeRecursively();
 }
 
-}  // namespace
-
-CopiaDoInicio copiar_no_inicio(const QString& pasta_dados, const QString& navegador,
-                               const QDateTime& agora, const QString& versao, qint64 margem) {
+CopiaDoInicio copiar_no_inicio_com(const QString& pasta_dados, const QString& navegador,
+                                   const QDateTime& agora, const QString& versao, qint64 margem,
+                                   const std::function<void()>& lidos) {
     const QString copias = pasta_copias(pasta_dados);
     remover_parciais(copias);
     CopiaDoInicio r;
@@ -70,11 +71,33 @@ CopiaDoInicio copiar_no_inicio(const QString& pasta_dados, const QString& navega
         r.resultado = CopiaDoInicio::Resultado::SemEspaco;
         return r;
     }
-    r.copia = fazer_copia(navegador, copias, agora, versao, r.tamanho);
+    r.copia = fazer_copia(navegador, copias, agora, versao, r.tamanho, lidos);
     r.resultado = CopiaDoInicio::Resultado::Feita;
     // Only now that the new copy is complete.
     girar(copias);
     return r;
+}
+
+}  // namespace
+
+CopiaDoInicio copiar_no_inicio(const QString& pasta_dados, const QString& navegador,
+                               const QDateTime& agora, const QString& versao, qint64 margem,
+                               const std::function<void()>& ao_ler) {
+    bool avisado = false;
+    const auto lidos = [&] {
+        if (avisado || !ao_ler) return;
+        avisado = true;
+        ao_ler();
+    };
+    try {
+        CopiaDoInicio r =
+            copiar_no_inicio_com(pasta_dados, navegador, agora, versao, margem, lidos);
+        lidos();
+        return r;
+    } catch (...) {
+        lidos();
+        throw;
+    }
 }
 
 }  // namespace torvelina

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <functional>
 #include <optional>
 
 #include "backup/copias.h"
@@ -28,9 +29,13 @@ struct CopiaDoInicio {
 // place whole when `precisa_copiar` says so and the disk keeps `margem` bytes free, then removes
 // the copies rotation no longer keeps (never to make room). Only while no engine has the storage
 // open. Raises std::runtime_error when the copy cannot be made; nothing half-made is left then.
+// `lidos`, when given, is called once, as soon as nothing of the storage will be read any more
+// (the copy's files are written but not yet forced to the disk, or no copy is to be made, or the
+// copy failed): from then on an engine may open the storage while the copy is finished.
 // Any thread, one at a time per data folder.
 CopiaDoInicio copiar_no_inicio(const QString& pasta_dados, const QString& navegador,
                                const QDateTime& agora, const QString& versao,
-                               qint64 margem = MARGEM_COPIA);
+                               qint64 margem = MARGEM_COPIA,
+                               const std::function<void()>& lidos = {});
 
 }  // namespace torvelina

@@ -60,6 +60,7 @@ std::optional<Copia> restaurar_copia(const QString& pasta_dados, const QString& 
         falhar("não há espaço livre suficiente no disco (é preciso deixar ao menos 1 GB livre)");
     try {
         copiar_arvore(copia.navegador(), novo);
+        forcar_arvore_ao_disco(novo);
     } catch (const std::exception& e) {
         QDir(novo).removeRecursively();
         falhar(e.what());
