@@ -6,13 +6,12 @@
 #include <QFileInfo>
 #include <stdexcept>
 
+#include "backup/copiar_arquivo.h"
 #include "backup/disco.h"
 
 namespace torvelina {
 
 namespace {
-
-constexpr qint64 BLOCO = 1 << 20;
 
 // Regular files and folders below `pasta` (no links, no special files), with the caches at the
 // top left out; `f` gets each one's path relative to `pasta` and its information.
@@ -39,29 +38,6 @@ void percorrer(const QString& pasta, F&& f) {
             f(item.fileName(), item);
         }
     }
-}
-
-void copiar_arquivo(const QString& de, const QString& para) {
-    QFile origem(de);
-    if (!origem.open(QIODevice::ReadOnly))
-        throw std::runtime_error("não foi possível ler " + de.toStdString() + ": " +
-                                 origem.errorString().toStdString());
-    QFile destino(para);
-    const auto falhar = [&] {
-        throw std::runtime_error("não foi possível gravar " + para.toStdString() + ": " +
-                                 destino.errorString().toStdString());
-    };
-    if (!destino.open(QIODevice::WriteOnly)) falhar();
-    QByteArray bloco;
-    for (;;) {
-        bloco = origem.read(BLOCO);
-        if (bloco.isEmpty()) break;
-        if (destino.write(bloco) != bloco.size()) falhar();
-    }
-    if (origem.error() != QFileDevice::NoError)
-        throw std::runtime_error("não foi possível ler " + de.toStdString() + ": " +
-                                 origem.errorString().toStdString());
-    if (!destino.flush()) falhar();
 }
 
 }  // namespace

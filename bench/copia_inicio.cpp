@@ -145,14 +145,17 @@ int main(int argc, char** argv) {
     std::printf("razão dia com cópia / dia sem cópia: %.3f (meta <= 1.10)\n", mc / ms);
 
     // The copy alone and the restore alone, on the same storage.
-    std::vector<double> t_copia, t_restaurar;
+    std::vector<double> t_copia, t_leitura, t_restaurar;
     for (int i = 0; i < 3; ++i) {
         QTemporaryDir outra;
         QElapsedTimer relogio;
         relogio.start();
-        const auto r = torvelina::copiar_no_inicio(outra.path(), navegador,
-                                                   QDateTime::currentDateTime(), "bench", 0);
+        double lidos_ms = 0;
+        const auto r = torvelina::copiar_no_inicio(
+            outra.path(), navegador, QDateTime::currentDateTime(), "bench", 0,
+            [&] { lidos_ms = relogio.nsecsElapsed() / 1e6; });
         t_copia.push_back(relogio.nsecsElapsed() / 1e6);
+        t_leitura.push_back(lidos_ms);
         const QString destino = QDir(outra.path()).filePath("navegador");
         relogio.restart();
         torvelina::restaurar_copia(outra.path(), destino, *r.copia, QDateTime::currentDateTime(),
@@ -161,6 +164,7 @@ int main(int argc, char** argv) {
     }
     std::printf("cópia: %.1f MB em %.0f ms (mediana de 3, arquivos forçados ao disco)\n",
                 tamanho / 1e6, mediana(t_copia));
+    std::printf("  dos quais a leitura (o que o início espera): %.0f ms\n", mediana(t_leitura));
     std::printf("restauração da mesma cópia: %.0f ms (mediana de 3)\n", mediana(t_restaurar));
     return 0;
 }
