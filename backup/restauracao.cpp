@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -41,6 +42,17 @@ QString ler_nome_copia(const QString& caminho) {
     const auto it = registro.is_object() ? registro.find("copia") : registro.end();
     return it != registro.end() && it->is_string() ? QString::fromStdString(it->get<std::string>())
                                                    : QString();
+}
+
+// A folder renamed on the same disk. A program that has just closed, or an antivirus scanner
+// reading a new file, may still hold a file below it for a moment (Windows then refuses the
+// rename): tried again for about 3 seconds.
+bool renomear(const QString& de, const QString& para) {
+    for (int tentativa = 0;; ++tentativa) {
+        if (QDir().rename(de, para)) return true;
+        if (tentativa == 30 || !QFileInfo::exists(de)) return false;
+        QThread::msleep(100);
+    }
 }
 
 [[noreturn]] void falhar(const std::string& motivo) {
@@ -86,7 +98,7 @@ std::optional<Copia> restaurar_copia(const QString& pasta_dados, const QString& 
             QDir(s.pasta).removeRecursively();
             falhar(e.what());
         }
-        if (!QDir().rename(navegador, s.navegador())) {
+        if (!renomear(navegador, s.navegador())) {
             QDir(novo).removeRecursively();
             QDir(s.pasta).removeRecursively();
             falhar(
@@ -95,9 +107,9 @@ std::optional<Copia> restaurar_copia(const QString& pasta_dados, const QString& 
         }
         substituidos = s;
     }
-    if (!QDir().rename(novo, navegador)) {
+    if (!renomear(novo, navegador)) {
         // Put the current storage back where it was.
-        if (substituidos && QDir().rename(substituidos->navegador(), navegador))
+        if (substituidos && renomear(substituidos->navegador(), navegador))
             QDir(substituidos->pasta).removeRecursively();
         QDir(novo).removeRecursively();
         falhar("os arquivos da cópia não puderam ser postos no lugar dos dados atuais");
