@@ -37,12 +37,13 @@ QStringList arquivos(const QString& navegador) {
 
 struct Conversa {
     QStringList perguntas, avisos;
+    bool resposta = true;
     int aberturas = 0;
     ConversaRestauracao conversa() {
         ConversaRestauracao c;
         c.perguntar = [this](QWidget*, const QString& titulo, const QString& texto) {
             perguntas << titulo + ": " + texto;
-            return true;
+            return resposta;
         };
         c.avisar = [this](QWidget*, const QString& titulo, const QString& texto) {
             avisos << titulo + ": " + texto;
@@ -117,6 +118,34 @@ TEST(Restaurar, RecusaComOProgramaAbertoRestauraDepoisEDesfaz) {
     EXPECT_EQ(arquivos(p.NAVEGADOR), do_programa);
     EXPECT_EQ(lista->topLevelItemCount(), 3);
     EXPECT_TRUE(conversa.avisos.isEmpty()) << conversa.avisos.join("\n").toStdString();
+}
+
+// Answered no, or a copy marked damaged: nothing is restored and nothing is moved.
+TEST(Restaurar, NadaMudaSemOSimNemComCopiaDanificada) {
+    for (const bool danificada : {false, true}) {
+        SCOPED_TRACE(danificada);
+        PastasTemporarias pastas_teste;
+        const Pastas& p = pastas_teste.p();
+        const QString origem = pastas_teste.raiz.filePath("origem");
+        teste::armazenamento_falso(origem, "segunda");
+        Copia copia =
+            *copiar_no_inicio(p.PASTA, origem, QDateTime::currentDateTime(), "1.4.2", 0).copia;
+        if (danificada) marcar_danificada(copia);
+        teste::armazenamento_falso(p.NAVEGADOR, "terça");
+
+        Conversa conversa;
+        conversa.resposta = false;
+        JanelaRestauracao janela(conversa.conversa());
+        const auto lista = janela.findChild<QTreeWidget*>("lista");
+        EXPECT_EQ(lista->topLevelItem(0)->text(3), danificada ? "danificada: não use" : "");
+        janela.findChild<QPushButton*>("restaurar")->click();
+        EXPECT_EQ(conversa.perguntas.size(), danificada ? 0 : 1);
+        EXPECT_EQ(conversa.avisos.size(), danificada ? 1 : 0);
+        EXPECT_EQ(teste::marca_local(p.NAVEGADOR), "local terça");
+        EXPECT_EQ(lista->topLevelItemCount(), 1);
+        EXPECT_EQ(conversa.aberturas, 0);
+        EXPECT_FALSE(QFileInfo::exists(arquivo_trava(p.PASTA)));
+    }
 }
 
 }  // namespace
