@@ -117,7 +117,15 @@ void JanelaRestauracao::recarregar() {
             new QTreeWidgetItem(lista_, {descrever_copia(c), c.versao, megas(c.tamanho), situacao});
         item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
     }
-    if (!copias_.empty()) lista_->setCurrentItem(lista_->topLevelItem(0));
+    if (copias_.empty()) {
+        auto* vazio = new QTreeWidgetItem(
+            lista_, {QStringLiteral("Ainda não há cópias dos dados: o Torvelina faz a primeira "
+                                    "quando é aberto com dados guardados.")});
+        vazio->setFlags(Qt::NoItemFlags);
+        vazio->setFirstColumnSpanned(true);
+    } else {
+        lista_->setCurrentItem(lista_->topLevelItem(0));
+    }
     restaurar_->setEnabled(!copias_.empty());
 }
 
