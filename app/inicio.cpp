@@ -1,7 +1,9 @@
 #include "app/inicio.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QMessageBox>
+#include <QProcess>
 #include <QTimer>
 #include <QUrl>
 #include <QWebEngineDownloadRequest>
@@ -15,6 +17,7 @@
 #include <thread>
 
 #include "app/aviso_disco.h"
+#include "app/copias_programa.h"
 #include "app/fim_sessao.h"
 #include "app/idioma.h"
 #include "app/instalacao_pagina.h"
@@ -62,15 +65,21 @@ struct Fio {
     ~Fio() { parar(); }
 };
 
-}  // namespace
-
-void iniciar(const Ganchos& ganchos) {
+// The run itself; `reabrir` is set when the user chose to restore a copy and the program is to
+// start again once this run has released the data folder.
+void executar_janela(const Ganchos& ganchos, bool& reabrir) {
     falar_portugues();
     // One program per data folder, held until the engine below is gone: a second start only
     // brings the running program's window back.
     const std::unique_ptr<InstanciaUnica> instancia = assumir_ou_entregar(pastas().PASTA);
     if (!instancia) return;
+    // A restore asked for by the previous run, then the copy of the storage, which reads it
+    // while the page is installed and is done reading before the engine's profile exists; its
+    // files go to the disk while the engine starts.
+    CopiaDeAbertura copia(QDateTime::currentDateTime());
     const QUrl endereco = QUrl::fromLocalFile(preparar_html());
+    copia.esperar_leitura();
+    VigiaDanos danos(copia);
 
     // Declared in this order so that they go in reverse: the background thread is joined, then
     // the Api goes (it waits for its calls), then the view and the page, and the profile last.
@@ -85,6 +94,12 @@ void iniciar(const Ganchos& ganchos) {
     avisar_se_disco_quase_cheio(*vista, pastas().PASTA);
     const Janela janela = criar_janela(vista.get());
     instancia->atender(janela.restaurar_e_mostrar);
+    danos.vigiar(janela, [&reabrir, janela] {
+        reabrir = true;
+        janela.destruir();
+    });
+    QObject::connect(pagina.get(), &QWebEnginePage::loadFinished, &danos,
+                     [&danos] { QTimer::singleShot(0, &danos, [&danos] { danos.verificar(); }); });
     auto api = std::make_unique<Api>(janela);
     ligar_ponte(*pagina, *api, endereco);
     Fio fio;
@@ -124,6 +139,22 @@ void iniciar(const Ganchos& ganchos) {
     });
     QApplication::exec();
     if (falha) std::rethrow_exception(falha);
+}
+
+}  // namespace
+
+void iniciar(const Ganchos& ganchos) {
+    bool reabrir = false;
+    executar_janela(ganchos, reabrir);
+    // The data folder is free now: the new start takes it and restores before its engine opens.
+    if (!reabrir) return;
+    if (ganchos.reabrir)
+        ganchos.reabrir();
+    else if (!QProcess::startDetached(QCoreApplication::applicationFilePath(),
+                                      QCoreApplication::arguments().mid(1)))
+        throw std::runtime_error(
+            "não foi possível abrir o programa de novo; abra-o outra vez "
+            "para restaurar a cópia dos dados");
 }
 
 int executar_programa(const Ganchos& ganchos) {

@@ -17,6 +17,10 @@ struct Ganchos {
     // Asked, on the GUI thread, after the page's renderer crashed three times in two minutes:
     // true to load the page again, false to close. Empty: the user is asked in a message box.
     std::function<bool()> tentar_de_novo;
+    // Starts the program again, once this run has closed its window and released the data
+    // folder, after the user chose to restore a copy of the data; by default this executable,
+    // detached.
+    std::function<void()> reabrir;
 };
 
 // The program's entry: installs or refreshes the system page, opens the main window on it,

@@ -158,6 +158,19 @@ QString canal_da_pasta(const QString& pasta) {
     return nome_do_canal(QString::fromLatin1(resumo.toHex().left(24)));
 }
 
+std::unique_ptr<QLockFile> travar_pasta(const QString& pasta) {
+    if (!QDir().mkpath(pasta))
+        throw std::runtime_error("não foi possível criar a pasta de dados " + pasta.toStdString());
+    auto trava = std::make_unique<QLockFile>(arquivo_trava(pasta));
+    trava->setStaleLockTime(0);
+    for (;;) {
+        if (trava->tryLock(0)) return trava;
+        if (trava->error() != QLockFile::LockFailedError)
+            throw std::runtime_error("não foi possível gravar " + trava->fileName().toStdString());
+        if (!descartar_trava_ilegivel(*trava)) return nullptr;
+    }
+}
+
 std::unique_ptr<InstanciaUnica> assumir_ou_entregar(const QString& pasta,
                                                     std::chrono::milliseconds espera) {
     if (!QDir().mkpath(pasta))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLockFile>
 #include <QString>
 #include <chrono>
 #include <functional>
@@ -42,6 +43,12 @@ std::unique_ptr<InstanciaUnica> assumir_ou_entregar(
 // program ends with success. Otherwise false, and `assumir_ou_entregar` decides. Makes and drops
 // a QCoreApplication of its own; main thread, before any other application object.
 bool entregue_antes_de_abrir(int& argc, char** argv);
+
+// Takes the data folder's lock for work that needs the folder to itself while no program runs on
+// it (the restore program): the held lock, to keep while the work lasts, or null when a live run
+// holds it. A lock left by a run that ended without releasing it is taken over. Raises
+// std::runtime_error when the folder cannot be created or locked. GUI thread.
+std::unique_ptr<QLockFile> travar_pasta(const QString& pasta);
 
 // The lock file of the data folder `pasta`.
 QString arquivo_trava(const QString& pasta);

@@ -72,6 +72,7 @@ Source: "{#Implantado}\*"; DestDir: "{app}"; Flags: ignoreversion recursesubdirs
 
 [Icons]
 Name: "{autoprograms}\Torvelina"; Filename: "{app}\bin\torvelina.exe"
+Name: "{autoprograms}\Restaurar dados do Torvelina"; Filename: "{app}\bin\torvelina-restaurar.exe"
 Name: "{autodesktop}\Torvelina"; Filename: "{app}\bin\torvelina.exe"; Tasks: atalho
 
 [Run]

@@ -41,11 +41,13 @@ dpkg-deb -x "$deb" "$tmp/desempacotado"
 mv "$tmp/desempacotado/usr" "$tmp/movido"
 rm -rf "$tmp/desempacotado"
 arvore=$tmp/movido
-for f in bin/torvelina share/torvelina/vandrelia-gestao.html \
-    share/applications/torvelina.desktop share/icons/hicolor/scalable/apps/torvelina.svg; do
+for f in bin/torvelina bin/torvelina-restaurar share/torvelina/vandrelia-gestao.html \
+    share/applications/torvelina.desktop share/applications/torvelina-restaurar.desktop \
+    share/icons/hicolor/scalable/apps/torvelina.svg; do
     [ -f "$arvore/$f" ] || falha "o pacote não traz $f"
 done
 desktop-file-validate "$arvore/share/applications/torvelina.desktop"
+desktop-file-validate "$arvore/share/applications/torvelina-restaurar.desktop"
 
 # A new user: nothing in the data folder yet.
 mkdir -p "$tmp/casa"

@@ -1,0 +1,161 @@
+#include "app/copias_programa.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <iostream>
+
+#include "backup/arvore_arquivos.h"
+#include "backup/copia_inicio.h"
+#include "backup/decisoes_copia.h"
+#include "backup/restauracao.h"
+#include "core/identidade.h"
+#include "core/pastas.h"
+
+namespace torvelina {
+
+namespace {
+
+void dizer(const QString& linha) {
+    std::cerr << APP_NOME << ": " << linha.toStdString() << std::endl;
+}
+
+}  // namespace
+
+CopiaDeAbertura::CopiaDeAbertura(const QDateTime& agora) {
+    const Pastas p = pastas();
+    try {
+        if (const auto restaurada = restaurar_pendente(p.PASTA, p.NAVEGADOR, agora, VERSAO))
+            dizer(QStringLiteral("dados restaurados da cópia de ") +
+                  restaurada->feita.toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+    } catch (const std::exception& e) {
+        dizer(QString::fromUtf8(e.what()));
+        QMessageBox::warning(nullptr, QString::fromUtf8(APP_NOME),
+                             QString::fromUtf8(e.what()) +
+                                 QStringLiteral("\n\nO programa será aberto com os dados atuais. "
+                                                "Você pode tentar de novo com o programa "
+                                                "“Restaurar dados do Torvelina”."));
+    }
+    fio_ = std::thread([this, p, agora] {
+        try {
+            const CopiaDoInicio r = copiar_no_inicio(p.PASTA, p.NAVEGADOR, agora, VERSAO,
+                                                     MARGEM_COPIA, [this] { lidos_.set_value(); });
+            if (r.resultado == CopiaDoInicio::Resultado::SemEspaco)
+                dizer(QStringLiteral("cópia dos dados não feita hoje: ela deixaria menos de 1 GB "
+                                     "livre no disco (%1 MB a copiar)")
+                          .arg(r.tamanho / 1e6, 0, 'f', 1));
+            feita_ = r.copia;
+        } catch (const std::exception& e) {
+            dizer(QStringLiteral("cópia dos dados não feita: ") + QString::fromUtf8(e.what()));
+        }
+    });
+    // Should the thread not start, the exception leaves the constructor: the start fails.
+}
+
+CopiaDeAbertura::~CopiaDeAbertura() {
+    if (fio_.joinable()) fio_.join();
+}
+
+void CopiaDeAbertura::esperar_leitura() {
+    leitura_.wait();
+}
+
+std::optional<Copia> CopiaDeAbertura::concluir() {
+    if (fio_.joinable()) fio_.join();
+    return feita_;
+}
+
+QString pergunta_restaurar(const QDateTime& feita) {
+    return QStringLiteral(
+               "O Torvelina encontrou dados danificados e descartou parte do que estava "
+               "guardado.\n\nHá uma cópia dos dados de %1 às %2. Restaurar essa cópia agora?\n\n"
+               "O programa será fechado e aberto de novo. O que foi feito depois desse horário "
+               "não está na cópia.")
+        .arg(feita.toString(QStringLiteral("dd/MM/yyyy")), feita.toString(QStringLiteral("HH:mm")));
+}
+
+VigiaDanos::VigiaDanos(CopiaDeAbertura& copia)
+    : no_inicio_(estado_dos_logs(pastas().NAVEGADOR)), copia_(copia) {
+    // A log changes several times as its database opens: read it once it has settled.
+    espera_.setSingleShot(true);
+    espera_.setInterval(300);
+    connect(&espera_, &QTimer::timeout, this, &VigiaDanos::verificar);
+    connect(&observador_, &QFileSystemWatcher::fileChanged, &espera_, qOverload<>(&QTimer::start));
+    connect(&observador_, &QFileSystemWatcher::directoryChanged, &espera_,
+            qOverload<>(&QTimer::start));
+}
+
+void VigiaDanos::vigiar(Janela janela, std::function<void()> ao_aceitar) {
+    janela_ = std::move(janela);
+    ao_aceitar_ = std::move(ao_aceitar);
+    acompanhar();
+}
+
+// Watches the storage's folders (a database made during the run appears in one) and its logs.
+void VigiaDanos::acompanhar() {
+    const QString navegador = pastas().NAVEGADOR;
+    QStringList caminhos{navegador};
+    const QFileInfoList topo =
+        QDir(navegador).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QFileInfo& pasta : topo) {
+        if (refeita_pelo_motor(pasta.fileName())) continue;
+        caminhos << pasta.absoluteFilePath();
+        QDirIterator it(pasta.absoluteFilePath(), QDir::Dirs | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) caminhos << it.next();
+    }
+    for (const auto& [log, estado] : estado_dos_logs(navegador)) caminhos << log;
+    const QStringList vigiados = observador_.files() + observador_.directories();
+    QStringList novos;
+    for (const QString& c : caminhos)
+        if (!vigiados.contains(c) && QFileInfo::exists(c)) novos << c;
+    if (!novos.isEmpty()) observador_.addPaths(novos);
+}
+
+void VigiaDanos::verificar() {
+    if (perguntou_ || !janela_.confirmar) return;
+    const Pastas p = pastas();
+    const QStringList danificados = logs_com_dano(p.NAVEGADOR, no_inicio_);
+    if (danificados.isEmpty()) {
+        acompanhar();
+        return;
+    }
+    perguntou_ = true;
+    dizer(QStringLiteral("o navegador descartou dados danificados: ") + danificados.join(", "));
+    const std::optional<Copia> desta_execucao = copia_.concluir();
+    try {
+        if (desta_execucao) marcar_danificada(*desta_execucao);
+    } catch (const std::exception& e) {
+        dizer(QString::fromUtf8(e.what()));
+    }
+    std::vector<Copia> copias = listar_copias(pasta_copias(p.PASTA));
+    // Whatever its record says, the copy of this run holds the damaged files.
+    if (desta_execucao)
+        std::erase_if(copias, [&](const Copia& c) { return c.pasta == desta_execucao->pasta; });
+    const Copia* oferta = copia_a_oferecer(copias);
+    if (!oferta) {
+        dizer(QStringLiteral("não há cópia anterior dos dados para oferecer"));
+        return;
+    }
+    if (recusada(p.PASTA, *oferta)) {
+        dizer(QStringLiteral("a cópia de ") +
+              oferta->feita.toString(QStringLiteral("dd/MM/yyyy HH:mm")) +
+              QStringLiteral(" já foi recusada; ela continua na lista do “Restaurar dados do "
+                             "Torvelina”"));
+        return;
+    }
+    try {
+        if (!janela_.confirmar(QString::fromUtf8(APP_NOME), pergunta_restaurar(oferta->feita))) {
+            lembrar_recusa(p.PASTA, *oferta);
+            return;
+        }
+        pedir_restauracao(p.PASTA, *oferta);
+    } catch (const std::exception& e) {
+        dizer(QString::fromUtf8(e.what()));
+        return;
+    }
+    if (ao_aceitar_) ao_aceitar_();
+}
+
+}  // namespace torvelina

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QDateTime>
+#include <QFileSystemWatcher>
+#include <QObject>
+#include <QTimer>
+#include <functional>
+#include <future>
+#include <optional>
+#include <thread>
+
+#include "backup/copias.h"
+#include "backup/danos_armazenamento.h"
+#include "core/janela.h"
+
+namespace torvelina {
+
+// The copy of the engine's storage at start, while no engine has it open.
+class CopiaDeAbertura {
+  public:
+    // Does the restore a previous run asked for (a failure is shown in a message box, and the
+    // program opens on the data as they are), then starts the copy of the storage on a worker
+    // thread, so that it runs while the window is set up. `agora` is the start's time. GUI
+    // thread, holding the data folder's lock, before the web engine's profile exists.
+    explicit CopiaDeAbertura(const QDateTime& agora);
+    // Waits for the copy if `concluir` was not called.
+    ~CopiaDeAbertura();
+    CopiaDeAbertura(const CopiaDeAbertura&) = delete;
+    CopiaDeAbertura& operator=(const CopiaDeAbertura&) = delete;
+
+    // Waits until the copy reads nothing more of the storage: call before the profile is
+    // created. The copy's files are then forced to the disk and the copy renamed into place on
+    // its thread, while the engine starts. GUI thread.
+    void esperar_leitura();
+
+    // Waits for the copy to end: the copy made in this run, or null; a copy skipped or failed is
+    // one line on standard error, never a failure of the start. GUI thread.
+    std::optional<Copia> concluir();
+
+  private:
+    std::promise<void> lidos_;
+    std::future<void> leitura_ = lidos_.get_future();
+    std::thread fio_;
+    std::optional<Copia> feita_;
+};
+
+// Damage the engine finds in its storage during a run, which it reports only in its storage
+// logs: when a log written in this run reports it, the copy made at this run's start (which
+// holds the damaged files) is marked damaged and the user is asked, once, whether to restore
+// the newest good copy. On yes the restore is asked of the next start and `ao_aceitar` runs
+// (closing the window, which ends the run). GUI thread only.
+class VigiaDanos : public QObject {
+  public:
+    // Takes the state of the storage logs now: call right before the profile is created.
+    // `copia` is this run's copy at start; it must outlive this object.
+    explicit VigiaDanos(CopiaDeAbertura& copia);
+
+    // Watches the storage logs from now on; `janela` asks the question.
+    void vigiar(Janela janela, std::function<void()> ao_aceitar);
+    // Reads the logs written in this run (after the page has loaded, and whenever one changes).
+    void verificar();
+
+  private:
+    void acompanhar();
+
+    EstadoLogs no_inicio_;
+    CopiaDeAbertura& copia_;
+    Janela janela_;
+    std::function<void()> ao_aceitar_;
+    QFileSystemWatcher observador_;
+    QTimer espera_;
+    bool perguntou_ = false;
+};
+
+// The question after damage was found, offering the copy made at `feita`.
+QString pergunta_restaurar(const QDateTime& feita);
+
+}  // namespace torvelina

@@ -1,0 +1,93 @@
+#include "backup/arvore_arquivos.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <stdexcept>
+
+#include "backup/copiar_arquivo.h"
+#include "backup/disco.h"
+
+namespace torvelina {
+
+namespace {
+
+// Regular files and folders below `pasta` (no links, no special files), with the caches at the
+// top left out; `f` gets each one's path relative to `pasta` and its information.
+template <typename F>
+void percorrer(const QString& pasta, F&& f) {
+    const QDir raiz(pasta);
+    const QFileInfoList topo =
+        raiz.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& item : topo) {
+        if (item.isSymLink()) continue;
+        if (item.isDir()) {
+            if (refeita_pelo_motor(item.fileName())) continue;
+            f(item.fileName(), item);
+            QDirIterator it(item.absoluteFilePath(),
+                            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                it.next();
+                const QFileInfo info = it.fileInfo();
+                if (info.isSymLink() || !(info.isDir() || info.isFile())) continue;
+                f(raiz.relativeFilePath(info.absoluteFilePath()), info);
+            }
+        } else if (item.isFile()) {
+            f(item.fileName(), item);
+        }
+    }
+}
+
+}  // namespace
+
+bool refeita_pelo_motor(const QString& nome) {
+    static const QStringList caches = {
+        QStringLiteral("Cache"),       QStringLiteral("Code Cache"),
+        QStringLiteral("GPUCache"),    QStringLiteral("blob_storage"),
+        QStringLiteral("ShaderCache"), QStringLiteral("GrShaderCache"),
+        QStringLiteral("DawnCache"),   QStringLiteral("GraphiteDawnCache"),
+    };
+    // Other engine versions name more shader caches the same way.
+    return caches.contains(nome) || nome.endsWith(QStringLiteral("ShaderCache")) ||
+           nome.endsWith(QStringLiteral("DawnCache"));
+}
+
+qint64 tamanho_arvore(const QString& pasta) {
+    qint64 total = 0;
+    percorrer(pasta, [&](const QString&, const QFileInfo& info) {
+        if (info.isFile()) total += info.size();
+    });
+    return total;
+}
+
+void copiar_arvore(const QString& origem, const QString& destino) {
+    const QDir para(destino);
+    if (!QDir().mkpath(destino))
+        throw std::runtime_error("não foi possível criar " + destino.toStdString());
+    percorrer(origem, [&](const QString& relativo, const QFileInfo& info) {
+        const QString alvo = para.filePath(relativo);
+        if (info.isDir()) {
+            if (!QDir().mkpath(alvo))
+                throw std::runtime_error("não foi possível criar " + alvo.toStdString());
+        } else {
+            copiar_arquivo(info.absoluteFilePath(), alvo);
+        }
+    });
+}
+
+void forcar_arvore_ao_disco(const QString& pasta) {
+    for (QDirIterator it(pasta, QDir::Files | QDir::Hidden | QDir::System,
+                         QDirIterator::Subdirectories);
+         it.hasNext();)
+        forcar_ao_disco(it.next());
+}
+
+void so_do_usuario(const QString& pasta) {
+    QFile::setPermissions(pasta, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                     QFileDevice::ExeOwner | QFileDevice::ReadUser |
+                                     QFileDevice::WriteUser | QFileDevice::ExeUser);
+}
+
+}  // namespace torvelina

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+namespace torvelina {
+
+// Whether a folder directly inside the engine's storage is one the engine rebuilds by itself
+// (its caches), and so is neither copied nor counted. Any thread.
+bool refeita_pelo_motor(const QString& nome);
+
+// Bytes in the regular files below `pasta`, the engine's caches at its top left out; 0 when it
+// does not exist. Any thread.
+qint64 tamanho_arvore(const QString& pasta);
+
+// Copies the regular files and folders below `origem` into `destino` (made here, must not exist),
+// the engine's caches at the top of `origem` left out. Symbolic links and special files are
+// skipped. The copies are written, not yet forced to the disk: `forcar_arvore_ao_disco` does
+// that. Raises std::runtime_error naming the file that could not be read or written. Any thread.
+void copiar_arvore(const QString& origem, const QString& destino);
+
+// Forces every file below `pasta` to the disk. Raises as `forcar_ao_disco`. Any thread.
+void forcar_arvore_ao_disco(const QString& pasta);
+
+// Makes `pasta` readable by this user alone (mode 0700 where the system has modes; on Windows
+// the per-user folder it lies in already is). Silent on failure. Any thread.
+void so_do_usuario(const QString& pasta);
+
+}  // namespace torvelina

@@ -1,0 +1,103 @@
+#include "backup/copia_inicio.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <stdexcept>
+
+#include "backup/arvore_arquivos.h"
+#include "backup/decisoes_copia.h"
+#include "core/espaco_livre.h"
+
+namespace torvelina {
+
+namespace {
+
+// What a run cut off (killed, the power cut) left half-made: never listed, removed here.
+void remover_parciais(const QString& copias) {
+    const QStringList restos = QDir(copias).entryList(
+        {QLatin1String(PREFIXO_PARCIAL) + '*'}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& nome : restos) QDir(QDir(copias).filePath(nome)).removeRecursively();
+}
+
+Copia fazer_copia(const QString& navegador, const QString& copias, const QDateTime& agora,
+                  const QString& versao, qint64 tamanho, const std::function<void()>& lidos) {
+    if (!QDir().mkpath(copias))
+        throw std::runtime_error("não foi possível criar " + copias.toStdString());
+    so_do_usuario(copias);
+    const QString nome = nome_livre(copias, agora, Copia::Tipo::Copia);
+    const QString parcial = QDir(copias).filePath(PREFIXO_PARCIAL + nome);
+    Copia c;
+    c.pasta = parcial;
+    c.feita = agora;
+    c.versao = versao;
+    c.tamanho = tamanho;
+    try {
+        if (!QDir().mkpath(parcial))
+            throw std::runtime_error("não foi possível criar " + parcial.toStdString());
+        so_do_usuario(parcial);
+        copiar_arvore(navegador, c.navegador());
+        lidos();
+        forcar_arvore_ao_disco(c.navegador());
+        gravar_registro(c);
+        const QString final = QDir(copias).filePath(nome);
+        if (!QDir().rename(parcial, final))
+            throw std::runtime_error("não foi possível dar o nome final à cópia " +
+                                     final.toStdString());
+        c.pasta = final;
+    } catch (...) {
+        QDir(parcial).removeRecursively();
+        throw;
+    }
+    return c;
+}
+
+void girar(const QString& copias) {
+    const std::vector<Copia> lista = listar_copias(copias);
+    const std::vector<bool> manter = copias_a_manter(lista);
+    for (size_t i = 0; i < lista.size(); ++i)
+        if (!manter[i]) QDir(lista[i].pasta).removeRecursively();
+}
+
+CopiaDoInicio copiar_no_inicio_com(const QString& pasta_dados, const QString& navegador,
+                                   const QDateTime& agora, const QString& versao, qint64 margem,
+                                   const std::function<void()>& lidos) {
+    const QString copias = pasta_copias(pasta_dados);
+    remover_parciais(copias);
+    CopiaDoInicio r;
+    r.tamanho = tamanho_arvore(navegador);
+    const bool ha_dados = QFileInfo(navegador).isDir() && r.tamanho > 0;
+    if (!precisa_copiar(listar_copias(copias), agora, versao, ha_dados)) return r;
+    if (!sobraria_espaco(copias, r.tamanho, margem)) {
+        r.resultado = CopiaDoInicio::Resultado::SemEspaco;
+        return r;
+    }
+    r.copia = fazer_copia(navegador, copias, agora, versao, r.tamanho, lidos);
+    r.resultado = CopiaDoInicio::Resultado::Feita;
+    // Only now that the new copy is complete.
+    girar(copias);
+    return r;
+}
+
+}  // namespace
+
+CopiaDoInicio copiar_no_inicio(const QString& pasta_dados, const QString& navegador,
+                               const QDateTime& agora, const QString& versao, qint64 margem,
+                               const std::function<void()>& ao_ler) {
+    bool avisado = false;
+    const auto lidos = [&] {
+        if (avisado || !ao_ler) return;
+        avisado = true;
+        ao_ler();
+    };
+    try {
+        CopiaDoInicio r =
+            copiar_no_inicio_com(pasta_dados, navegador, agora, versao, margem, lidos);
+        lidos();
+        return r;
+    } catch (...) {
+        lidos();
+        throw;
+    }
+}
+
+}  // namespace torvelina

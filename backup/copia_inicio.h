@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "backup/copias.h"
+
+namespace torvelina {
+
+// A copy is skipped when it would leave less than this free on the disk.
+inline constexpr qint64 MARGEM_COPIA = qint64(1) << 30;
+
+struct CopiaDoInicio {
+    enum class Resultado {
+        Feita,       // `copia` was made and rotation ran
+        Dispensada,  // a copy of today by this version exists, or there is nothing to copy
+        SemEspaco    // the copy would leave less than the margin free: nothing was written
+    };
+    Resultado resultado = Resultado::Dispensada;
+    std::optional<Copia> copia;
+    qint64 tamanho = 0;  // bytes the storage holds (what a copy takes)
+};
+
+// The copy at start, for the storage `navegador` of the data folder `pasta_dados`, at `agora`
+// by program version `versao`: removes copies a previous run left unfinished, copies the storage
+// into a temporary folder under PASTA/copias, its files forced to the disk, and renames it into
+// place whole when `precisa_copiar` says so and the disk keeps `margem` bytes free, then removes
+// the copies rotation no longer keeps (never to make room). Only while no engine has the storage
+// open. Raises std::runtime_error when the copy cannot be made; nothing half-made is left then.
+// `lidos`, when given, is called once, as soon as nothing of the storage will be read any more
+// (the copy's files are written but not yet forced to the disk, or no copy is to be made, or the
+// copy failed): from then on an engine may open the storage while the copy is finished.
+// Any thread, one at a time per data folder.
+CopiaDoInicio copiar_no_inicio(const QString& pasta_dados, const QString& navegador,
+                               const QDateTime& agora, const QString& versao,
+                               qint64 margem = MARGEM_COPIA,
+                               const std::function<void()>& lidos = {});
+
+}  // namespace torvelina

@@ -1,0 +1,186 @@
+#include "restore/janela_restauracao.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QMessageBox>
+#include <QProcess>
+#include <QVBoxLayout>
+#include <exception>
+
+#include "backup/restauracao.h"
+#include "core/identidade.h"
+#include "core/pastas.h"
+#include "instance/instancia.h"
+
+namespace torvelina {
+
+namespace {
+
+const QString TITULO = QStringLiteral("Restaurar dados do Torvelina");
+
+QString quando(const QDateTime& t) {
+    return t.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" às ") +
+           t.toString(QStringLiteral("HH:mm"));
+}
+
+QString megas(qint64 bytes) {
+    return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(bytes / 1e6, 'f', 1) +
+           QStringLiteral(" MB");
+}
+
+// Torvelina itself: beside this program when installed, the build's own otherwise.
+QString caminho_programa() {
+    const QDir aqui(QCoreApplication::applicationDirPath());
+#if defined(CAMINHO_PROGRAMA_COMPILADO)
+    if (!EMPACOTADO) return QStringLiteral(CAMINHO_PROGRAMA_COMPILADO);
+#endif
+    return aqui.filePath(QStringLiteral(NOME_PROGRAMA));
+}
+
+}  // namespace
+
+QString descrever_copia(const Copia& c) {
+    return (c.tipo == Copia::Tipo::Substituidos ? QStringLiteral("dados substituídos em ")
+                                                : QStringLiteral("cópia de ")) +
+           quando(c.feita);
+}
+
+ConversaRestauracao conversa_padrao() {
+    ConversaRestauracao c;
+    c.perguntar = [](QWidget* pai, const QString& titulo, const QString& texto) {
+        QMessageBox caixa(QMessageBox::Question, titulo, texto, QMessageBox::Yes | QMessageBox::No,
+                          pai);
+        caixa.setDefaultButton(QMessageBox::No);
+        caixa.button(QMessageBox::Yes)->setText(QStringLiteral("Sim"));
+        caixa.button(QMessageBox::No)->setText(QStringLiteral("Não"));
+        return caixa.exec() == QMessageBox::Yes;
+    };
+    c.avisar = [](QWidget* pai, const QString& titulo, const QString& texto) {
+        QMessageBox caixa(QMessageBox::Information, titulo, texto, QMessageBox::Ok, pai);
+        caixa.exec();
+    };
+    c.abrir_programa = [] { return QProcess::startDetached(caminho_programa(), {}); };
+    return c;
+}
+
+JanelaRestauracao::JanelaRestauracao(ConversaRestauracao conversa, QWidget* pai)
+    : QWidget(pai), conversa_(std::move(conversa)) {
+    setWindowTitle(TITULO);
+    resize(720, 420);
+    auto* explicacao = new QLabel(
+        QStringLiteral("O Torvelina guarda uma cópia dos dados do sistema a cada dia em que é "
+                       "aberto. Escolha a cópia que deseja trazer de volta. Os dados atuais não "
+                       "são apagados: eles continuam nesta lista e podem ser restaurados do mesmo "
+                       "jeito."),
+        this);
+    explicacao->setWordWrap(true);
+    lista_ = new QTreeWidget(this);
+    lista_->setObjectName(QStringLiteral("lista"));
+    lista_->setHeaderLabels({QStringLiteral("Dados"), QStringLiteral("Versão do programa"),
+                             QStringLiteral("Tamanho"), QStringLiteral("Situação")});
+    lista_->setRootIsDecorated(false);
+    lista_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    restaurar_ = new QPushButton(QStringLiteral("Restaurar a cópia escolhida"), this);
+    restaurar_->setObjectName(QStringLiteral("restaurar"));
+    auto* fechar = new QPushButton(QStringLiteral("Fechar"), this);
+    auto* botoes = new QHBoxLayout;
+    botoes->addStretch();
+    botoes->addWidget(restaurar_);
+    botoes->addWidget(fechar);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(explicacao);
+    layout->addWidget(lista_);
+    layout->addLayout(botoes);
+    connect(restaurar_, &QPushButton::clicked, this, [this] { restaurar_escolhida(); });
+    connect(fechar, &QPushButton::clicked, this, &QWidget::close);
+    connect(lista_, &QTreeWidget::itemDoubleClicked, this, [this] { restaurar_escolhida(); });
+    recarregar();
+}
+
+void JanelaRestauracao::recarregar() {
+    copias_ = listar_copias(pasta_copias(pastas().PASTA));
+    lista_->clear();
+    for (const Copia& c : copias_) {
+        QString situacao;
+        if (c.danificada)
+            situacao = QStringLiteral("danificada: não use");
+        else if (c.tipo == Copia::Tipo::Substituidos)
+            situacao = QStringLiteral("dados de antes de uma restauração");
+        auto* item =
+            new QTreeWidgetItem(lista_, {descrever_copia(c), c.versao, megas(c.tamanho), situacao});
+        item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+    }
+    if (copias_.empty()) {
+        auto* vazio = new QTreeWidgetItem(
+            lista_, {QStringLiteral("Ainda não há cópias dos dados: o Torvelina faz a primeira "
+                                    "quando é aberto com dados guardados.")});
+        vazio->setFlags(Qt::NoItemFlags);
+        vazio->setFirstColumnSpanned(true);
+    } else {
+        lista_->setCurrentItem(lista_->topLevelItem(0));
+    }
+    restaurar_->setEnabled(!copias_.empty());
+}
+
+void JanelaRestauracao::restaurar_escolhida() {
+    const int i = lista_->indexOfTopLevelItem(lista_->currentItem());
+    if (i < 0 || i >= static_cast<int>(copias_.size())) {
+        conversa_.avisar(this, TITULO, QStringLiteral("Escolha uma cópia na lista."));
+        return;
+    }
+    const Copia copia = copias_[i];
+    if (copia.danificada) {
+        conversa_.avisar(this, TITULO,
+                         QStringLiteral("Esta cópia tem dados danificados e não pode ser "
+                                        "restaurada. Escolha outra."));
+        return;
+    }
+    const Pastas p = pastas();
+    try {
+        // Held until the restore ends: the program cannot open on a half-replaced storage.
+        const std::unique_ptr<QLockFile> trava = travar_pasta(p.PASTA);
+        if (!trava) {
+            conversa_.avisar(this, TITULO,
+                             QStringLiteral("Feche o Torvelina antes de restaurar os dados."));
+            return;
+        }
+        if (!conversa_.perguntar(
+                this, TITULO,
+                QStringLiteral("Os dados atuais do Torvelina serão trocados pela %1.\n\nOs dados "
+                               "atuais não serão apagados: eles ficarão nesta lista como dados "
+                               "substituídos, e podem ser trazidos de volta do mesmo jeito.\n\n"
+                               "Restaurar agora?")
+                    .arg(descrever_copia(copia))))
+            return;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        try {
+            restaurar_copia(p.PASTA, p.NAVEGADOR, copia, QDateTime::currentDateTime(), VERSAO);
+        } catch (...) {
+            QApplication::restoreOverrideCursor();
+            throw;
+        }
+        QApplication::restoreOverrideCursor();
+    } catch (const std::exception& e) {
+        recarregar();
+        conversa_.avisar(this, TITULO, QString::fromUtf8(e.what()));
+        return;
+    }
+    recarregar();
+    if (conversa_.perguntar(this, TITULO,
+                            QStringLiteral("Pronto: os dados da %1 foram restaurados.\n\nAbrir o "
+                                           "Torvelina agora?")
+                                .arg(descrever_copia(copia))) &&
+        !conversa_.abrir_programa())
+        conversa_.avisar(this, TITULO,
+                         QStringLiteral("Não foi possível abrir o Torvelina. Abra-o pelo ícone de "
+                                        "sempre."));
+}
+
+}  // namespace torvelina

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+#include "backup/copias.h"
+
+namespace torvelina {
+
+// What the restore window asks of the person and of the system; tests give scripted answers.
+struct ConversaRestauracao {
+    // Yes/no question; true for yes.
+    std::function<bool(QWidget* pai, const QString& titulo, const QString& texto)> perguntar;
+    // A notice with an OK button.
+    std::function<void(QWidget* pai, const QString& titulo, const QString& texto)> avisar;
+    // Opens Torvelina; false when it could not be started.
+    std::function<bool()> abrir_programa;
+};
+
+// The real dialogs (message boxes in Portuguese) and Torvelina started beside this program.
+ConversaRestauracao conversa_padrao();
+
+// The restore program's window: the copies of the data folder's storage, newest first (date and
+// time, program version, size in MB, damaged ones marked), and the restore of the chosen one
+// after a question, refused while Torvelina runs on the folder. GUI thread only.
+class JanelaRestauracao : public QWidget {
+  public:
+    explicit JanelaRestauracao(ConversaRestauracao conversa, QWidget* pai = nullptr);
+
+    // Reads the list of copies again.
+    void recarregar();
+    // Restores the copy chosen in the list, as the button does.
+    void restaurar_escolhida();
+
+  private:
+    ConversaRestauracao conversa_;
+    QTreeWidget* lista_;
+    QPushButton* restaurar_;
+    std::vector<Copia> copias_;
+};
+
+// How a copy is named in the list and in the questions: "cópia de 14/03/2026 às 08:30" or
+// "dados substituídos em 14/03/2026 às 08:30".
+QString descrever_copia(const Copia& copia);
+
+}  // namespace torvelina

@@ -1,0 +1,203 @@
+// The engine's storage damaged while the program was closed, as a torn write or a bad sector
+// leaves it: the run notices it, asks, and on yes the next start brings back the copy of the
+// data, never the copy of the damaged run. Each run is a process of its own, as for the user.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <iostream>
+
+#include "app/copias_programa.h"
+#include "app/inicio.h"
+#include "app/janela_apoio.h"
+#include "backup/copias.h"
+#include "core/encerramento.h"
+#include "core/identidade.h"
+#include "core/pastas.h"
+#include "versions/registro.h"
+
+namespace torvelina {
+namespace {
+
+// The page keeps a note in local storage and a record in an IndexedDB database, each padded so
+// that it fills most of its database's log; it reports what it found in `window.lido` and stores
+// `valor` in both, unless it is empty.
+QByteArray pagina(const QByteArray& valor) {
+    return R"(<!doctype html><meta charset=utf-8><title>sistema</title><script>
+const valor = ')" +
+           valor + R"(';
+const enchimento = '.'.repeat(20000);
+const local = localStorage.getItem('nota');
+const pedido = indexedDB.open('clinica', 1);
+pedido.onupgradeneeded = () => pedido.result.createObjectStore('fichas');
+pedido.onsuccess = () => {
+  const loja = pedido.result.transaction('fichas', 'readwrite').objectStore('fichas');
+  const lido = loja.get('ficha');
+  lido.onsuccess = () => {
+    const ficha = lido.result === undefined ? '(nada)' : lido.result.split('.')[0];
+    if (valor) {
+      localStorage.setItem('nota', valor + enchimento);
+      loja.put(valor + enchimento, 'ficha');
+    }
+    loja.transaction.oncomplete = () => {
+      window.lido = (local === null ? '(nada)' : local.split('.')[0]) + ' ' + ficha;
+    };
+  };
+};
+</script>)";
+}
+
+// One run: prints "lido=<local> <indexeddb>", and, when the program asks a question, its title
+// and text; answers it as TORVELINA_TESTE_RESPOSTA says ("sim" or "nao"); prints "reaberto" when
+// the program would start itself again.
+TEST(CopiasJanela, DISABLED_UmaExecucao) {
+    const QString raiz = qEnvironmentVariable("TORVELINA_TESTE_RAIZ");
+    ASSERT_FALSE(raiz.isEmpty());
+    fixar_pastas(teste::pastas_em(raiz));
+    const bool sim = qEnvironmentVariable("TORVELINA_TESTE_RESPOSTA") == "sim";
+    Ganchos g;
+    g.segundo_plano = [](const Janela&) {
+        try {
+            esperar(std::chrono::hours(1));
+        } catch (const Encerrado&) {
+        }
+    };
+    g.reabrir = [] { std::cout << "reaberto" << std::endl; };
+    g.janela_aberta = [sim](QWebEngineView& v) {
+        auto* vigia = new QTimer(&v);
+        QObject::connect(vigia, &QTimer::timeout, &v, [&v, vigia, sim] {
+            if (auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                std::cout << "pergunta=" << caixa->windowTitle().toStdString() << "|"
+                          << caixa->text().replace('\n', ' ').toStdString() << "|fim" << std::endl;
+                caixa->button(sim ? QMessageBox::Yes : QMessageBox::No)->click();
+                return;
+            }
+            v.page()->runJavaScript("window.lido ?? ''", [&v, vigia](const QVariant& lido) {
+                if (lido.toString().isEmpty() || vigia->property("lido").isValid()) return;
+                vigia->setProperty("lido", lido);
+                std::cout << "lido=" << lido.toString().toStdString() << std::endl;
+                // Time for the engine's logs to be read and the question to come.
+                QTimer::singleShot(3000, &v, [&v] { v.close(); });
+            });
+        });
+        vigia->start(50);
+        QTimer::singleShot(60000, &v, [&v] { v.close(); });
+    };
+    iniciar(g);
+}
+
+QString executar(const QString& raiz, const QByteArray& valor, const QString& resposta) {
+    teste::escrever(teste::pastas_em(raiz).PASTA_APP + "/" + ARQ_HTML, pagina(valor));
+    QProcess filho;
+    QProcessEnvironment amb = teste::ambiente_do_programa(raiz);
+    amb.insert("TORVELINA_TESTE_RAIZ", raiz);
+    amb.insert("TORVELINA_TESTE_RESPOSTA", resposta);
+    filho.setProcessEnvironment(amb);
+    filho.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    filho.start(
+        QCoreApplication::applicationFilePath(),
+        {"--gtest_also_run_disabled_tests", "--gtest_filter=CopiasJanela.DISABLED_UmaExecucao"});
+    EXPECT_TRUE(filho.waitForFinished(120000));
+    EXPECT_EQ(filho.exitCode(), 0);
+    return QString::fromUtf8(filho.readAllStandardOutput());
+}
+
+QString linha(const QString& saida, const QString& chave) {
+    const qsizetype i = saida.indexOf(chave + "=");
+    return i < 0 ? QString() : saida.mid(i + chave.size() + 1).section('\n', 0, 0);
+}
+
+// 64 bytes changed in the middle of the largest log of each database under `pasta`.
+void danificar_logs(const QString& pasta) {
+    QString maior;
+    for (QDirIterator it(pasta, {"*.log"}, QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QString log = it.next();
+        if (maior.isEmpty() || QFileInfo(log).size() > QFileInfo(maior).size()) maior = log;
+    }
+    ASSERT_FALSE(maior.isEmpty()) << pasta.toStdString();
+    QFile f(maior);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray dados = f.readAll();
+    const qsizetype meio = dados.size() / 2;
+    for (qsizetype i = meio; i < meio + 64 && i < dados.size(); ++i) dados[i] = ~dados[i];
+    f.seek(0);
+    ASSERT_EQ(f.write(dados), dados.size());
+}
+
+// Damage in local storage, then in an IndexedDB database: the question offers the copy made
+// before the damaged run, yes restarts the program, and the next start brings the data back.
+TEST(CopiasJanela, DadosDanificadosSaoNotadosERestauradosDaCopiaAnterior) {
+    for (const char* banco : {"Local Storage", "IndexedDB"}) {
+        SCOPED_TRACE(banco);
+        QTemporaryDir dir;
+        const QString raiz = dir.path();
+        const Pastas p = teste::pastas_em(raiz);
+        teste::escrever(p.ARQ_INFO, R"({"html": "99.0"})");
+        const QString copias = pasta_copias(p.PASTA);
+
+        EXPECT_EQ(linha(executar(raiz, "primeira", "sim"), "lido"), "(nada) (nada)");
+        // The next start copies what the first stored, then the page stores more.
+        const QString segunda = executar(raiz, "segunda", "sim");
+        EXPECT_EQ(linha(segunda, "lido"), "primeira primeira");
+        EXPECT_FALSE(segunda.contains("pergunta=")) << segunda.toStdString();
+        std::vector<Copia> lista = listar_copias(copias);
+        ASSERT_EQ(lista.size(), 1u);
+        // That copy a day old, so the damaged run makes a copy of its own.
+        Copia ontem = lista[0];
+        ontem.feita = ontem.feita.addDays(-1);
+        gravar_registro(ontem);
+
+        danificar_logs(p.NAVEGADOR + "/" + banco);
+        const QString danificada = executar(raiz, "", "sim");
+        EXPECT_EQ(
+            linha(danificada, "pergunta"),
+            QString("Torvelina|") + pergunta_restaurar(ontem.feita).replace('\n', ' ') + "|fim")
+            << danificada.toStdString();
+        EXPECT_TRUE(danificada.contains("reaberto"));
+        lista = listar_copias(copias);
+        ASSERT_EQ(lista.size(), 2u);
+        EXPECT_TRUE(lista[0].danificada);
+        EXPECT_FALSE(lista[1].danificada);
+
+        // The start after it restores the copy before its engine opens anything.
+        const QString depois = executar(raiz, "", "sim");
+        EXPECT_EQ(linha(depois, "lido"), "primeira primeira");
+        EXPECT_FALSE(depois.contains("pergunta=")) << depois.toStdString();
+        lista = listar_copias(copias);
+        ASSERT_EQ(lista.size(), 3u);
+        EXPECT_EQ(lista[0].tipo, Copia::Tipo::Substituidos);
+        EXPECT_FALSE(QFileInfo::exists(copias + "/restaurar.json"));
+    }
+}
+
+// Answered no: the run goes on as it was, and the next start restores nothing.
+TEST(CopiasJanela, RespostaNaoNaoMudaNada) {
+    QTemporaryDir dir;
+    const QString raiz = dir.path();
+    const Pastas p = teste::pastas_em(raiz);
+    teste::escrever(p.ARQ_INFO, R"({"html": "99.0"})");
+    executar(raiz, "primeira", "nao");
+    executar(raiz, "segunda", "nao");
+    danificar_logs(p.NAVEGADOR + "/Local Storage");
+    const QString danificada = executar(raiz, "terceira", "nao");
+    EXPECT_TRUE(danificada.contains("pergunta=Torvelina|")) << danificada.toStdString();
+    EXPECT_FALSE(danificada.contains("reaberto"));
+    const QString depois = executar(raiz, "", "nao");
+    // What the damaged run stored after the question is there; the copy was not restored.
+    EXPECT_EQ(linha(depois, "lido").section(' ', 0, 0), "terceira");
+    EXPECT_FALSE(depois.contains("pergunta=")) << depois.toStdString();
+}
+
+}  // namespace
+}  // namespace torvelina

@@ -1,0 +1,152 @@
+// The restore program: refused while Torvelina runs on the data folder, restoring once it is
+// closed, and undoing a restore the same way.
+#include "restore/janela_restauracao.h"
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include "armazenamento_teste.h"
+#include "backup/arvore_arquivos.h"
+#include "backup/copia_inicio.h"
+#include "core/pastas.h"
+#include "instance/instancia.h"
+#include "pastas_temporarias.h"
+#include "valores_qt_legiveis.h"
+
+namespace torvelina {
+namespace {
+
+// The storage's files below `navegador`, caches left out, relative to it.
+QStringList arquivos(const QString& navegador) {
+    QStringList lista;
+    for (QDirIterator it(navegador, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QString relativo = QDir(navegador).relativeFilePath(it.next());
+        if (!refeita_pelo_motor(relativo.section('/', 0, 0))) lista << relativo;
+    }
+    lista.sort();
+    return lista;
+}
+
+struct Conversa {
+    QStringList perguntas, avisos;
+    bool resposta = true;
+    int aberturas = 0;
+    ConversaRestauracao conversa() {
+        ConversaRestauracao c;
+        c.perguntar = [this](QWidget*, const QString& titulo, const QString& texto) {
+            perguntas << titulo + ": " + texto;
+            return resposta;
+        };
+        c.avisar = [this](QWidget*, const QString& titulo, const QString& texto) {
+            avisos << titulo + ": " + texto;
+        };
+        c.abrir_programa = [this] {
+            ++aberturas;
+            return true;
+        };
+        return c;
+    }
+};
+
+TEST(Restaurar, RecusaComOProgramaAbertoRestauraDepoisEDesfaz) {
+    PastasTemporarias pastas_teste;
+    const Pastas& p = pastas_teste.p();
+    // A copy of Monday's data, made from a storage of its own.
+    const QString origem = pastas_teste.raiz.filePath("origem");
+    teste::armazenamento_falso(origem, "segunda");
+    copiar_no_inicio(p.PASTA, origem, QDateTime(QDate(2026, 3, 2), QTime(8, 0)), "1.4.2", 0);
+
+    // Torvelina running on the data folder, its engine's storage made.
+    QProcess programa;
+    QProcessEnvironment amb = QProcessEnvironment::systemEnvironment();
+    amb.insert("APPDATA", pastas_teste.raiz.filePath("dados"));
+    amb.insert("HOME", pastas_teste.raiz.filePath("casa"));
+    programa.setProcessEnvironment(amb);
+    programa.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    programa.start(CAMINHO_TORVELINA, {});
+    ASSERT_TRUE(programa.waitForStarted());
+    QDeadlineTimer prazo(60000);
+    while (!prazo.hasExpired() && !QFileInfo::exists(p.NAVEGADOR + "/Local Storage"))
+        QThread::msleep(20);
+    ASSERT_TRUE(QFileInfo::exists(arquivo_trava(p.PASTA)));
+
+    Conversa conversa;
+    JanelaRestauracao janela(conversa.conversa());
+    const auto lista = janela.findChild<QTreeWidget*>("lista");
+    ASSERT_EQ(lista->topLevelItemCount(), 1);
+    EXPECT_EQ(lista->topLevelItem(0)->text(0), "cópia de 02/03/2026 às 08:00");
+    EXPECT_EQ(lista->topLevelItem(0)->text(1), "1.4.2");
+    EXPECT_EQ(lista->topLevelItem(0)->text(2), "0,0 MB");
+    janela.findChild<QPushButton*>("restaurar")->click();
+    EXPECT_EQ(conversa.avisos,
+              QStringList{"Restaurar dados do Torvelina: Feche o Torvelina antes de restaurar os "
+                          "dados."});
+    EXPECT_TRUE(conversa.perguntas.isEmpty());
+    EXPECT_EQ(lista->topLevelItemCount(), 1);
+
+    programa.terminate();
+    ASSERT_TRUE(programa.waitForFinished(30000));
+    ASSERT_EQ(programa.exitCode(), 0);
+    const QStringList do_programa = arquivos(p.NAVEGADOR);
+    ASSERT_FALSE(do_programa.isEmpty());
+
+    // Closed: asked, restored, and offered to open the program.
+    conversa.avisos.clear();
+    janela.findChild<QPushButton*>("restaurar")->click();
+    EXPECT_TRUE(conversa.avisos.isEmpty()) << conversa.avisos.join("\n").toStdString();
+    ASSERT_EQ(conversa.perguntas.size(), 2);
+    EXPECT_TRUE(conversa.perguntas[0].contains("trocados pela cópia de 02/03/2026 às 08:00"));
+    EXPECT_EQ(conversa.aberturas, 1);
+    EXPECT_EQ(teste::marca_local(p.NAVEGADOR), "local segunda");
+    EXPECT_FALSE(QFileInfo::exists(arquivo_trava(p.PASTA)));
+    // The program's data are listed first, as replaced today.
+    ASSERT_EQ(lista->topLevelItemCount(), 2);
+    EXPECT_TRUE(lista->topLevelItem(0)->text(0).startsWith(
+        "dados substituídos em " + QDate::currentDate().toString("dd/MM/yyyy")));
+
+    // Undone the same way: the program's own data back, file for file.
+    lista->setCurrentItem(lista->topLevelItem(0));
+    janela.findChild<QPushButton*>("restaurar")->click();
+    EXPECT_EQ(arquivos(p.NAVEGADOR), do_programa);
+    EXPECT_EQ(lista->topLevelItemCount(), 3);
+    EXPECT_TRUE(conversa.avisos.isEmpty()) << conversa.avisos.join("\n").toStdString();
+}
+
+// Answered no, or a copy marked damaged: nothing is restored and nothing is moved.
+TEST(Restaurar, NadaMudaSemOSimNemComCopiaDanificada) {
+    for (const bool danificada : {false, true}) {
+        SCOPED_TRACE(danificada);
+        PastasTemporarias pastas_teste;
+        const Pastas& p = pastas_teste.p();
+        const QString origem = pastas_teste.raiz.filePath("origem");
+        teste::armazenamento_falso(origem, "segunda");
+        Copia copia =
+            *copiar_no_inicio(p.PASTA, origem, QDateTime::currentDateTime(), "1.4.2", 0).copia;
+        if (danificada) marcar_danificada(copia);
+        teste::armazenamento_falso(p.NAVEGADOR, "terça");
+
+        Conversa conversa;
+        conversa.resposta = false;
+        JanelaRestauracao janela(conversa.conversa());
+        const auto lista = janela.findChild<QTreeWidget*>("lista");
+        EXPECT_EQ(lista->topLevelItem(0)->text(3), danificada ? "danificada: não use" : "");
+        janela.findChild<QPushButton*>("restaurar")->click();
+        EXPECT_EQ(conversa.perguntas.size(), danificada ? 0 : 1);
+        EXPECT_EQ(conversa.avisos.size(), danificada ? 1 : 0);
+        EXPECT_EQ(teste::marca_local(p.NAVEGADOR), "local terça");
+        EXPECT_EQ(lista->topLevelItemCount(), 1);
+        EXPECT_EQ(conversa.aberturas, 0);
+        EXPECT_FALSE(QFileInfo::exists(arquivo_trava(p.PASTA)));
+    }
+}
+
+}  // namespace
+}  // namespace torvelina
