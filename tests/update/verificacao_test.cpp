@@ -11,6 +11,7 @@
 #include <atomic>
 #include <future>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -451,9 +452,19 @@ struct ChaveEditor {
     }
 };
 
+// The publisher's key, made afresh each run. Its signature of the new page must hold a character
+// that the URL alphabet writes otherwise ('+' or '/', about 15 keys in 16), or the case of a
+// signature in that alphabet would send the right signature itself.
 ChaveEditor& editor() {
-    static ChaveEditor chave;
-    return chave;
+    static std::unique_ptr<ChaveEditor> chave = [] {
+        for (;;) {
+            auto c = std::make_unique<ChaveEditor>();
+            const QByteArray b64 = c->assinar(Cenario::PAGINA_NOVA).toBase64();
+            if (b64 != c->assinar(Cenario::PAGINA_NOVA).toBase64(QByteArray::Base64UrlEncoding))
+                return c;
+        }
+    }();
+    return *chave;
 }
 
 TEST(Verificacao, PaginaAssinadaInstaladaSoComAAssinaturaDoEditor) {
