@@ -20,6 +20,7 @@
 #include "backup/arvore_arquivos.h"
 #include "backup/copia_inicio.h"
 #include "backup/restauracao.h"
+#include "medir_inicio.h"
 
 namespace {
 
@@ -65,27 +66,7 @@ void escrever(const QString& caminho, const QByteArray& conteudo) {
 }
 
 double ate_carregar(const QProcessEnvironment& amb) {
-    QProcess p;
-    p.setProcessEnvironment(amb);
-    p.setStandardErrorFile(QProcess::nullDevice());
-    QElapsedTimer relogio;
-    relogio.start();
-    p.start(BENCH_TORVELINA, {});
-    double ms = -1;
-    QByteArray saida;
-    while (p.state() != QProcess::NotRunning || p.bytesAvailable()) {
-        p.waitForReadyRead(10);
-        saida += p.readAllStandardOutput();
-        if (ms < 0 && saida.contains("carregada")) ms = relogio.nsecsElapsed() / 1e6;
-        if (relogio.elapsed() > 60000) p.kill();
-    }
-    p.waitForFinished();
-    return ms;
-}
-
-double mediana(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
+    return medir_inicio(BENCH_TORVELINA, {}, amb).ms_carregada;
 }
 
 }  // namespace
