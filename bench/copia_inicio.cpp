@@ -75,9 +75,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int rodadas = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     QTemporaryDir raiz;
-    QProcessEnvironment amb = QProcessEnvironment::systemEnvironment();
-    amb.insert("APPDATA", raiz.filePath("dados"));
-    amb.insert("HOME", raiz.filePath("casa"));
+    const QProcessEnvironment amb = ambiente_em(raiz);
     const QDir pasta(raiz.filePath("dados/VandreliaGestao"));
     const QString navegador = pasta.filePath("navegador");
     const QString copias = torvelina::pasta_copias(pasta.path());

@@ -16,9 +16,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int rodadas = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     QTemporaryDir raiz;
-    QProcessEnvironment amb = QProcessEnvironment::systemEnvironment();
-    amb.insert("APPDATA", raiz.filePath("dados"));
-    amb.insert("HOME", raiz.filePath("casa"));
+    const QProcessEnvironment amb = ambiente_em(raiz);
     const QString pagina = raiz.filePath("dados/VandreliaGestao/app/vandrelia-gestao.html");
 
     // First start installs the page; a start with storage already there is what is measured.

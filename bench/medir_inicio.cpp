@@ -33,6 +33,13 @@ MedidaInicio medir_inicio(const QString& programa, const QStringList& args,
     return m;
 }
 
+QProcessEnvironment ambiente_em(const QTemporaryDir& raiz) {
+    QProcessEnvironment amb = QProcessEnvironment::systemEnvironment();
+    amb.insert("APPDATA", raiz.filePath("dados"));
+    amb.insert("HOME", raiz.filePath("casa"));
+    return amb;
+}
+
 double mediana(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];

@@ -112,6 +112,21 @@ class PonteWeb : public PaginaComPonte {
         iniciar(nome, promessa);
         return desfecho(nome);
     }
+
+    // A long content left between its pieces: the page's own slice fails at the third piece, so
+    // two pieces wait for a call never sent.
+    void deixar_envio_inacabado() {
+        EXPECT_EQ(
+            chamar(QString("(function () { var original = String.prototype.slice, n = 0;"
+                           "  String.prototype.slice = function () {"
+                           "    if (this.length > %1 && ++n === 3) throw new Error('parou');"
+                           "    return original.apply(this, arguments); };"
+                           "  return torvelina.salvar_arquivo('x.bin', 'A'.repeat(4 * %1)); })()")
+                       .arg(Api::PEDACO)),
+            (QJsonObject{{"ok", false}, {"erro", true}, {"mensagem", "parou"}}));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return api->bytes_em_espera() >= 2 * Api::PEDACO; }, 20000));
+    }
 };
 
 QJsonObject ok(const QJsonValue& valor) {
@@ -241,15 +256,7 @@ TEST_F(PonteWeb, ArquivosGrandesIdaEVolta) {
 TEST_F(PonteWeb, RecarregarAPaginaLiberaUmEnvioInacabado) {
     // A page that calls nothing when it loads: only the reload itself frees the pieces.
     abrir_sistema("<!doctype html><meta charset=\"utf-8\"><title>Sistema</title>");
-    // The page's own slice fails at the third piece: two pieces wait for a call never sent.
-    EXPECT_EQ(chamar(QString("(function () { var original = String.prototype.slice, n = 0;"
-                             "  String.prototype.slice = function () {"
-                             "    if (this.length > %1 && ++n === 3) throw new Error('parou');"
-                             "    return original.apply(this, arguments); };"
-                             "  return torvelina.salvar_arquivo('x.bin', 'A'.repeat(4 * %1)); })()")
-                         .arg(Api::PEDACO)),
-              erro("parou"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return api->bytes_em_espera() >= 2 * Api::PEDACO; }, 20000));
+    ASSERT_NO_FATAL_FAILURE(deixar_envio_inacabado());
 
     carregar(endereco);
     EXPECT_EQ(api->bytes_em_espera(), 0);
@@ -281,14 +288,7 @@ TEST_F(PonteWeb, RenderizadorMortoLiberaOEnvioEDeixaODialogoTerminar) {
     abrir_sistema("<!doctype html><meta charset=\"utf-8\"><title>Sistema</title>");
     iniciar("salvar", "torvelina.salvar_arquivo('aberto.bin', 'YWJj')");
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialogos == 1; }, 20000));
-    EXPECT_EQ(chamar(QString("(function () { var original = String.prototype.slice, n = 0;"
-                             "  String.prototype.slice = function () {"
-                             "    if (this.length > %1 && ++n === 3) throw new Error('parou');"
-                             "    return original.apply(this, arguments); };"
-                             "  return torvelina.salvar_arquivo('x.bin', 'A'.repeat(4 * %1)); })()")
-                         .arg(Api::PEDACO)),
-              erro("parou"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return api->bytes_em_espera() >= 2 * Api::PEDACO; }, 20000));
+    ASSERT_NO_FATAL_FAILURE(deixar_envio_inacabado());
 
     bool terminou = false;
     QObject::connect(pagina, &QWebEnginePage::renderProcessTerminated, [&] { terminou = true; });
