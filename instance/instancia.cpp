@@ -158,26 +158,40 @@ QString canal_da_pasta(const QString& pasta) {
     return nome_do_canal(QString::fromLatin1(resumo.toHex().left(24)));
 }
 
-std::unique_ptr<QLockFile> travar_pasta(const QString& pasta) {
+namespace {
+
+// The data folder `pasta`, created, and its lock, not yet taken. Held for a whole run, however
+// long: only a dead holder makes it stale, never its age.
+std::unique_ptr<QLockFile> trava_da_pasta(const QString& pasta) {
     if (!QDir().mkpath(pasta))
         throw std::runtime_error("não foi possível criar a pasta de dados " + pasta.toStdString());
     auto trava = std::make_unique<QLockFile>(arquivo_trava(pasta));
     trava->setStaleLockTime(0);
+    return trava;
+}
+
+// Takes `trava` now: true when taken (a lock left by a run that ended without releasing it is
+// taken over), false when a live run holds it.
+bool tomar(QLockFile& trava) {
     for (;;) {
-        if (trava->tryLock(0)) return trava;
-        if (trava->error() != QLockFile::LockFailedError)
-            throw std::runtime_error("não foi possível gravar " + trava->fileName().toStdString());
-        if (!descartar_trava_ilegivel(*trava)) return nullptr;
+        if (trava.tryLock(0)) return true;
+        if (trava.error() != QLockFile::LockFailedError)
+            throw std::runtime_error("não foi possível gravar " + trava.fileName().toStdString());
+        if (!descartar_trava_ilegivel(trava)) return false;
     }
+}
+
+}  // namespace
+
+std::unique_ptr<QLockFile> travar_pasta(const QString& pasta) {
+    auto trava = trava_da_pasta(pasta);
+    if (!tomar(*trava)) return nullptr;
+    return trava;
 }
 
 std::unique_ptr<InstanciaUnica> assumir_ou_entregar(const QString& pasta,
                                                     std::chrono::milliseconds espera) {
-    if (!QDir().mkpath(pasta))
-        throw std::runtime_error("não foi possível criar a pasta de dados " + pasta.toStdString());
-    auto trava = std::make_unique<QLockFile>(arquivo_trava(pasta));
-    // Held for a whole run, however long: only a dead holder makes it stale, never its age.
-    trava->setStaleLockTime(0);
+    auto trava = trava_da_pasta(pasta);
     QString nome, falha_nome;
     try {
         nome = canal_da_pasta(pasta);
@@ -187,10 +201,7 @@ std::unique_ptr<InstanciaUnica> assumir_ou_entregar(const QString& pasta,
 
     const QDeadlineTimer prazo(espera);
     for (;;) {
-        if (trava->tryLock(0)) return std::make_unique<Titular>(std::move(trava), nome, falha_nome);
-        if (trava->error() != QLockFile::LockFailedError)
-            throw std::runtime_error("não foi possível gravar " + trava->fileName().toStdString());
-        if (descartar_trava_ilegivel(*trava)) continue;
+        if (tomar(*trava)) return std::make_unique<Titular>(std::move(trava), nome, falha_nome);
         qint64 pid = 0;
         if (trava->getLockInfo(&pid, nullptr, nullptr)) ceder_primeiro_plano(pid);
         // Not listening yet (starting), or closing: try again until the holder answers or ends.
