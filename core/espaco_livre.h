@@ -15,4 +15,9 @@ qint64 espaco_livre(const QString& caminho);
 // counts as enough, so a system that gives no figure never blocks a write. Any thread.
 bool sobraria_espaco(const QString& caminho, qint64 a_gravar, qint64 margem);
 
+// The megabytes (1024 × 1024 bytes, rounded up) that writing `a_gravar` bytes with `margem` left
+// free needs, as messages show it; a sum beyond what a 64-bit count holds gives the largest one.
+// Never fails; any thread.
+qint64 mb_necessarios(qint64 a_gravar, qint64 margem);
+
 }  // namespace torvelina
