@@ -11,6 +11,7 @@
 #include "bridge/base64.h"
 #include "bridge/indice.h"
 #include "core/arquivo_inteiro.h"
+#include "core/contagem_recente.h"
 #include "core/encerramento.h"
 #include "core/identidade.h"
 #include "core/na_interface.h"
@@ -131,8 +132,33 @@ void Api::abrir_link(const QJsonValue& url) {
         return;
     const QUrl endereco(texto);
     if (!endereco.isValid()) return;
+
+    // Waits for a question under way: the answer decides for this call too.
+    std::lock_guard trava(trava_links_);
+    if (links_da_carga_anterior_.exchange(false)) {
+        links_abertos_.clear();
+        links_recusados_ = false;
+    }
+    if (links_recusados_) return;
+    const auto agora = std::chrono::steady_clock::now();
+    if (contar_no_intervalo(links_abertos_, agora, INTERVALO_LINKS) > LINKS_SEGUIDOS) {
+        const bool sim = janela_.confirmar(
+            APP_NOME, QString("A página do sistema já abriu %1 endereços fora do programa em "
+                              "poucos segundos e quer abrir mais um:\n\n%2\n\nPermitir?")
+                          .arg(LINKS_SEGUIDOS)
+                          .arg(endereco.toDisplayString().left(300)));
+        if (!sim) {
+            links_recusados_ = true;
+            return;
+        }
+        links_abertos_ = {agora};
+    }
     // Handed to the system's handler as an address, never through a shell.
     na_interface([endereco] { QDesktopServices::openUrl(endereco); });
+}
+
+void Api::nova_carga() {
+    links_da_carga_anterior_ = true;
 }
 
 QJsonObject Api::versao() {

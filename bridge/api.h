@@ -8,9 +8,12 @@
 #include <QStringList>
 #include <QThreadPool>
 #include <QVariant>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "core/janela.h"
 
@@ -37,7 +40,10 @@ class Api : public QObject {
     QByteArray ler_planilha(const QJsonValue& indice);
     // Brings the window to the front for 1.5 s; never fails.
     void chamar_atencao();
-    // Opens web and mail addresses in the system's handler; ignores any other address.
+    // Opens web and mail addresses in the system's handler; ignores any other address. Once
+    // LINKS_SEGUIDOS addresses were opened within INTERVALO_LINKS, the user is asked, titled
+    // "Torvelina", before the next one opens; after a no, none opens until the program loads
+    // the page again (nova_carga).
     void abrir_link(const QJsonValue& url);
     // {"app": the effective version, "programa": the program's version}.
     QJsonObject versao();
@@ -45,6 +51,12 @@ class Api : public QObject {
     // Texts longer than this cross the web channel in pieces of this many characters: the
     // channel's JSON handling of one huge message costs several times its size in memory.
     static constexpr qsizetype PEDACO = 512 * 1024;
+    static constexpr std::size_t LINKS_SEGUIDOS = 5;
+    static constexpr std::chrono::seconds INTERVALO_LINKS{10};
+
+    // The program has loaded the page again: what the user decided for the page that was there
+    // goes. Any thread.
+    void nova_carga();
 
     // The page's side of the channel. `chamar` runs `operacao` with `argumentos` on a worker
     // thread when `segredo` passes the guard; the outcome arrives through `resposta`, a long
@@ -86,6 +98,11 @@ class Api : public QObject {
     Janela janela_;
     std::function<bool(const QString&)> guarda_;
     std::mutex trava_planilhas_;
+    // The addresses opened lately, and whether the user refused more; one question at a time.
+    std::mutex trava_links_;
+    std::vector<std::chrono::steady_clock::time_point> links_abertos_;
+    bool links_recusados_ = false;
+    std::atomic<bool> links_da_carga_anterior_{false};
     // The files of the last non-empty answer of the open dialog. Named as the product's own
     // documents name it, hence its odd form beside the other members.
     QStringList _planilhas;

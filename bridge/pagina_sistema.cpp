@@ -2,9 +2,19 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QWebEngineFileSystemAccessRequest>
+#include <QWebEngineFullScreenRequest>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
+#include <QWebEngineQuotaRequest>
+#include <QWebEngineRegisterProtocolHandlerRequest>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
 #include <stdexcept>
+#include <vector>
+
+#include "bridge/ativacao_usuario.h"
 
 namespace torvelina {
 
@@ -15,58 +25,137 @@ bool externo(const QUrl& url) {
     return esquema == "https" || esquema == "http" || esquema == "mailto";
 }
 
-// Qt makes us subclass the page to decide on navigations and new windows.
+// The web platform's pickers would let the page write over any file the user points at; the
+// page saves through the bridge and reads through <input type=file>. In every frame, before any
+// of the page's scripts.
+constexpr char SEM_SELETORES[] = R"JS(
+(function () {
+    "use strict";
+    var recusar = function () {
+        return Promise.reject(new DOMException(
+            "O Torvelina não permite escolher arquivos por esta função.", "SecurityError"));
+    };
+    ["showOpenFilePicker", "showSaveFilePicker", "showDirectoryPicker"].forEach(function (nome) {
+        Object.defineProperty(window, nome,
+            { value: recusar, writable: false, configurable: false, enumerable: false });
+    });
+})();
+)JS";
+
+// Qt makes us subclass the page to decide on navigations, new windows and the page's dialogs.
 class PaginaSistema : public QWebEnginePage {
   public:
     PaginaSistema(QWebEngineProfile* perfil, const QUrl& endereco)
         : QWebEnginePage(perfil), endereco_(endereco) {
-        // Pop-ups never open inside the program; web and mail ones go to the system's handler.
+        // A file: page reads no other local file and no folder's listing, as in a browser.
+        settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+
+        QWebEngineScript seletores;
+        seletores.setName("torvelina-sem-seletores");
+        seletores.setSourceCode(QString::fromUtf8(SEM_SELETORES));
+        seletores.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        seletores.setWorldId(QWebEngineScript::MainWorld);
+        seletores.setRunsOnSubFrames(true);
+        scripts().insert(seletores);
+
+        // Pop-ups never open inside the program; web and mail ones go out only after a click.
         connect(this, &QWebEnginePage::newWindowRequested, this,
-                [](QWebEngineNewWindowRequest& pedido) {
-                    if (externo(pedido.requestedUrl()))
-                        QDesktopServices::openUrl(pedido.requestedUrl());
+                [this](QWebEngineNewWindowRequest& pedido) {
+                    if (pedido.isUserInitiated()) sair_com_clique(pedido.requestedUrl());
                 });
+
+        // Every permission is refused at once: a promise left pending would stop the page.
+        connect(this, &QWebEnginePage::featurePermissionRequested, this,
+                [this](const QUrl& origem, Feature recurso) {
+                    setFeaturePermission(origem, recurso, PermissionDeniedByUser);
+                });
+        connect(this, &QWebEnginePage::fullScreenRequested, this,
+                [](QWebEngineFullScreenRequest pedido) { pedido.reject(); });
+        connect(this, &QWebEnginePage::fileSystemAccessRequested, this,
+                [](QWebEngineFileSystemAccessRequest pedido) { pedido.reject(); });
+        connect(this, &QWebEnginePage::registerProtocolHandlerRequested, this,
+                [](QWebEngineRegisterProtocolHandlerRequest pedido) { pedido.reject(); });
+        connect(this, &QWebEnginePage::quotaRequested, this,
+                [](QWebEngineQuotaRequest pedido) { pedido.reject(); });
     }
+
+    DialogosPagina dialogos_;
+    AtivacaoUsuario ativacao_;
+    std::vector<std::function<void()>> ao_carregar_;
 
   protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType tipo, bool principal) override {
-        if (!principal || mesmo_documento(url, endereco_)) return true;
-        if (tipo == NavigationTypeLinkClicked && externo(url)) QDesktopServices::openUrl(url);
+        if (!principal) return true;
+        if (mesmo_documento(url, endereco_)) {
+            // The program's own loads (load()) arrive as typed addresses; the page's never do.
+            if (tipo == NavigationTypeTyped) {
+                const auto copia = ao_carregar_;
+                for (const auto& f : copia) f();
+            }
+            return true;
+        }
+        sair_com_clique(url);
         return false;
     }
 
     QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
 
+    // The page may be torn down while a dialog is open (the end of the session): nothing of it is
+    // touched once the dialog has returned, so each operation is copied before it runs.
+
     // The engine's own dialogs carry the page's address in their title and English buttons.
     void javaScriptAlert(const QUrl&, const QString& mensagem) override {
-        if (dialogos_.alerta) dialogos_.alerta(mensagem);
+        const auto alerta = dialogos_.alerta;
+        if (alerta) alerta(mensagem);
     }
 
     bool javaScriptConfirm(const QUrl&, const QString& mensagem) override {
-        if (!dialogos_.confirmar) return false;
         // The leave-page question reaches us as a confirm with the engine's English text.
-        if (mensagem == QCoreApplication::translate("QWebEnginePage", PERGUNTA_ORIGINAL))
-            return dialogos_.confirmar(QString::fromUtf8(PERGUNTA_SAIR_DA_PAGINA));
-        return dialogos_.confirmar(mensagem);
+        if (mensagem == QCoreApplication::translate("QWebEnginePage", PERGUNTA_ORIGINAL)) {
+            const auto sair = dialogos_.sair_da_pagina;
+            return sair ? sair() : true;
+        }
+        const auto confirmar = dialogos_.confirmar;
+        return confirmar ? confirmar(mensagem) : false;
     }
 
     bool javaScriptPrompt(const QUrl&, const QString& mensagem, const QString& padrao,
                           QString* resultado) override {
-        if (!dialogos_.pedir_texto) return false;
-        const std::optional<QString> resposta = dialogos_.pedir_texto(mensagem, padrao);
+        const auto pedir_texto = dialogos_.pedir_texto;
+        if (!pedir_texto) return false;
+        const std::optional<QString> resposta = pedir_texto(mensagem, padrao);
         if (!resposta) return false;
         *resultado = *resposta;
         return true;
     }
 
-  public:
-    DialogosPagina dialogos_;
+    QStringList chooseFiles(FileSelectionMode modo, const QStringList&,
+                            const QStringList& tipos) override {
+        // Only the web platform's save picker asks for a file to save: refused before any dialog,
+        // so no file is ever created or emptied through it.
+        const auto escolher = dialogos_.escolher_arquivos;
+        if (modo == FileSelectSave || !escolher) return {};
+        return escolher(modo == FileSelectOpenMultiple, modo == FileSelectUploadFolder, tipos);
+    }
 
   private:
     static constexpr char PERGUNTA_ORIGINAL[] =
         "Are you sure you want to leave this page? Changes that you made may not be saved.";
+
+    // Web and mail addresses leave the program only right after the user's own click.
+    void sair_com_clique(const QUrl& url) {
+        if (!externo(url) || !ativacao_.consumir(AtivacaoUsuario::Relogio::now())) return;
+        QDesktopServices::openUrl(url);
+    }
+
     QUrl endereco_;
 };
+
+PaginaSistema& propria(QWebEnginePage& pagina) {
+    auto* p = dynamic_cast<PaginaSistema*>(&pagina);
+    if (!p) throw std::invalid_argument("a página não é a página do sistema");
+    return *p;
+}
 
 }  // namespace
 
@@ -80,9 +169,22 @@ QWebEnginePage* criar_pagina_sistema(QWebEngineProfile* perfil, const QUrl& ende
 }
 
 void definir_dialogos(QWebEnginePage& pagina, DialogosPagina dialogos) {
-    auto* propria = dynamic_cast<PaginaSistema*>(&pagina);
-    if (!propria) throw std::invalid_argument("a página não é a página do sistema");
-    propria->dialogos_ = std::move(dialogos);
+    propria(pagina).dialogos_ = std::move(dialogos);
+}
+
+void registrar_ativacao(QWebEnginePage& pagina) {
+    propria(pagina).ativacao_.registrar(AtivacaoUsuario::Relogio::now());
+}
+
+bool consumir_ativacao(QWebEnginePage& pagina) {
+    return propria(pagina).ativacao_.consumir(AtivacaoUsuario::Relogio::now());
+}
+
+bool ao_carregar_pelo_programa(QWebEnginePage& pagina, std::function<void()> f) {
+    auto* p = dynamic_cast<PaginaSistema*>(&pagina);
+    if (!p) return false;
+    p->ao_carregar_.push_back(std::move(f));
+    return true;
 }
 
 }  // namespace torvelina

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QUrl>
+#include <functional>
 
 #include "bridge/dialogos_pagina.h"
 
@@ -9,14 +10,33 @@ class QWebEnginePage;
 
 namespace torvelina {
 
-// The page for the system page: its main frame never leaves `endereco` (web and mail links the
-// user clicks open outside the program; any other navigation is refused).
+// The page for the system page, which may show hostile text: it reaches nothing on the computer
+// that a browser would not let it reach. Its main frame never leaves `endereco`; web and mail
+// addresses it opens (links, new windows, navigations, forms) go to the system's handler only
+// right after a click or key press in the page, one address per click, and are dropped
+// otherwise. It reads no local file but itself (a `file:` page is what it is in a browser); the
+// web platform's file system pickers reject at once without a dialog; every permission it asks
+// for (location, notifications, camera, microphone, screen, pointer lock, full screen…) is
+// refused at once. GUI thread.
 QWebEnginePage* criar_pagina_sistema(QWebEngineProfile* perfil, const QUrl& endereco);
 
 // The page's own dialogs are shown through `dialogos` from now on; until then, and for any
-// operation left empty, an alert is dismissed and a question answered no. Raises
-// std::invalid_argument when `pagina` was not made by criar_pagina_sistema. GUI thread.
+// operation left empty, an alert is dismissed, a question answered no, the page left when asked
+// and no file chosen. Raises std::invalid_argument when `pagina` was not made by
+// criar_pagina_sistema (as do the functions below). GUI thread.
 void definir_dialogos(QWebEnginePage& pagina, DialogosPagina dialogos);
+
+// A click or a key press of the user's in the page, now (see AtivacaoUsuario). GUI thread.
+void registrar_ativacao(QWebEnginePage& pagina);
+// Spends the user's last click, when it is recent and not spent yet: whether there was one.
+// GUI thread.
+bool consumir_ativacao(QWebEnginePage& pagina);
+
+// `f` runs each time the program itself loads the page (at start, after a crash, after an
+// update), not when the page reloads or navigates by itself: what the user decided for a page
+// lasts until then, so a page that reloads itself in a loop cannot undo it. False, and nothing
+// registered, when `pagina` was not made by criar_pagina_sistema (it never raises). GUI thread.
+bool ao_carregar_pelo_programa(QWebEnginePage& pagina, std::function<void()> f);
 
 // Whether `url` is the document at `endereco`, whatever query or fragment it carries (the updater
 // reloads the page with one). Any thread.

@@ -331,8 +331,10 @@ TEST_F(PonteWeb, FecharNaoEsperaAsChamadasEmCurso) {
 }
 
 TEST_F(PonteWeb, QuadroDentroDaPaginaNaoUsaAPonte) {
-    escrever(pasta_app("quadro.html"), QUADRO);
-    abrir_sistema(PAGINA + "<iframe src=\"quadro.html\"></iframe>");
+    // Written inside the page: a file the page would load beside it is another local file, which
+    // the page may not load.
+    abrir_sistema(PAGINA + "<iframe srcdoc=\"" + QByteArray(QUADRO).replace('"', "&quot;") +
+                  "\"></iframe>");
     ASSERT_TRUE(QTest::qWaitFor([&] { return js("window.mensagens.length").toInt() > 0; }, 20000));
     const QJsonObject relato = js("window.mensagens[0]").toObject();
     if (relato["transporte"].toBool()) {
@@ -357,6 +359,11 @@ TEST_F(PonteWeb, APaginaNaoSaiDoSeuEndereco) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(vista.get()));
     abrir_sistema();
     QTest::qWait(500);  // the first frame is on screen
+    // Sent out by the page's script alone, before any click.
+    js("void window.open('https://exemplo.invalid/popup')");
+    js("void window.open('outro.html')");
+    js("void (location.href = 'https://exemplo.invalid/script')");
+    QTest::qWait(500);
     // Clicked by the mouse, as the user would.
     for (const char* link : {"web", "correio", "outro", "arquivo"}) {
         const QJsonArray centro =
@@ -369,21 +376,17 @@ TEST_F(PonteWeb, APaginaNaoSaiDoSeuEndereco) {
         QWidget* alvo = vista->focusProxy();
         QTest::mouseMove(alvo, ponto);
         QTest::qWait(100);
+        // The click, as the program's window reports it to the page.
+        registrar_ativacao(*pagina);
         QTest::mousePress(alvo, Qt::LeftButton, {}, ponto);
         QTest::mouseRelease(alvo, Qt::LeftButton, {}, ponto, 50);
         QTest::qWait(300);
     }
-    js("void window.open('https://exemplo.invalid/popup')");
-    js("void window.open('outro.html')");
-    js("void (location.href = 'https://exemplo.invalid/script')");
-    QTest::qWait(500);
     EXPECT_EQ(pagina->url(), endereco);
     EXPECT_EQ(js("document.title"), "Sistema");
-    // A web address the page's script goes to opens outside as well.
-    EXPECT_EQ(abertos.urls,
-              QList<QUrl>(
-                  {QUrl("https://exemplo.invalid/ajuda"), QUrl("mailto:suporte@exemplo.invalid"),
-                   QUrl("https://exemplo.invalid/popup"), QUrl("https://exemplo.invalid/script")}));
+    // Web and mail links clicked open outside; what the page's script sends out alone does not.
+    EXPECT_EQ(abertos.urls, QList<QUrl>({QUrl("https://exemplo.invalid/ajuda"),
+                                         QUrl("mailto:suporte@exemplo.invalid")}));
 
     // Downloads the page starts itself are no navigation: they still reach the engine.
     QStringList baixados;
