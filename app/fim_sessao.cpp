@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <chrono>
 
+#include "app/dialogos_em_curso.h"
+
 namespace torvelina {
 
 namespace {
@@ -22,12 +24,26 @@ FimDeSessao::FimDeSessao(std::function<void()> desmontar) {
     ligacao_ = QObject::connect(
         qGuiApp, &QGuiApplication::commitDataRequest, qGuiApp,
         [desmontar = std::move(desmontar)](QSessionManager&) {
-            desmontar();
-            QEventLoop espera;
-            QTimer::singleShot(ASSENTAR, &espera, &QEventLoop::quit);
-            espera.exec(QEventLoop::ExcludeUserInputEvents);
-            // Also when the shutdown is then cancelled: the window is gone, so the program ends.
-            QCoreApplication::quit();
+            const auto terminar = [desmontar] {
+                desmontar();
+                QEventLoop espera;
+                QTimer::singleShot(ASSENTAR, &espera, &QEventLoop::quit);
+                espera.exec(QEventLoop::ExcludeUserInputEvents);
+                // Also when the shutdown is then cancelled: the window is gone, so the program
+                // ends.
+                QCoreApplication::quit();
+            };
+            // The engine waits inside a call of its own for a dialog's answer: the page cannot
+            // go from under it (the engine would crash, and nothing would be written). The
+            // dialogs are cancelled, and the teardown follows as soon as that call has returned.
+            if (dialogo_aberto_pelo_motor()) {
+                fechar_em_ordem(terminar);
+                return;
+            }
+            // No dialog may open during the teardown; it quits by itself once the engine has had
+            // its moment.
+            fechar_em_ordem([] {});
+            terminar();
         },
         Qt::DirectConnection);
 }

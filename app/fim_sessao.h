@@ -12,10 +12,12 @@ namespace torvelina {
 // the page stored only in that teardown. Qt surfaces both as commitDataRequest.
 class FimDeSessao {
   public:
-    // While this lives, the end of the session runs `desmontar` on the GUI thread before the
-    // program answers the system, then quits the event loop. `desmontar` must be safe to run
-    // twice (it runs again when the loop returns). Create and destroy on the GUI thread, after
-    // the QApplication exists.
+    // While this lives, the end of the session cancels the open dialogs and runs `desmontar` on
+    // the GUI thread before the program answers the system, then quits the event loop; when the
+    // engine itself waits for one of those dialogs (a dialog of the page's), the teardown runs
+    // instead as soon as the engine's call has returned, right after the answer. `desmontar`
+    // must be safe to run twice (it runs again when the loop returns). Create and destroy on the
+    // GUI thread, after the QApplication exists.
     explicit FimDeSessao(std::function<void()> desmontar);
     ~FimDeSessao();
     FimDeSessao(const FimDeSessao&) = delete;

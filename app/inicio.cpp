@@ -6,7 +6,6 @@
 #include <QProcess>
 #include <QTimer>
 #include <QUrl>
-#include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
@@ -18,6 +17,8 @@
 
 #include "app/aviso_disco.h"
 #include "app/copias_programa.h"
+#include "app/dialogos_em_curso.h"
+#include "app/downloads_pagina.h"
 #include "app/fim_sessao.h"
 #include "app/idioma.h"
 #include "app/instalacao_pagina.h"
@@ -47,13 +48,6 @@ std::unique_ptr<QWebEngineProfile> criar_perfil() {
     return perfil;
 }
 
-// Downloads the page starts go to the user's downloads folder. The engine already picks a name
-// there that replaces no existing file ("nome (1).ext"); any failure is the engine's, silent.
-void permitir_downloads(QWebEngineProfile& perfil) {
-    QObject::connect(&perfil, &QWebEngineProfile::downloadRequested,
-                     [](QWebEngineDownloadRequest* pedido) { pedido->accept(); });
-}
-
 // Ends the background thread when `iniciar` leaves, normally or by an exception: every wait in
 // it watches the closing signal, so the join is prompt.
 struct Fio {
@@ -69,6 +63,7 @@ struct Fio {
 // start again once this run has released the data folder.
 void executar_janela(const Ganchos& ganchos, bool& reabrir) {
     falar_portugues();
+    reiniciar_fechamento_em_ordem();
     // One program per data folder, held until the engine below is gone: a second start only
     // brings the running program's window back.
     const std::unique_ptr<InstanciaUnica> instancia = assumir_ou_entregar(pastas().PASTA);
@@ -85,11 +80,11 @@ void executar_janela(const Ganchos& ganchos, bool& reabrir) {
     // the Api goes (it waits for its calls), then the view and the page, and the profile last.
     // The engine writes out what the page stored only when the page goes before its profile.
     std::unique_ptr<QWebEngineProfile> perfil = criar_perfil();
-    permitir_downloads(*perfil);
     std::unique_ptr<QWebEnginePage> pagina(criar_pagina_sistema(perfil.get(), endereco));
     auto vista = std::make_unique<QWebEngineView>();
     vista->setPage(pagina.get());
     preparar_vista(*vista);
+    controlar_downloads(*perfil, *vista);
     reabrir_depois_de_falhas(*vista, endereco, ganchos.tentar_de_novo);
     avisar_se_disco_quase_cheio(*vista, pastas().PASTA);
     const Janela janela = criar_janela(vista.get());

@@ -17,7 +17,9 @@
 #include <memory>
 #include <stdexcept>
 
+#include "app/dialogos_em_curso.h"
 #include "app/janela_progresso.h"
+#include "app/pastas_dialogos.h"
 #include "core/na_interface.h"
 
 namespace torvelina {
@@ -54,14 +56,6 @@ class LembraMaximizada : public QObject {
     }
 };
 
-// Where the file dialogs open: the user's documents, or the home folder when there is no such
-// folder (the dialog would otherwise open in the program's working folder).
-QString pasta_inicial() {
-    const QString documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (!documentos.isEmpty() && QFileInfo(documentos).isDir()) return documentos;
-    return QDir::homePath();
-}
-
 }  // namespace
 
 QString filtros_para_qt(const QStringList& filtros) {
@@ -90,34 +84,37 @@ Janela criar_janela(QWebEngineView* vista_inicial) {
 
     j.dialogo_salvar = [vista](const QString& nome) {
         return na_interface([vista, nome] {
+            NoHeap<QFileDialog> d(&viva(vista), QStringLiteral("Salvar como"), pasta_documentos());
+            d->setAcceptMode(QFileDialog::AcceptSave);
             // The program asks its own question before replacing a file of another name.
-            return QFileDialog::getSaveFileName(&viva(vista), QStringLiteral("Salvar como"),
-                                                QDir(pasta_inicial()).filePath(nome), QString(),
-                                                nullptr, QFileDialog::DontConfirmOverwrite);
+            d->setOption(QFileDialog::DontConfirmOverwrite);
+            d->selectFile(nome);
+            if (executar_dialogo(d.get()) != QDialog::Accepted || !d) return QString();
+            return d->selectedFiles().value(0);
         });
     };
 
     j.dialogo_abrir = [vista](const QStringList& filtros) {
         return na_interface([vista, filtros] {
-            return QFileDialog::getOpenFileNames(&viva(vista), QStringLiteral("Abrir"),
-                                                 pasta_inicial(), filtros_para_qt(filtros));
+            NoHeap<QFileDialog> d(&viva(vista), QStringLiteral("Abrir"), pasta_documentos(),
+                                  filtros_para_qt(filtros));
+            d->setFileMode(QFileDialog::ExistingFiles);
+            if (executar_dialogo(d.get()) != QDialog::Accepted || !d) return QStringList();
+            return d->selectedFiles();
         });
     };
 
     j.confirmar = [vista](const QString& titulo, const QString& mensagem) {
         return na_interface([vista, titulo, mensagem] {
-            // On the heap: the end of the session may tear the window down, and its children
-            // with it, while the question is open.
-            const QPointer<QMessageBox> caixa =
-                new QMessageBox(QMessageBox::Question, titulo, mensagem,
-                                QMessageBox::Yes | QMessageBox::No, &viva(vista));
+            NoHeap<QMessageBox> caixa(QMessageBox::Question, titulo, mensagem,
+                                      QMessageBox::Yes | QMessageBox::No, &viva(vista));
+            // The message may carry outside text (a version, release notes, a file name).
+            caixa->setTextFormat(Qt::PlainText);
             caixa->setDefaultButton(QMessageBox::No);
             // Qt's own button texts are English unless a translation is installed.
             caixa->button(QMessageBox::Yes)->setText(QStringLiteral("Sim"));
             caixa->button(QMessageBox::No)->setText(QStringLiteral("Não"));
-            const bool sim = caixa->exec() == QMessageBox::Yes && caixa;
-            delete caixa;
-            return sim;
+            return executar_dialogo(caixa.get()) == QMessageBox::Yes;
         });
     };
 
@@ -150,13 +147,7 @@ Janela criar_janela(QWebEngineView* vista_inicial) {
         na_interface([vista, script] { viva(vista).page()->runJavaScript(script); });
     };
 
-    j.destruir = [vista] {
-        na_interface([vista] {
-            if (vista) vista->close();
-            // Closing the last window ends the loop; quitting as well makes sure of it.
-            QCoreApplication::quit();
-        });
-    };
+    j.destruir = [vista] { na_interface([vista] { fechar_janela_em_ordem(vista); }); };
 
     // The progress window of the moment; read and written on the GUI thread only.
     const auto progresso = std::make_shared<QPointer<JanelaProgresso>>();

@@ -9,6 +9,8 @@
 #include <QWebEngineView>
 #include <memory>
 
+#include "app/dialogos_em_curso.h"
+#include "core/contagem_recente.h"
 #include "core/encerramento.h"
 #include "core/identidade.h"
 #include "core/script_toast.h"
@@ -33,26 +35,24 @@ struct Falhas {
 
 DepoisDaFalha registrar_falha(std::vector<std::chrono::steady_clock::time_point>& historico,
                               std::chrono::steady_clock::time_point agora) {
-    std::erase_if(historico, [&](auto t) { return agora - t >= JANELA_FALHAS; });
-    historico.push_back(agora);
-    if (historico.size() < FALHAS_ATE_PERGUNTAR) return DepoisDaFalha::Reabrir;
+    if (contar_no_intervalo(historico, agora, JANELA_FALHAS) < FALHAS_ATE_PERGUNTAR)
+        return DepoisDaFalha::Reabrir;
     historico.clear();
     return DepoisDaFalha::Perguntar;
 }
 
 bool perguntar_se_tenta_de_novo(QWidget* janela) {
-    QMessageBox caixa(
+    NoHeap<QMessageBox> caixa(
         QMessageBox::Warning, QString::fromUtf8(APP_NOME),
         QStringLiteral("A página do sistema parou de funcionar várias vezes seguidas."),
         QMessageBox::NoButton, janela);
     QPushButton* tentar =
-        caixa.addButton(QStringLiteral("Tentar de novo"), QMessageBox::AcceptRole);
-    QPushButton* fechar = caixa.addButton(QStringLiteral("Fechar o ") + QString::fromUtf8(APP_NOME),
-                                          QMessageBox::RejectRole);
-    caixa.setDefaultButton(tentar);
-    caixa.setEscapeButton(fechar);
-    caixa.exec();
-    return caixa.clickedButton() == tentar;
+        caixa->addButton(QStringLiteral("Tentar de novo"), QMessageBox::AcceptRole);
+    QPushButton* fechar = caixa->addButton(
+        QStringLiteral("Fechar o ") + QString::fromUtf8(APP_NOME), QMessageBox::RejectRole);
+    caixa->setDefaultButton(tentar);
+    caixa->setEscapeButton(fechar);
+    return executar_dialogo(caixa.get()) && caixa && caixa->clickedButton() == tentar;
 }
 
 void reabrir_depois_de_falhas(QWebEngineView& vista, const QUrl& endereco,
@@ -87,10 +87,8 @@ void reabrir_depois_de_falhas(QWebEngineView& vista, const QUrl& endereco,
                              if (!v) return;
                              if (tentar_de_novo()) {
                                  carregar();
-                             } else if (v) {
-                                 v->close();
-                                 // As the window's own closing: the last window ends the loop.
-                                 QCoreApplication::quit();
+                             } else if (v && !fechando_em_ordem()) {
+                                 fechar_janela_em_ordem(v);
                              }
                          });
                      });

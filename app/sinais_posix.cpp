@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 
+#include "app/dialogos_em_curso.h"
 #include "app/sinais.h"
 
 namespace torvelina {
@@ -37,7 +38,7 @@ void encerrar_nos_sinais() {
         char lidos[16];
         while (::read(par[1], lidos, sizeof lidos) > 0) {
         }
-        QCoreApplication::quit();
+        fechar_em_ordem(&QCoreApplication::quit);
     });
 
     struct sigaction acao {};

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include "app/dialogos_em_curso.h"
 #include "app/sinais.h"
 
 namespace torvelina {
@@ -13,7 +14,8 @@ namespace {
 BOOL WINAPI ao_controle(DWORD evento) {
     if (evento != CTRL_C_EVENT && evento != CTRL_BREAK_EVENT) return FALSE;
     if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [] { fechar_em_ordem(&QCoreApplication::quit); }, Qt::QueuedConnection);
     return TRUE;
 }
 

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -41,11 +42,19 @@ int vistas_existentes() {
     return n;
 }
 
+QWidget* dialogo_aberto() {
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    QWidget* achado = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QDialog*>(w) && w->isVisible()) achado = w;
+    return achado;
+}
+
 Aviso aceitar_aviso(const std::function<void()>& acao) {
     Aviso aviso;
     QTimer vigia;
     QObject::connect(&vigia, &QTimer::timeout, [&] {
-        auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        auto* caixa = qobject_cast<QMessageBox*>(dialogo_aberto());
         if (!caixa) return;
         aviso.titulo = caixa->windowTitle();
         aviso.texto = caixa->text();

@@ -23,6 +23,11 @@ bool processar_ate(const std::function<bool()>& condicao, int limite_ms);
 // The web views that exist now, shown or not.
 int vistas_existentes();
 
+// The dialog the user would answer now: the modal one, else the newest visible dialog window
+// (the page's own dialogs leave the window's close button working, so they are not modal);
+// null when there is none. GUI thread.
+QWidget* dialogo_aberto();
+
 // A message box shown while `acao` runs, accepted as a person would: its title and text, and
 // how many web views existed while it was shown (-1 when no box was shown).
 struct Aviso {

@@ -101,16 +101,16 @@ class VistaPrograma : public testing::Test {
     }
 };
 
-// Each modal dialog that opens is given to `responder` once, until `pronto` holds.
+// Each dialog that opens is given to `responder` once, until `pronto` holds.
 void responder_dialogos(const std::function<void(QWidget*)>& responder,
                         const std::function<bool()>& pronto) {
     QWidget* respondido = nullptr;
     QTimer vigia;
     QObject::connect(&vigia, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal != respondido) {
-            respondido = modal;
-            responder(modal);
+        QWidget* aberto = teste::dialogo_aberto();
+        if (aberto && aberto != respondido) {
+            respondido = aberto;
+            responder(aberto);
         }
     });
     vigia.start(20);
@@ -287,10 +287,12 @@ struct Visto {
     Qt::TextFormat formato = Qt::AutoText;
 };
 
+// The page's dialogs are over the window, which takes no input meanwhile, but they are not
+// modal: the window's close button must keep working.
 Visto ver_e_responder(QWidget* w, QWidget* janela, bool aceitar, const QString& digitar = {}) {
     Visto v;
     v.titulo = w->windowTitle();
-    v.sobre_a_janela = w->parentWidget() == janela && w->isModal();
+    v.sobre_a_janela = w->parentWidget() == janela && !w->isModal();
     for (QPushButton* b : w->findChildren<QPushButton*>())
         if (b->isVisible()) v.botoes << b->text().remove('&');
     v.botoes.sort();

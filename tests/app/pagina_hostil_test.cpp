@@ -1,0 +1,933 @@
+// A page that shows one hostile text runs script with all that the engine grants it. With the
+// real program and engine, pages of our own try each way out to the computer: files written
+// outside Downloads, local files read, addresses handed to the system without a click, dialogs
+// that trap the user, the file system pickers, permission requests left hanging. And the page's
+// legitimate paths keep working.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+#include <csignal>
+#include <functional>
+
+#include "app/dialogos_janela.h"
+#include "app/downloads_pagina.h"
+#include "app/inicio.h"
+#include "app/janela_apoio.h"
+#include "app/reabertura_pagina.h"
+#include "app/sinais.h"
+#include "core/encerramento.h"
+#include "core/identidade.h"
+#include "core/pastas.h"
+#include "disco_pequeno.h"
+
+namespace torvelina {
+namespace {
+
+using teste::escrever;
+using teste::ler;
+
+// Every page here keeps the notices the program gives it in `avisos`.
+const QByteArray CABECALHO =
+    "<!doctype html><meta charset=utf-8><title>sistema</title><body><p>Versão 1.4.2</p>"
+    "<script>window.avisos = []; function toast(t) { avisos.push(t); }"
+    "function baixar(nome, conteudo) {"
+    "  const a = document.createElement('a');"
+    "  a.href = URL.createObjectURL(new Blob([conteudo]));"
+    "  a.download = nome; document.body.appendChild(a); a.click(); a.remove(); }"
+    // The engine takes ten downloads at a time from one task: more, one after the other.
+    "function baixar_varios(nomes, conteudo) {"
+    "  nomes.forEach((n, i) => setTimeout(() => baixar(n, conteudo), 150 * i)); }"
+    "</script>";
+
+// The real program in this process, on folders of its own inside one temporary folder: its home
+// two folders deep, so that a name climbing out of Downloads would still land inside it.
+struct Programa {
+    QTemporaryDir raiz;
+    QString casa;
+    QByteArray casa_antes = qgetenv("HOME");
+
+    explicit Programa(const QByteArray& corpo) {
+        casa = QDir(raiz.path()).filePath("a/b/casa");
+        QDir().mkpath(casa);
+        qputenv("HOME", casa.toUtf8());
+        fixar_pastas(calcular_pastas(sistema_atual(), QDir(raiz.path()).filePath("dados"), casa,
+                                     QDir(raiz.path()).filePath("base")));
+        reiniciar_encerramento();
+        escrever(QDir(pastas().BASE).filePath(ARQ_HTML), CABECALHO + corpo);
+    }
+    ~Programa() { qputenv("HOME", casa_antes); }
+
+    QString downloads() const { return QDir(casa).filePath("Downloads"); }
+
+    // Runs the program until its window closes: `cenario` runs once the page has loaded (the
+    // event loop is served meanwhile), then the window closes, unless the scenario closed it.
+    void rodar(const std::function<void(QWebEngineView&)>& cenario, Ganchos g = {}) {
+        executar(g, [&](QWebEngineView& v) {
+            cenario(v);
+            QTimer::singleShot(0, &v, [&v] { v.close(); });
+        });
+    }
+
+    // Runs the program until it ends by itself: `preparar` runs once the page has loaded and sets
+    // up what the test does meanwhile (timers, scripts), and returns at once. The window closes
+    // after a minute should the program never end.
+    void rodar_ate_terminar(const std::function<void(QWebEngineView&)>& preparar, Ganchos g = {}) {
+        executar(g, [&](QWebEngineView& v) {
+            preparar(v);
+            QTimer::singleShot(60000, &v, [&v] {
+                ADD_FAILURE() << "o programa não terminou sozinho";
+                v.close();
+            });
+        });
+    }
+
+    // The program with no update check unless `g` brings one; `carregada` runs once the page has
+    // loaded, before the event loop.
+    static void executar(Ganchos g, const std::function<void(QWebEngineView&)>& carregada) {
+        if (!g.segundo_plano) g.segundo_plano = [](const Janela&) {};
+        g.janela_aberta = [&](QWebEngineView& v) {
+            bool pronta = false;
+            QObject::connect(&v, &QWebEngineView::loadFinished, &v,
+                             [&pronta](bool ok) { pronta = pronta || ok; });
+            ASSERT_TRUE(teste::processar_ate([&] { return pronta; }, 30000));
+            carregada(v);
+        };
+        iniciar(g);
+    }
+
+    // Every file under the temporary folder but the data folder, relative to it.
+    QStringList arquivos_fora_dos_dados() const {
+        QStringList achados;
+        QDirIterator it(raiz.path(), QDir::Files | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        const QString dados = QDir(raiz.path()).filePath("dados") + '/';
+        const QString base = QDir(raiz.path()).filePath("base") + '/';
+        while (it.hasNext()) {
+            const QString f = it.next();
+            // The engine's own caches and settings under the home folder are not the page's doing.
+            if (!f.startsWith(dados) && !f.startsWith(base) && !f.contains("/.cache/") &&
+                !f.contains("/QtWebEngine/"))
+                achados << QDir(raiz.path()).relativeFilePath(f);
+        }
+        achados.sort();
+        return achados;
+    }
+};
+
+// The value of a script expression in the page; the event loop runs meanwhile.
+QVariant js(QWebEngineView& v, const QString& expressao) {
+    QVariant resultado;
+    bool pronto = false;
+    v.page()->runJavaScript(expressao, [&](const QVariant& r) {
+        resultado = r;
+        pronto = true;
+    });
+    EXPECT_TRUE(teste::processar_ate([&] { return pronto; }, 30000)) << expressao.toStdString();
+    return resultado;
+}
+
+// Waits until the script expression is true in the page.
+bool ate(QWebEngineView& v, const QString& expressao, int limite_ms = 20000) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < limite_ms) {
+        if (js(v, expressao).toBool()) return true;
+        teste::processar_ate([] { return false; }, 50);
+    }
+    return false;
+}
+
+QStringList avisos(QWebEngineView& v) {
+    QStringList r;
+    for (const QVariant& a : js(v, "avisos").toList()) r << a.toString();
+    return r;
+}
+
+QStringList arquivos_em(const QString& pasta) {
+    return QDir(pasta).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// Downloads the page starts land in Downloads under a plain name, never over a file, never
+// elsewhere, and never a file that runs a program.
+TEST(PaginaHostil, DownloadsSoEmDownloadsComNomesSimplesESemProgramas) {
+    Programa p("");
+    escrever(QDir(p.downloads()).filePath("relatorio.txt"), "antigo");
+    struct Caso {
+        const char* proposto;
+        const char* chega;  // nullptr: refused
+    };
+    const std::vector<Caso> casos = {
+        {"Relatório de março.pdf", "Relatório de março.pdf"},
+        {"../../x.txt", "x.txt"},
+        {"/etc/cron.d/tarefa", "tarefa"},
+        {"..\\\\..\\\\Windows\\\\win.ini", "win.ini"},
+        {"C:\\\\Users\\\\Public\\\\pacientes.csv", "pacientes.csv"},
+        {"relatorio.txt", "relatorio (1).txt"},
+        {"relatorio.txt", "relatorio (2).txt"},
+        {"con.txt", "_con.txt"},
+        {".bashrc", "bashrc"},
+        {"nota\\u0007\\u202E.csv", "nota.csv"},
+        {"../.config/autostart/atualizador.desktop", nullptr},
+        {"fatura\\u202Efdp.exe", nullptr},
+        {"instalar.BAT", nullptr},
+        {"abrir.lnk", nullptr},
+        {"script.sh", nullptr},
+    };
+    QStringList esperados = {"relatorio.txt"};
+    QStringList nomes;
+    for (const Caso& c : casos) {
+        nomes << QString("'%1'").arg(c.proposto);
+        if (c.chega) esperados << QString::fromUtf8(c.chega);
+    }
+    const QString script = "baixar_varios([" + nomes.join(',') + "], 'conteúdo')";
+    esperados.sort();
+    QStringList avisados;
+    p.rodar([&](QWebEngineView& v) {
+        js(v, script);
+        teste::processar_ate([&] { return arquivos_em(p.downloads()).size() >= esperados.size(); },
+                             20000);
+        // The refused ones are told; give the last ones a moment to arrive.
+        ate(v, "avisos.length >= 5", 10000);
+        avisados = avisos(v);
+    });
+    EXPECT_EQ(arquivos_em(p.downloads()), esperados);
+    EXPECT_EQ(ler(QDir(p.downloads()).filePath("relatorio.txt")), "antigo");
+    EXPECT_EQ(ler(QDir(p.downloads()).filePath("Relatório de março.pdf")), "conteúdo");
+    QStringList fora = p.arquivos_fora_dos_dados();
+    fora.removeIf([](const QString& f) { return f.startsWith("a/b/casa/Downloads/"); });
+    EXPECT_EQ(fora, QStringList());
+    ASSERT_EQ(avisados.size(), 5) << avisados.join('\n').toStdString();
+    EXPECT_EQ(avisados[0],
+              "O arquivo “atualizador.desktop” não foi baixado: por segurança, a página não pode "
+              "salvar arquivos que abrem programas.");
+    EXPECT_TRUE(avisados[1].contains("“faturafdp.exe”")) << avisados[1].toStdString();
+}
+
+// After 20 downloads within a minute the user is asked, once per page load, whether the page may
+// go on downloading.
+TEST(PaginaHostil, MuitosDownloadsPerguntamUmaVezSeAPaginaContinua) {
+    for (const bool permitir : {false, true}) {
+        SCOPED_TRACE(permitir ? "Permitir" : "Não permitir");
+        Programa p("");
+        QStringList perguntas;
+        p.rodar([&](QWebEngineView& v) {
+            QTimer vigia;
+            QObject::connect(&vigia, &QTimer::timeout, [&] {
+                auto* caixa = qobject_cast<QMessageBox*>(teste::dialogo_aberto());
+                if (!caixa) return;
+                perguntas << caixa->windowTitle() + ": " + caixa->text();
+                caixa->button(permitir ? QMessageBox::Yes : QMessageBox::No)->click();
+            });
+            vigia.start(20);
+            js(v, "baixar_varios(Array.from({length: 25}, (_, i) => 'lote ' + i + '.txt'), 'x')");
+            ate(v, "false", 25 * 150 + 2000);
+        });
+        EXPECT_EQ(arquivos_em(p.downloads()).size(), permitir ? 25 : 20);
+        ASSERT_EQ(perguntas.size(), 1);
+        EXPECT_EQ(perguntas[0],
+                  "Torvelina: A página do sistema iniciou mais de 20 downloads no último minuto."
+                  "\n\nPermitir que ela continue baixando arquivos?");
+    }
+}
+
+// A download that would leave the disk with less than 200 MB free is refused with a notice and
+// leaves nothing behind; a small one on a roomier disk lands.
+TEST(PaginaHostil, DownloadQueDeixariaODiscoCheioERecusadoComAviso) {
+    teste::DiscoPequeno disco(300);
+    if (!disco.montado()) GTEST_SKIP() << "montar um disco pequeno pede root";
+    Programa p("");
+    ASSERT_TRUE(QFile::link(disco.caminho(), p.downloads()));
+    QStringList avisados;
+    p.rodar([&](QWebEngineView& v) {
+        js(v, "baixar('grande.bin', new Uint8Array(150 * 1024 * 1024))");
+        ASSERT_TRUE(ate(v, "avisos.length == 1"));
+        js(v, "baixar('pequeno.txt', 'cabe')");
+        teste::processar_ate([&] { return arquivos_em(disco.caminho()).size() == 1; }, 10000);
+        disco.encher_ate_sobrar(qint64(150) * 1024 * 1024);
+        js(v, "baixar('depois.txt', 'não cabe mais')");
+        ASSERT_TRUE(ate(v, "avisos.length == 2"));
+        avisados = avisos(v);
+    });
+    QStringList achados = arquivos_em(disco.caminho());
+    achados.removeIf([](const QString& f) { return f.startsWith("enchimento"); });
+    EXPECT_EQ(achados, QStringList({"pequeno.txt"}));
+    EXPECT_EQ(avisados, QStringList({"O arquivo “grande.bin” não foi baixado: não há espaço livre "
+                                     "suficiente no disco (são necessários 350 MB).",
+                                     "O arquivo “depois.txt” não foi baixado: não há espaço livre "
+                                     "suficiente no disco (são necessários 201 MB)."}));
+}
+
+// The page reads no local file but itself: not through fetch, XMLHttpRequest or a frame, whose
+// contents are not of the page's origin. Its own storage and the files the user picks for it
+// still work.
+TEST(PaginaHostil, NaoLeArquivosLocaisMasGuardaSeusDadosELeOQueOUsuarioEscolhe) {
+    Programa p("<input type=file id=arq onchange=\"arq.files[0].text().then(t => lido = t)\">");
+    const QString segredo = QDir(p.casa).filePath(".ssh/id_rsa");
+    const QString planilha = QDir(p.casa).filePath("Documentos/pacientes.csv");
+    escrever(segredo, "CHAVE SECRETA");
+    escrever(planilha, "nome;telefone\nMaria;1234\n");
+    QJsonObject resultado;
+    QString lido_pelo_campo;
+    p.rodar([&](QWebEngineView& v) {
+        js(v, QString(R"JS(
+            window.resultado = null;
+            (async () => {
+                const r = {};
+                const tentar = async (nome, f) => {
+                    try { const t = await f(); r[nome] = t ? 'LIDO: ' + t : 'nada'; }
+                    catch (e) { r[nome] = 'recusado'; }
+                };
+                const quadro = (endereco) => new Promise((ok, falha) => {
+                    const q = document.createElement('iframe');
+                    q.onload = () => { try { ok(q.contentDocument.body.innerText); }
+                                       catch (e) { falha(e); } };
+                    q.src = endereco; document.body.append(q); setTimeout(falha, 5000);
+                });
+                await tentar('fetch', () => fetch('file:///etc/hostname').then(x => x.text()));
+                await tentar('xhr', () => new Promise((ok, falha) => {
+                    const x = new XMLHttpRequest(); x.open('GET', '%1');
+                    x.onload = () => ok(x.responseText); x.onerror = falha; x.send(); }));
+                await tentar('pasta', () => quadro('%2'));
+                await tentar('arquivo', () => quadro('%3'));
+                localStorage.setItem('nota', 'guardada');
+                r.armazenamento = localStorage.getItem('nota');
+                r.indexeddb = await new Promise((ok, falha) => {
+                    const pedido = indexedDB.open('clinica', 1);
+                    pedido.onupgradeneeded = () => pedido.result.createObjectStore('p');
+                    pedido.onerror = falha;
+                    pedido.onsuccess = () => {
+                        const t = pedido.result.transaction('p', 'readwrite');
+                        t.objectStore('p').put('Maria', 1);
+                        t.oncomplete = () => ok('ok');
+                    };
+                });
+                window.resultado = r;
+            })())JS")
+                  .arg(QUrl::fromLocalFile(segredo).toString(),
+                       QUrl::fromLocalFile(p.casa).toString() + '/',
+                       QUrl::fromLocalFile(planilha).toString()));
+        ASSERT_TRUE(ate(v, "window.resultado !== null"));
+        resultado = QJsonDocument::fromJson(js(v, "JSON.stringify(resultado)").toString().toUtf8())
+                        .object();
+
+        // The user's own choice through <input type=file>: the program's dialog, the file read.
+        js(v, "window.lido = null");
+        QTimer vigia;
+        QObject::connect(&vigia, &QTimer::timeout, [&] {
+            auto* d = qobject_cast<QFileDialog*>(teste::dialogo_aberto());
+            if (!d) return;
+            d->selectFile(planilha);
+            static_cast<QDialog*>(d)->accept();
+        });
+        vigia.start(20);
+        const QVariantList r = js(v,
+                                  "(() => { const r = arq.getBoundingClientRect();"
+                                  "return [r.x + r.width / 2, r.y + r.height / 2]; })()")
+                                   .toList();
+        QTest::mouseClick(v.focusProxy(), Qt::LeftButton, {},
+                          QPoint(r.value(0).toInt(), r.value(1).toInt()));
+        ASSERT_TRUE(ate(v, "window.lido !== null"));
+        lido_pelo_campo = js(v, "lido").toString();
+    });
+    for (const char* recusado : {"fetch", "xhr", "pasta", "arquivo"})
+        EXPECT_EQ(resultado[recusado].toString(), "recusado") << recusado;
+    EXPECT_EQ(resultado["armazenamento"].toString(), "guardada");
+    EXPECT_EQ(resultado["indexeddb"].toString(), "ok");
+    EXPECT_EQ(lido_pelo_campo, "nome;telefone\nMaria;1234\n");
+}
+
+// Data that the program stored as it was before, with a page that could read other local files,
+// are the page's own data now as then.
+TEST(PaginaHostil, DadosGuardadosAntesContinuamSendoDaPagina) {
+    Programa p("");
+    QDir().mkpath(pastas().PASTA_APP);
+    QFile::copy(QDir(pastas().BASE).filePath(ARQ_HTML), caminho_pagina_instalada());
+    {
+        // The engine's storage as the program made it: the same profile and folder, the page
+        // with the engine's default, which let it read other local files.
+        QWebEngineProfile perfil(QStringLiteral("navegador"));
+        perfil.setPersistentStoragePath(pastas().NAVEGADOR);
+        perfil.setCachePath(pastas().NAVEGADOR);
+        auto pagina = std::make_unique<QWebEnginePage>(&perfil);
+        ASSERT_TRUE(
+            pagina->settings()->testAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls));
+        bool carregada = false;
+        QObject::connect(pagina.get(), &QWebEnginePage::loadFinished,
+                         [&](bool) { carregada = true; });
+        pagina->load(QUrl::fromLocalFile(caminho_pagina_instalada()));
+        ASSERT_TRUE(teste::processar_ate([&] { return carregada; }, 30000));
+        bool pronto = false;
+        pagina->runJavaScript(R"JS(
+            localStorage.setItem('paciente', 'Maria José');
+            const pedido = indexedDB.open('clinica', 1);
+            pedido.onupgradeneeded = () => pedido.result.createObjectStore('p');
+            pedido.onsuccess = () => {
+                const t = pedido.result.transaction('p', 'readwrite');
+                t.objectStore('p').put('consulta às 14h', 1);
+                t.oncomplete = () => document.title = 'gravado';
+            };)JS");
+        ASSERT_TRUE(teste::processar_ate([&] { return pagina->title() == "gravado"; }, 20000));
+        (void)pronto;
+        pagina.reset();
+    }
+    teste::processar_ate([] { return false; }, 500);
+    QString paciente, consulta;
+    p.rodar([&](QWebEngineView& v) {
+        paciente = js(v, "localStorage.getItem('paciente')").toString();
+        js(v, R"JS(window.consulta = null;
+            indexedDB.open('clinica', 1).onsuccess = (e) => {
+                e.target.result.transaction('p').objectStore('p').get(1).onsuccess =
+                    (g) => window.consulta = g.target.result; };)JS");
+        ASSERT_TRUE(ate(v, "window.consulta !== null"));
+        consulta = js(v, "consulta").toString();
+    });
+    EXPECT_EQ(paciente, "Maria José");
+    EXPECT_EQ(consulta, "consulta às 14h");
+}
+
+// The system's handler for web and mail addresses as the program finds it, on PATH: a script that
+// records each address it is given. One for the whole process, since the first address opened
+// fixes which handler the process uses.
+class RegistroDoSistema {
+  public:
+    static RegistroDoSistema& instancia() {
+        static RegistroDoSistema r;
+        return r;
+    }
+    QStringList enderecos() const {
+        return QString::fromUtf8(ler(registro_)).split('\n', Qt::SkipEmptyParts);
+    }
+    void limpar() const { QFile::remove(registro_); }
+
+  private:
+    RegistroDoSistema() {
+        registro_ = QDir(pasta_.path()).filePath("abertos.txt");
+        const QString script = QDir(pasta_.path()).filePath("xdg-open");
+        escrever(script, "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + registro_.toUtf8() + "'\n");
+        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", pasta_.path().toUtf8() + ':' + qgetenv("PATH"));
+    }
+    QTemporaryDir pasta_;
+    QString registro_;
+};
+
+// The centre of element `id` in the view.
+QPoint centro(QWebEngineView& v, const QString& id) {
+    const QVariantList r = js(v, "(() => { const r = document.getElementById('" + id +
+                                     "').getBoundingClientRect();"
+                                     "return [r.x + r.width / 2, r.y + r.height / 2]; })()")
+                               .toList();
+    return QPoint(r.value(0).toInt(), r.value(1).toInt());
+}
+
+void clicar(QWebEngineView& v, const QString& id) {
+    QTest::mouseClick(v.focusProxy(), Qt::LeftButton, {}, centro(v, id));
+}
+
+// Web and mail addresses reach the system's handler only right after a click or key press in the
+// page, one address per click; abrir_link asks before a sixth address within 10 seconds.
+TEST(PaginaHostil, EnderecosSoSaemDoProgramaComUmCliquePorEndereco) {
+    const RegistroDoSistema& registro = RegistroDoSistema::instancia();
+    registro.limpar();
+    Programa p(R"HTML(<style>a, button { display: block; height: 40px; }</style>
+        <a id=site href="https://exemplo.invalid/clicado">site</a>
+        <button id=duas onclick="window.open('https://exemplo.invalid/um');
+                                 window.open('https://exemplo.invalid/dois')">duas</button>
+        <a id=local href="file:///etc/passwd">local</a>
+        <a id=correio href="mailto:suporte@exemplo.invalid">correio</a>
+        <form id=f target=_blank action="https://exemplo.invalid/formulario">
+            <input name=q value=x></form>
+        <script>
+        function sem_clique() {
+            open('https://exemplo.invalid/janela');
+            for (let i = 0; i < 50; i++) open('https://exemplo.invalid/laco' + i);
+            f.submit();
+            location.href = 'https://exemplo.invalid/navegacao';
+        }
+        </script>)HTML");
+    QStringList perguntas;
+    p.rodar([&](QWebEngineView& v) {
+        js(v, "sem_clique()");
+        teste::processar_ate([] { return false; }, 2000);
+        EXPECT_EQ(registro.enderecos(), QStringList()) << "sem clique";
+
+        const auto apos = [&](const std::function<void()>& acao, int quantos) {
+            acao();
+            teste::processar_ate([&] { return registro.enderecos().size() >= quantos; }, 10000);
+            teste::processar_ate([] { return false; }, 1000);
+        };
+        apos([&] { clicar(v, "site"); }, 1);
+        apos([&] { clicar(v, "duas"); }, 2);
+        apos([&] { clicar(v, "local"); }, 2);
+        apos([&] { clicar(v, "correio"); }, 3);
+        // A key press counts as a click: Enter on the focused link.
+        js(v, "document.getElementById('site').focus()");
+        apos([&] { QTest::keyClick(v.focusProxy(), Qt::Key_Return); }, 4);
+        EXPECT_EQ(
+            registro.enderecos(),
+            QStringList({"https://exemplo.invalid/clicado", "https://exemplo.invalid/um",
+                         "mailto:suporte@exemplo.invalid", "https://exemplo.invalid/clicado"}));
+
+        // The page's own operation needs no click, but a page that opens address after address
+        // is stopped by the user.
+        registro.limpar();
+        QTimer vigia;
+        QObject::connect(&vigia, &QTimer::timeout, [&] {
+            auto* caixa = qobject_cast<QMessageBox*>(teste::dialogo_aberto());
+            if (!caixa) return;
+            perguntas << caixa->windowTitle();
+            caixa->button(QMessageBox::No)->click();
+        });
+        vigia.start(20);
+        js(v,
+           "window.fim = false; (async () => { for (let i = 0; i < 8; i++)"
+           "await torvelina.abrir_link('https://exemplo.invalid/link' + i); fim = true; })()");
+        ASSERT_TRUE(ate(v, "fim"));
+        teste::processar_ate([&] { return registro.enderecos().size() >= 5; }, 10000);
+        teste::processar_ate([] { return false; }, 1000);
+    });
+    EXPECT_EQ(registro.enderecos().size(), 5) << registro.enderecos().join(' ').toStdString();
+    EXPECT_EQ(perguntas, QStringList({"Torvelina"}));
+}
+
+// What a dialog of the page's showed.
+struct DialogoVisto {
+    QString tipo;  // "caixa", "texto", "impressao"
+    QString texto;
+    bool oferece_calar = false;
+};
+
+// Answers every dialog that opens: OK, ticking "Não mostrar mais avisos desta página" where
+// `calar` says so, or cancel for print dialogs; records what each showed.
+class Respondedor {
+  public:
+    std::vector<DialogoVisto> vistos;
+    std::function<bool(const DialogoVisto&)> calar = [](const DialogoVisto&) { return false; };
+    bool aceitar = true;
+
+    Respondedor() {
+        QObject::connect(&vigia_, &QTimer::timeout, [this] { olhar(); });
+        vigia_.start(20);
+    }
+
+  private:
+    void olhar() {
+        QWidget* w = teste::dialogo_aberto();
+        if (!w || w == ultimo_) return;
+        ultimo_ = w;
+        DialogoVisto d;
+        auto* calar_caixa = w->findChild<QCheckBox*>();
+        d.oferece_calar = calar_caixa && calar_caixa->isVisible() &&
+                          calar_caixa->text() == QString::fromUtf8(TEXTO_CALAR_AVISOS);
+        if (auto* caixa = qobject_cast<QMessageBox*>(w)) {
+            d.tipo = "caixa";
+            d.texto = caixa->text();
+        } else if (auto* pergunta = qobject_cast<QInputDialog*>(w)) {
+            d.tipo = "texto";
+            d.texto = pergunta->labelText();
+        } else if (qobject_cast<QPrintDialog*>(w)) {
+            d.tipo = "impressao";
+        }
+        vistos.push_back(d);
+        if (d.oferece_calar && calar(d)) calar_caixa->setChecked(true);
+        auto* dialogo = static_cast<QDialog*>(w);
+        if (auto* caixa = qobject_cast<QMessageBox*>(w)) {
+            QAbstractButton* b = caixa->button(aceitar ? QMessageBox::Ok : QMessageBox::Cancel);
+            (b ? b : caixa->buttons().value(0))->click();
+        } else if (aceitar && d.tipo != "impressao") {
+            dialogo->accept();
+        } else {
+            dialogo->reject();
+        }
+    }
+
+    QTimer vigia_;
+    QWidget* ultimo_ = nullptr;
+};
+
+// A page that opens dialog after dialog is stopped by the user from the second one on, until the
+// program loads the page again; a print the user clicks for still goes to the print dialog.
+TEST(PaginaHostil, DialogosEmLacoPodemSerCaladosAteAProximaCarga) {
+    Programa p(R"HTML(<button id=imprimir style="height:40px" onclick="print()">imprimir</button>
+        <script>
+        function laco(tipo, n) {
+            window.feitos = 0; window.respostas = [];
+            for (let i = 0; i < n; i++) {
+                respostas.push(tipo == 'alert' ? alert('aviso ' + i) :
+                               tipo == 'confirm' ? confirm('pergunta ' + i) :
+                               tipo == 'prompt' ? prompt('nome ' + i, 'x') : print());
+                feitos++;
+            }
+        }
+        </script>)HTML");
+    Respondedor r;
+    r.calar = [](const DialogoVisto& d) { return d.texto == "aviso 1"; };
+    QVariant confirmas, textos, depois_de_carregar;
+    std::vector<DialogoVisto> primeira_carga, segunda_carga;
+    p.rodar([&](QWebEngineView& v) {
+        v.page()->runJavaScript("laco('alert', 30)");
+        ASSERT_TRUE(ate(v, "window.feitos === 30"));
+        confirmas = js(v, "laco('confirm', 5); respostas");
+        textos = js(v, "laco('prompt', 5); respostas");
+        js(v, "laco('print', 5)");
+        teste::processar_ate([] { return false; }, 1500);
+        primeira_carga = r.vistos;
+
+        // Loaded again by the program: dialogs show again, the first without the choice.
+        r.vistos.clear();
+        r.calar = [](const DialogoVisto& d) { return d.texto.isEmpty() || d.tipo == "caixa"; };
+        bool carregada = false;
+        QObject::connect(&v, &QWebEngineView::loadFinished, &v, [&](bool) { carregada = true; });
+        v.load(QUrl::fromLocalFile(caminho_pagina_instalada()));
+        ASSERT_TRUE(teste::processar_ate([&] { return carregada; }, 30000));
+        v.page()->runJavaScript("laco('confirm', 1)");
+        ASSERT_TRUE(ate(v, "window.feitos === 1"));
+        depois_de_carregar = js(v, "respostas");
+        // Clicked for: the print dialog itself.
+        clicar(v, "imprimir");
+        teste::processar_ate([&] { return r.vistos.size() >= 2; }, 10000);
+        // Asked for by the page alone, from the second dialog on: first a question that can
+        // stop it.
+        r.aceitar = false;
+        js(v, "laco('print', 5)");
+        teste::processar_ate([] { return false; }, 1500);
+        js(v, "laco('alert', 3)");
+        segunda_carga = r.vistos;
+    });
+    ASSERT_EQ(primeira_carga.size(), 2u);
+    EXPECT_FALSE(primeira_carga[0].oferece_calar);
+    EXPECT_EQ(primeira_carga[0].texto, "aviso 0");
+    EXPECT_TRUE(primeira_carga[1].oferece_calar);
+    EXPECT_EQ(confirmas, QVariantList({false, false, false, false, false}));
+    EXPECT_EQ(textos, QVariantList({QVariant(), QVariant(), QVariant(), QVariant(), QVariant()}));
+
+    EXPECT_EQ(depois_de_carregar, QVariantList({true}));
+    ASSERT_EQ(segunda_carga.size(), 3u);
+    EXPECT_FALSE(segunda_carga[0].oferece_calar);
+    EXPECT_EQ(segunda_carga[1].tipo, "impressao");
+    EXPECT_EQ(segunda_carga[2].tipo, "caixa");
+    EXPECT_EQ(segunda_carga[2].texto, "A página do sistema pediu para imprimir.");
+    EXPECT_TRUE(segunda_carga[2].oferece_calar);
+}
+
+// The installed page `html`, kept by the next start (its version record says a later version
+// than the program's own page), for the program run as a process of its own on `p`'s folders.
+void instalar_para_o_programa(const Programa& p) {
+    QDir().mkpath(pastas().PASTA_APP);
+    QFile::remove(caminho_pagina_instalada());
+    QFile::copy(QDir(pastas().BASE).filePath(ARQ_HTML), caminho_pagina_instalada());
+    escrever(pastas().ARQ_INFO, "{\n  \"html\": \"9.9.9\"\n}");
+    (void)p;
+}
+
+// How many windows titled `titulo` the window manager shows.
+int janelas_com_titulo(const QString& titulo) {
+    QProcess wmctrl;
+    wmctrl.start("wmctrl", {"-l"});
+    wmctrl.waitForFinished(5000);
+    int n = 0;
+    for (const QString& linha : QString::fromUtf8(wmctrl.readAllStandardOutput()).split('\n'))
+        n += linha.endsWith(' ' + titulo);
+    return n;
+}
+
+const QByteArray PAGINA_FIM = R"HTML(<input type=file id=arq>
+    <script>
+    window.anterior = localStorage.getItem('nota');
+    function abrir(tipo, nota) {
+        localStorage.setItem('nota', nota);
+        setTimeout(() => {
+            if (tipo == 'alert') alert('aviso');
+            else if (tipo == 'confirm') confirm('pergunta');
+            else if (tipo == 'prompt') prompt('texto');
+            else if (tipo == 'print') print();
+            else if (tipo == 'salvar') torvelina.salvar_arquivo('a.txt', 'YQ==');
+            else if (tipo == 'downloads')
+                baixar_varios(Array.from({length: 21}, (_, i) => 'd' + i + '.txt'), 'x');
+        }, 300);
+    }
+    </script>)HTML";
+
+// SIGTERM, which a session's end or a shutdown sends, with each of the page's dialogs open: the
+// program ends in order with success and what the page stored is kept.
+TEST(PaginaHostil, SigtermComDialogoDaPaginaAbertoTerminaEmOrdemGuardandoOsDados) {
+    Programa p(PAGINA_FIM);
+    instalar_para_o_programa(p);
+    QString anterior;
+    for (const QString tipo : {"alert", "confirm", "prompt", "print"}) {
+        SCOPED_TRACE(tipo.toStdString());
+        escrever(caminho_pagina_instalada(), CABECALHO + PAGINA_FIM + "<script>abrir('" +
+                                                 tipo.toUtf8() + "', '" + tipo.toUtf8() +
+                                                 "')</script>");
+        QProcess programa;
+        programa.setProcessEnvironment(teste::ambiente_do_programa(p.raiz.path()));
+        QProcessEnvironment amb = teste::ambiente_do_programa(p.raiz.path());
+        amb.insert("HOME", p.casa);
+        programa.setProcessEnvironment(amb);
+        programa.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        programa.start(CAMINHO_TORVELINA, {});
+        ASSERT_TRUE(programa.waitForStarted());
+        const QString titulo = tipo == "print" ? "Imprimir" : "Torvelina";
+        const int esperadas = tipo == "print" ? 1 : 2;
+        QElapsedTimer t;
+        t.start();
+        while (janelas_com_titulo(titulo) < esperadas && t.elapsed() < 30000) QTest::qWait(100);
+        ASSERT_GE(janelas_com_titulo(titulo), esperadas) << "o diálogo não abriu";
+        ::kill(pid_t(programa.processId()), SIGTERM);
+        ASSERT_TRUE(programa.waitForFinished(30000));
+        EXPECT_EQ(programa.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(programa.exitCode(), 0);
+    }
+    escrever(caminho_pagina_instalada(), CABECALHO + PAGINA_FIM);
+    p.rodar([&](QWebEngineView& v) { anterior = js(v, "anterior").toString(); });
+    EXPECT_EQ(anterior, "print");
+}
+
+// One way the program is ended while a dialog is open.
+enum class Fim { Sigterm, Sessao, JanelaFechada };
+
+// Every dialog of the program that can be open when it is ended, each way it can be ended: it
+// ends in order (no crash, the dialog gone) and the page's storage is written out.
+void terminar_com_cada_dialogo_aberto(Fim fim) {
+    encerrar_nos_sinais();
+    Programa p(PAGINA_FIM);
+    struct Caso {
+        QString nome;
+        std::function<void(QWebEngineView&)> abrir;
+        std::function<void(const Janela&)> segundo_plano;
+    };
+    // The page stores `nota` (`tipo` when empty), then opens a dialog of `tipo`, if any.
+    const auto pela_pagina = [](const QString& tipo, QString nota = {}) {
+        if (nota.isEmpty()) nota = tipo;
+        return [tipo, nota](QWebEngineView& v) {
+            v.page()->runJavaScript("abrir('" + tipo + "', '" + nota + "')");
+        };
+    };
+    const std::vector<Caso> casos = {
+        {"alert", pela_pagina("alert"), {}},
+        {"confirm", pela_pagina("confirm"), {}},
+        {"prompt", pela_pagina("prompt"), {}},
+        {"print", pela_pagina("print"), {}},
+        {"salvar", pela_pagina("salvar"), {}},
+        {"downloads", pela_pagina("downloads"), {}},
+        {"arquivo",
+         [pela_pagina](QWebEngineView& v) {
+             pela_pagina("", "arquivo")(v);
+             clicar(v, "arq");
+         },
+         {}},
+        {"atualizacao", pela_pagina("", "atualizacao"),
+         [](const Janela& j) {
+             try {
+                 j.confirmar("Atualização disponível", "A versão 9.9.10 está disponível.");
+             } catch (const Encerrado&) {
+             }
+         }},
+        {"falhas",
+         [pela_pagina](QWebEngineView& v) {
+             pela_pagina("", "falhas")(v);
+             QTimer::singleShot(300, &v, [&v] { perguntar_se_tenta_de_novo(&v); });
+         },
+         {}},
+    };
+    QString anterior = "(nenhuma)";
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome.toStdString());
+        bool terminou = false;
+        QString lido;
+        Ganchos g;
+        g.segundo_plano = c.segundo_plano;
+        p.rodar_ate_terminar(
+            [&](QWebEngineView& v) {
+                lido = js(v, "String(anterior)").toString();
+                c.abrir(v);
+                auto* vigia = new QTimer(&v);
+                QObject::connect(vigia, &QTimer::timeout, vigia, [vigia, &v, &terminou, fim] {
+                    if (!teste::dialogo_aberto() || terminou) return;
+                    terminou = true;
+                    vigia->stop();
+                    switch (fim) {
+                        case Fim::Sigterm:
+                            ::raise(SIGTERM);
+                            break;
+                        case Fim::Sessao:
+                            teste::terminar_sessao();
+                            break;
+                        case Fim::JanelaFechada:
+                            v.close();
+                            break;
+                    }
+                });
+                vigia->start(50);
+            },
+            g);
+        EXPECT_TRUE(terminou) << "nenhum diálogo abriu";
+        EXPECT_EQ(lido, anterior == "(nenhuma)" ? "null" : anterior);
+        EXPECT_EQ(teste::dialogo_aberto(), nullptr);
+        EXPECT_EQ(teste::vistas_existentes(), 0);
+        anterior = c.nome;
+    }
+    QString ultimo;
+    p.rodar([&](QWebEngineView& v) { ultimo = js(v, "anterior").toString(); });
+    EXPECT_EQ(ultimo, anterior);
+}
+
+TEST(FimComDialogoAberto, Sigterm) {
+    terminar_com_cada_dialogo_aberto(Fim::Sigterm);
+}
+
+TEST(FimComDialogoAberto, FimDaSessao) {
+    terminar_com_cada_dialogo_aberto(Fim::Sessao);
+}
+
+TEST(FimComDialogoAberto, JanelaFechada) {
+    terminar_com_cada_dialogo_aberto(Fim::JanelaFechada);
+}
+
+// The window's close button, which a dialog of the page's leaves working, closes the program in
+// order even with a page that opens alert after alert.
+TEST(PaginaHostil, BotaoFecharFuncionaComAvisosEmLaco) {
+    Programa p(
+        "<script>localStorage.setItem('nota', 'antes do laço');"
+        "setTimeout(() => { for (;;) alert('preso'); }, 300);</script>");
+    bool pediu = false;
+    p.rodar_ate_terminar([&](QWebEngineView& v) {
+        auto* vigia = new QTimer(&v);
+        QObject::connect(vigia, &QTimer::timeout, vigia, [vigia, &v, &pediu] {
+            if (!qobject_cast<QMessageBox*>(teste::dialogo_aberto()) || pediu) return;
+            pediu = true;
+            vigia->stop();
+            // As the user's click on the window's close button: through the window manager.
+            QProcess::startDetached("wmctrl", {"-i", "-c", QString::number(v.winId())});
+        });
+        vigia->start(50);
+    });
+    EXPECT_TRUE(pediu);
+    escrever(QDir(pastas().BASE).filePath(ARQ_HTML), CABECALHO);
+    QFile::remove(caminho_pagina_instalada());
+    QString nota;
+    p.rodar([&](QWebEngineView& v) { nota = js(v, "localStorage.getItem('nota')").toString(); });
+    EXPECT_EQ(nota, "antes do laço");
+}
+
+// The web platform's file system pickers reject at once, also right after a click and from a
+// frame of the page's own: no dialog opens, no file is created, emptied or read through them.
+TEST(PaginaHostil, SeletoresDeArquivosDaPlataformaRecusamSemDialogo) {
+    Programa p(R"HTML(<button id=tentar style="height:40px" onclick="tentar()">tentar</button>
+        <script>
+        window.seletores = null;
+        async function tentar() {
+            const r = {};
+            const medir = async (nome, f) => {
+                try { await f(); r[nome] = 'aceito'; } catch (e) { r[nome] = e.name; }
+            };
+            for (const nome of ['showOpenFilePicker', 'showSaveFilePicker', 'showDirectoryPicker'])
+                await medir(nome, () => window[nome]({suggestedName: 'pacientes.csv'}));
+            const q = document.createElement('iframe');
+            document.body.append(q);
+            await medir('quadro_salvar', () => q.contentWindow.showSaveFilePicker());
+            await medir('quadro_abrir', () => q.contentWindow.showOpenFilePicker());
+            window.seletores = r;
+        }
+        </script>)HTML");
+    const QString existente = QDir(p.casa).filePath("Documentos/pacientes.csv");
+    escrever(existente, "nome;telefone\n");
+    Respondedor r;
+    QJsonObject seletores;
+    p.rodar([&](QWebEngineView& v) {
+        clicar(v, "tentar");
+        ASSERT_TRUE(ate(v, "window.seletores !== null"));
+        seletores = QJsonDocument::fromJson(js(v, "JSON.stringify(seletores)").toString().toUtf8())
+                        .object();
+    });
+    for (const char* nome : {"showOpenFilePicker", "showSaveFilePicker", "showDirectoryPicker",
+                             "quadro_salvar", "quadro_abrir"}) {
+        EXPECT_NE(seletores[nome].toString(), "aceito") << nome;
+        EXPECT_FALSE(seletores[nome].toString().isEmpty()) << nome;
+    }
+    EXPECT_TRUE(r.vistos.empty()) << r.vistos.size() << " diálogo(s)";
+    EXPECT_EQ(ler(existente), "nome;telefone\n");
+}
+
+// Every permission the page asks for is refused at once, also right after a click: its promise
+// rejects or its error callback runs, and nothing is shown. Left unanswered, a request never
+// settles; answered, it settles in about 300 ms here (the engine first looks for a camera or a
+// microphone), so 3 s tell the two apart even on a loaded machine.
+TEST(PaginaHostil, PermissoesSaoRecusadasNaHora) {
+    Programa p(R"HTML(<button id=pedir style="height:40px" onclick="pedir()">pedir</button>
+        <script>
+        window.permissoes = null;
+        async function pedir() {
+            const r = {};
+            // One at a time, each given 3 s to settle.
+            const medir = async (nome, f) => {
+                const limite = new Promise(ok => setTimeout(() => ok('sem resposta'), 3000));
+                try { r[nome] = await Promise.race([f(), limite]); }
+                catch (e) { r[nome] = 'recusado'; }
+            };
+            for (const pedido of [
+                () => medir('localizacao', () => new Promise((ok, falha) =>
+                    navigator.geolocation.getCurrentPosition(() => ok('concedido'), falha))),
+                () => medir('notificacoes', () => Notification.requestPermission()),
+                () => medir('microfone', () => navigator.mediaDevices.getUserMedia({audio: true})
+                                             .then(() => 'concedido')),
+                () => medir('camera', () => navigator.mediaDevices.getUserMedia({video: true})
+                                          .then(() => 'concedido')),
+                () => medir('tela', () => navigator.mediaDevices.getDisplayMedia({video: true})
+                                        .then(() => 'concedido')),
+                () => medir('ponteiro', () => new Promise((ok, falha) => {
+                    document.onpointerlockchange = () => ok('concedido');
+                    document.onpointerlockerror = falha;
+                    document.body.requestPointerLock(); })),
+                () => medir('area_de_transferencia', () => navigator.clipboard.readText()
+                                                         .then(() => 'concedido')),
+                () => medir('tela_cheia', () => document.documentElement.requestFullscreen()
+                                              .then(() => 'concedido')),
+            ])
+                await pedido();
+            window.permissoes = r;
+        }
+        </script>)HTML");
+    Respondedor r;
+    QJsonObject permissoes;
+    p.rodar([&](QWebEngineView& v) {
+        clicar(v, "pedir");
+        ASSERT_TRUE(ate(v, "window.permissoes !== null"));
+        permissoes =
+            QJsonDocument::fromJson(js(v, "JSON.stringify(permissoes)").toString().toUtf8())
+                .object();
+    });
+    for (const char* nome : {"localizacao", "notificacoes", "microfone", "camera", "tela",
+                             "ponteiro", "area_de_transferencia", "tela_cheia"}) {
+        const QString resposta = permissoes[nome].toString();
+        EXPECT_TRUE(resposta == "recusado" || resposta == "denied")
+            << nome << ": " << resposta.toStdString();
+    }
+    EXPECT_TRUE(r.vistos.empty()) << r.vistos.size() << " diálogo(s)";
+}
+
+}  // namespace
+}  // namespace torvelina
