@@ -65,8 +65,9 @@ QString motivo_da_situacao(SituacaoCopia s);
 // cannot be renamed stays listed and whole. Any thread, holding the data folder's lock.
 void remover_copia(const Copia& copia);
 
-// Writes `copia`'s record into its folder as a whole file. Raises std::runtime_error when it
-// cannot be written. Any thread (one writer per copy at a time).
+// Writes `copia`'s record into its folder as a whole file, forced to the disk with its folder's
+// entry. Raises std::runtime_error when it cannot be written. Any thread (one writer per copy at
+// a time).
 void gravar_registro(const Copia& copia);
 
 // Marks `copia` as holding damaged files, in its record. Raises as `gravar_registro`.

@@ -16,6 +16,8 @@ namespace {
 constexpr qint64 BLOCO = 1 << 20;
 // The bytes that tell one log file from another under the same name: its first line's time.
 constexpr qint64 CABECA = 64;
+// Damage kept for the question and the refusal: however the logs run on, a bounded list.
+constexpr qsizetype MAIS_DANOS = 200, MAIOR_LINHA = 500;
 
 }  // namespace
 
@@ -94,8 +96,8 @@ void LeitorLogs::ler(const QString& caminho, Acompanhado& log) {
         if (fim < 0) continue;
         texto.truncate(fim + 1);
         for (const QString& linha : linhas_de_dano(QString::fromUtf8(texto), existia)) {
-            const QString dano = relativo + QStringLiteral(": ") + linha;
-            if (!danos_.contains(dano)) danos_ << dano;
+            const QString dano = relativo + QStringLiteral(": ") + linha.left(MAIOR_LINHA);
+            if (danos_.size() < MAIS_DANOS && !danos_.contains(dano)) danos_ << dano;
         }
     }
 }

@@ -34,8 +34,9 @@ class LeitorLogs {
 
     // The damage found so far in the logs written in this run (new, or changed since the run
     // began; a log that existed then counts as a database that existed), each line as
-    // `linhas_de_dano` gives it after the log's path relative to the storage and ": ". Reads what
-    // the logs gained since the last call.
+    // `linhas_de_dano` gives it (its first 500 characters) after the log's path relative to the
+    // storage and ": ", the first 200 such lines at most. Reads what the logs gained since the
+    // last call.
     QStringList danos();
 
   private:

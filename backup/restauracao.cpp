@@ -44,6 +44,7 @@ void gravar_nome_copia(const QString& caminho, const Copia& copia, const QString
     const QString pasta = QFileInfo(caminho).absolutePath();
     QDir().mkpath(pasta);
     gravar_arquivo_inteiro(caminho, QByteArray::fromStdString(registro.dump(2)), descricao);
+    forcar_ao_disco(caminho);
     forcar_pasta_ao_disco(pasta);
 }
 

@@ -144,15 +144,22 @@ void danificar_logs(const QString& pasta) {
     ASSERT_EQ(f.write(dados), dados.size());
 }
 
+// A data folder for a few runs, its page's version recorded as installed.
+struct Dados {
+    QTemporaryDir dir;
+    QString raiz = dir.path();
+    Pastas p = teste::pastas_em(raiz);
+    Dados() { teste::escrever(p.ARQ_INFO, R"({"html": "99.0"})"); }
+};
+
 // Damage in local storage, then in an IndexedDB database: the question offers the copy made
 // before the damaged run, yes restarts the program, and the next start brings the data back.
 TEST(CopiasJanela, DadosDanificadosSaoNotadosERestauradosDaCopiaAnterior) {
     for (const char* banco : {"Local Storage", "IndexedDB"}) {
         SCOPED_TRACE(banco);
-        QTemporaryDir dir;
-        const QString raiz = dir.path();
-        const Pastas p = teste::pastas_em(raiz);
-        teste::escrever(p.ARQ_INFO, R"({"html": "99.0"})");
+        const Dados d;
+        const QString& raiz = d.raiz;
+        const Pastas& p = d.p;
         const QString copias = pasta_copias(p.PASTA);
 
         EXPECT_EQ(linha(executar(raiz, "primeira", "sim"), "lido"), "(nada) (nada)");
@@ -192,10 +199,9 @@ TEST(CopiasJanela, DadosDanificadosSaoNotadosERestauradosDaCopiaAnterior) {
 
 // Answered no: the run goes on as it was, and the next start restores nothing.
 TEST(CopiasJanela, RespostaNaoNaoMudaNada) {
-    QTemporaryDir dir;
-    const QString raiz = dir.path();
-    const Pastas p = teste::pastas_em(raiz);
-    teste::escrever(p.ARQ_INFO, R"({"html": "99.0"})");
+    const Dados d;
+    const QString& raiz = d.raiz;
+    const Pastas& p = d.p;
     executar(raiz, "primeira", "nao");
     executar(raiz, "segunda", "nao");
     danificar_logs(p.NAVEGADOR + "/Local Storage");
@@ -212,10 +218,9 @@ TEST(CopiasJanela, RespostaNaoNaoMudaNada) {
 // opening until it rewrites it): the copies of the following days hold the data the user chose
 // to keep, and are not marked damaged nor asked about again. Eight days, each a start.
 TEST(CopiasJanela, DepoisDoNaoAsCopiasDosDiasSeguintesContinuamBoas) {
-    QTemporaryDir dir;
-    const QString raiz = dir.path();
-    const Pastas p = teste::pastas_em(raiz);
-    teste::escrever(p.ARQ_INFO, R"({"html": "99.0"})");
+    const Dados d;
+    const QString& raiz = d.raiz;
+    const Pastas& p = d.p;
     const auto dia = [](int d) { return QDateTime(QDate(2026, 3, d), QTime(9, 0)); };
     executar(raiz, "dia1", "nao", dia(1));
     executar(raiz, "dia2", "nao", dia(2));
@@ -240,10 +245,9 @@ TEST(CopiasJanela, DepoisDoNaoAsCopiasDosDiasSeguintesContinuamBoas) {
 // the restore could not be finished, opens no engine on an empty storage and removes nothing;
 // the next start finishes it and the page finds its data.
 TEST(CopiasJanela, RestauracaoQueNaoPodeSerTerminadaNaoAbreVazio) {
-    QTemporaryDir dir;
-    const QString raiz = dir.path();
-    const Pastas p = teste::pastas_em(raiz);
-    teste::escrever(p.ARQ_INFO, R"({"html": "99.0"})");
+    const Dados d;
+    const QString& raiz = d.raiz;
+    const Pastas& p = d.p;
     executar(raiz, "guardado", "nao");
     const QString restaurando = p.NAVEGADOR + ".restaurando";
     ASSERT_TRUE(QDir().rename(p.NAVEGADOR, restaurando));

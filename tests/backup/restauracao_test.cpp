@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <memory>
 #include <stdexcept>
 
 #include "armazenamento_teste.h"
@@ -147,6 +148,61 @@ TEST(Restauracao, RetomadaQueNaoConsegueRenomearNaoApagaNada) {
     restaurar_pendente(d.pasta, d.navegador, QDateTime::currentDateTime(), "1.4.2");
     EXPECT_EQ(marca_local(d.navegador), "local terça");
     EXPECT_FALSE(QFileInfo::exists(d.navegador + ".restaurando"));
+}
+
+// The restore's last rename refused by the system (the copy's folder mounted on itself once it
+// is beside the storage): the current storage goes back and the user is told; and when the way
+// back is refused too (the data moved aside mounted likewise), nothing is removed, the caller is
+// told the restore will be finished by the next start, which finishes it.
+TEST(Restauracao, UltimaTrocaRecusadaNaoApagaNada) {
+    for (const bool volta_recusada : {false, true}) {
+        SCOPED_TRACE(volta_recusada);
+        Dados d;
+        std::vector<std::unique_ptr<PastaPresa>> presas;
+        const auto prender = [&](EtapaRestauracao e) {
+            if (e == EtapaRestauracao::CopiaAoLado)
+                presas.push_back(std::make_unique<PastaPresa>(d.navegador + ".restaurando"));
+            if (e == EtapaRestauracao::DadosGuardados && volta_recusada)
+                for (QDirIterator it(d.copias, {"navegador"}, QDir::Dirs,
+                                     QDirIterator::Subdirectories);
+                     it.hasNext();)
+                    if (const QString n = it.next(); n.contains("_substituidos"))
+                        presas.push_back(std::make_unique<PastaPresa>(n));
+        };
+        const QDateTime agora = QDateTime::currentDateTime();
+        if (volta_recusada) {
+            EXPECT_THROW(restaurar_copia(d.pasta, d.navegador, d.segunda, agora, "1.4.2", prender),
+                         RestauracaoInacabada);
+        } else {
+            try {
+                restaurar_copia(d.pasta, d.navegador, d.segunda, agora, "1.4.2", prender);
+                ADD_FAILURE() << "restored through a refused rename";
+            } catch (const RestauracaoInacabada&) {
+                ADD_FAILURE() << "the storage could go back";
+            } catch (const std::runtime_error& e) {
+                EXPECT_NE(std::string(e.what()).find("não puderam ser postos no lugar"),
+                          std::string::npos)
+                    << e.what();
+            }
+        }
+        if (presas.empty() || !presas.front()->presa)
+            GTEST_SKIP() << "mounting a folder on itself needs root";
+        presas.clear();
+        if (volta_recusada) {
+            EXPECT_FALSE(QFileInfo::exists(d.navegador));
+            EXPECT_TRUE(QFileInfo::exists(d.copias + "/restaurar.json"));
+            EXPECT_EQ(marca_local(d.navegador + ".restaurando"), "local segunda");
+        } else {
+            EXPECT_EQ(marca_local(d.navegador), "local terça");
+            EXPECT_FALSE(QFileInfo::exists(d.copias + "/restaurar.json"));
+        }
+        restaurar_pendente(d.pasta, d.navegador, agora, "1.4.2");
+        EXPECT_EQ(marca_local(d.navegador), volta_recusada ? "local segunda" : "local terça");
+        EXPECT_EQ(QDir(d.pasta).entryList({"navegador*"}, QDir::Dirs | QDir::Hidden),
+                  QStringList{"navegador"});
+        // The data moved aside are listed when the restore was finished, and only then.
+        EXPECT_EQ(listar_copias(d.copias).size(), volta_recusada ? 2u : 1u);
+    }
 }
 
 // A large copy, so that a restore of it can be cut off while it copies.
