@@ -100,10 +100,11 @@ const char* const TENTAR_DE_NOVO =
     ". Nada foi apagado: a restauração será terminada na próxima vez em que o Torvelina for "
     "aberto. Se isso se repetir, reinicie o computador e abra o Torvelina de novo.";
 
-// A restore cut off after the storage was moved aside: the copy's complete files go in its
-// place. Whatever the copy's files beside the storage were copied from, they are removed only
-// while a storage is in place; the files being copied are never whole and always go.
-// Raises RestauracaoInacabada when the storage cannot be put in place.
+// Finishes a restore cut off once its copy's files were complete beside the storage: with no
+// storage in place (cut off after it was moved aside) they are put there; with the storage still
+// in place they are only a second copy of a listed copy, and go. Files still being copied are
+// never whole and always go. Whether a restore was finished; raises RestauracaoInacabada when the
+// files cannot be put in place, and removes nothing then.
 bool terminar_interrompida(const QString& navegador) {
     QDir(copiando(navegador)).removeRecursively();
     const QString novo = completa(navegador);
