@@ -29,6 +29,8 @@ CopiaDeAbertura::CopiaDeAbertura(const QDateTime& agora) {
         if (const auto restaurada = restaurar_pendente(p.PASTA, p.NAVEGADOR, agora, VERSAO))
             dizer(QStringLiteral("dados restaurados da cópia de ") +
                   restaurada->feita.toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+    } catch (const RestauracaoInacabada&) {
+        throw;
     } catch (const std::exception& e) {
         dizer(QString::fromUtf8(e.what()));
         QMessageBox::warning(nullptr, QString::fromUtf8(APP_NOME),
@@ -75,8 +77,7 @@ QString pergunta_restaurar(const QDateTime& feita) {
         .arg(feita.toString(QStringLiteral("dd/MM/yyyy")), feita.toString(QStringLiteral("HH:mm")));
 }
 
-VigiaDanos::VigiaDanos(CopiaDeAbertura& copia)
-    : no_inicio_(estado_dos_logs(pastas().NAVEGADOR)), copia_(copia) {
+VigiaDanos::VigiaDanos(CopiaDeAbertura& copia) : logs_(pastas().NAVEGADOR), copia_(copia) {
     // A log changes several times as its database opens: read it once it has settled.
     espera_.setSingleShot(true);
     espera_.setInterval(300);
@@ -116,38 +117,40 @@ void VigiaDanos::acompanhar() {
 void VigiaDanos::verificar() {
     if (perguntou_ || !janela_.confirmar) return;
     const Pastas p = pastas();
-    const QStringList danificados = logs_com_dano(p.NAVEGADOR, no_inicio_);
-    if (danificados.isEmpty()) {
-        acompanhar();
+    const QStringList danos = logs_.danos();
+    acompanhar();
+    if (danos.isEmpty()) return;
+    // Whatever its record says, the copy of this run holds the files the engine found.
+    const std::optional<Copia> desta_execucao = copia_.concluir();
+    std::vector<Copia> copias = listar_copias(pasta_copias(p.PASTA));
+    if (desta_execucao)
+        std::erase_if(copias, [&](const Copia& c) { return c.pasta == desta_execucao->pasta; });
+    const Copia* oferta = copia_a_oferecer(copias);
+    if (dano_ja_recusado(danos, recusa_lembrada(p.PASTA),
+                         oferta ? QFileInfo(oferta->pasta).fileName() : QString())) {
+        // Watched on: new damage would still be told.
+        if (!disse_recusado_)
+            dizer(QStringLiteral("o navegador relata de novo o dano para o qual a restauração "
+                                 "foi recusada; as cópias continuam valendo: ") +
+                  danos.join(QStringLiteral("; ")));
+        disse_recusado_ = true;
         return;
     }
     perguntou_ = true;
-    dizer(QStringLiteral("o navegador descartou dados danificados: ") + danificados.join(", "));
-    const std::optional<Copia> desta_execucao = copia_.concluir();
+    dizer(QStringLiteral("o navegador descartou dados danificados: ") +
+          danos.join(QStringLiteral("; ")));
     try {
         if (desta_execucao) marcar_danificada(*desta_execucao);
     } catch (const std::exception& e) {
         dizer(QString::fromUtf8(e.what()));
     }
-    std::vector<Copia> copias = listar_copias(pasta_copias(p.PASTA));
-    // Whatever its record says, the copy of this run holds the damaged files.
-    if (desta_execucao)
-        std::erase_if(copias, [&](const Copia& c) { return c.pasta == desta_execucao->pasta; });
-    const Copia* oferta = copia_a_oferecer(copias);
     if (!oferta) {
         dizer(QStringLiteral("não há cópia anterior dos dados para oferecer"));
         return;
     }
-    if (recusada(p.PASTA, *oferta)) {
-        dizer(QStringLiteral("a cópia de ") +
-              oferta->feita.toString(QStringLiteral("dd/MM/yyyy HH:mm")) +
-              QStringLiteral(" já foi recusada; ela continua na lista do “Restaurar dados do "
-                             "Torvelina”"));
-        return;
-    }
     try {
         if (!janela_.confirmar(QString::fromUtf8(APP_NOME), pergunta_restaurar(oferta->feita))) {
-            lembrar_recusa(p.PASTA, *oferta);
+            lembrar_recusa(p.PASTA, *oferta, danos);
             return;
         }
         pedir_restauracao(p.PASTA, *oferta);

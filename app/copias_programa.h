@@ -18,10 +18,12 @@ namespace torvelina {
 // The copy of the engine's storage at start, while no engine has it open.
 class CopiaDeAbertura {
   public:
-    // Does the restore a previous run asked for (a failure is shown in a message box, and the
-    // program opens on the data as they are), then starts the copy of the storage on a worker
-    // thread, so that it runs while the window is set up. `agora` is the start's time. GUI
-    // thread, holding the data folder's lock, before the web engine's profile exists.
+    // Does the restore a previous run asked for, or finishes one cut off (a failure is shown in a
+    // message box, and the program opens on the data as they are), then starts the copy of the
+    // storage on a worker thread, so that it runs while the window is set up. `agora` is the
+    // start's time. Raises RestauracaoInacabada when a restore cut off cannot be finished: the
+    // program must not open then (its engine would start on an empty storage). GUI thread,
+    // holding the data folder's lock, before the web engine's profile exists.
     explicit CopiaDeAbertura(const QDateTime& agora);
     // Waits for the copy if `concluir` was not called.
     ~CopiaDeAbertura();
@@ -45,10 +47,12 @@ class CopiaDeAbertura {
 };
 
 // Damage the engine finds in its storage during a run, which it reports only in its storage
-// logs: when a log written in this run reports it, the copy made at this run's start (which
-// holds the damaged files) is marked damaged and the user is asked, once, whether to restore
-// the newest good copy. On yes the restore is asked of the next start and `ao_aceitar` runs
-// (closing the window, which ends the run). GUI thread only.
+// logs: when a log written in this run reports damage the user has not already declined to
+// restore a copy for, the copy made at this run's start (which holds the damaged files) is
+// marked damaged and the user is asked, once, whether to restore the newest good copy. On yes
+// the restore is asked of the next start and `ao_aceitar` runs (closing the window, which ends
+// the run); on no the damage is remembered, so that the copies of the following runs, which hold
+// the data the user chose to keep, are not marked damaged for it. GUI thread only.
 class VigiaDanos : public QObject {
   public:
     // Takes the state of the storage logs now: call right before the profile is created.
@@ -63,13 +67,14 @@ class VigiaDanos : public QObject {
   private:
     void acompanhar();
 
-    EstadoLogs no_inicio_;
+    LeitorLogs logs_;
     CopiaDeAbertura& copia_;
     Janela janela_;
     std::function<void()> ao_aceitar_;
     QFileSystemWatcher observador_;
     QTimer espera_;
     bool perguntou_ = false;
+    bool disse_recusado_ = false;
 };
 
 // The question after damage was found, offering the copy made at `feita`.

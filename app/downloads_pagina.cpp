@@ -196,7 +196,7 @@ class DownloadsDaPagina : public QObject {
         avisar(QStringLiteral("O arquivo %1 não foi baixado: não há espaço livre suficiente no "
                               "disco (são necessários %2 MB).")
                    .arg(entre_aspas(nome))
-                   .arg(mb_necessarios(tamanho, MARGEM_LIVRE_DOWNLOAD)));
+                   .arg(megas_necessarios(tamanho, MARGEM_LIVRE_DOWNLOAD)));
     }
 
     void avisar(const QString& texto) {

@@ -71,7 +71,7 @@ void executar_janela(const Ganchos& ganchos, bool& reabrir) {
     // A restore asked for by the previous run, then the copy of the storage, which reads it
     // while the page is installed and is done reading before the engine's profile exists; its
     // files go to the disk while the engine starts.
-    CopiaDeAbertura copia(QDateTime::currentDateTime());
+    CopiaDeAbertura copia(ganchos.agora ? ganchos.agora() : QDateTime::currentDateTime());
     const QUrl endereco = QUrl::fromLocalFile(preparar_html());
     copia.esperar_leitura();
     VigiaDanos danos(copia);

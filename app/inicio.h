@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <functional>
 
 #include "core/janela.h"
@@ -21,6 +22,9 @@ struct Ganchos {
     // folder, after the user chose to restore a copy of the data; by default this executable,
     // detached.
     std::function<void()> reabrir;
+    // The start's clock, for the copies of the data (a test sets it ahead or back); the system's
+    // by default.
+    std::function<QDateTime()> agora;
 };
 
 // The program's entry: installs or refreshes the system page, opens the main window on it,

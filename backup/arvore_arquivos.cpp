@@ -54,12 +54,18 @@ bool refeita_pelo_motor(const QString& nome) {
            nome.endsWith(QStringLiteral("DawnCache"));
 }
 
-qint64 tamanho_arvore(const QString& pasta) {
-    qint64 total = 0;
+Medida medir_arvore(const QString& pasta) {
+    Medida m;
     percorrer(pasta, [&](const QString&, const QFileInfo& info) {
-        if (info.isFile()) total += info.size();
+        if (!info.isFile()) return;
+        m.bytes += info.size();
+        ++m.arquivos;
     });
-    return total;
+    return m;
+}
+
+qint64 tamanho_arvore(const QString& pasta) {
+    return medir_arvore(pasta).bytes;
 }
 
 void copiar_arvore(const QString& origem, const QString& destino) {
@@ -78,10 +84,19 @@ void copiar_arvore(const QString& origem, const QString& destino) {
 }
 
 void forcar_arvore_ao_disco(const QString& pasta) {
-    for (QDirIterator it(pasta, QDir::Files | QDir::Hidden | QDir::System,
+    // The folders too: a file forced to the disk is lost with its name if its folder is not.
+    for (QDirIterator it(pasta,
+                         QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden |
+                             QDir::System | QDir::NoSymLinks,
                          QDirIterator::Subdirectories);
-         it.hasNext();)
-        forcar_ao_disco(it.next());
+         it.hasNext();) {
+        const QString caminho = it.next();
+        if (it.fileInfo().isDir())
+            forcar_pasta_ao_disco(caminho);
+        else
+            forcar_ao_disco(caminho);
+    }
+    forcar_pasta_ao_disco(pasta);
 }
 
 void so_do_usuario(const QString& pasta) {

@@ -9,8 +9,18 @@ namespace torvelina {
 // (its caches), and so is neither copied nor counted. Any thread.
 bool refeita_pelo_motor(const QString& nome);
 
-// Bytes in the regular files below `pasta`, the engine's caches at its top left out; 0 when it
-// does not exist. Any thread.
+// What a copy's files come to: bytes and number of regular files.
+struct Medida {
+    qint64 bytes = 0;
+    qint64 arquivos = 0;
+    bool operator==(const Medida&) const = default;
+};
+
+// The regular files below `pasta`, the engine's caches at its top left out; zero when it does not
+// exist. Any thread.
+Medida medir_arvore(const QString& pasta);
+
+// Bytes in the regular files below `pasta`, as `medir_arvore`. Any thread.
 qint64 tamanho_arvore(const QString& pasta);
 
 // Copies the regular files and folders below `origem` into `destino` (made here, must not exist),
@@ -19,7 +29,8 @@ qint64 tamanho_arvore(const QString& pasta);
 // that. Raises std::runtime_error naming the file that could not be read or written. Any thread.
 void copiar_arvore(const QString& origem, const QString& destino);
 
-// Forces every file below `pasta` to the disk. Raises as `forcar_ao_disco`. Any thread.
+// Forces every file and folder below `pasta`, `pasta` included, to the disk. Raises as
+// `forcar_ao_disco`. Any thread.
 void forcar_arvore_ao_disco(const QString& pasta);
 
 // Makes `pasta` readable by this user alone (mode 0700 where the system has modes; on Windows

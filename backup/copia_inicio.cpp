@@ -6,6 +6,7 @@
 
 #include "backup/arvore_arquivos.h"
 #include "backup/decisoes_copia.h"
+#include "backup/disco.h"
 #include "core/espaco_livre.h"
 
 namespace torvelina {
@@ -20,7 +21,8 @@ void remover_parciais(const QString& copias) {
 }
 
 Copia fazer_copia(const QString& navegador, const QString& copias, const QDateTime& agora,
-                  const QString& versao, qint64 tamanho, const std::function<void()>& lidos) {
+                  const QString& versao, const Medida& medida, qint64 ordem,
+                  const std::function<void()>& lidos) {
     if (!QDir().mkpath(copias))
         throw std::runtime_error("não foi possível criar " + copias.toStdString());
     so_do_usuario(copias);
@@ -30,7 +32,9 @@ Copia fazer_copia(const QString& navegador, const QString& copias, const QDateTi
     c.pasta = parcial;
     c.feita = agora;
     c.versao = versao;
-    c.tamanho = tamanho;
+    c.tamanho = medida.bytes;
+    c.arquivos = medida.arquivos;
+    c.ordem = ordem;
     try {
         if (!QDir().mkpath(parcial))
             throw std::runtime_error("não foi possível criar " + parcial.toStdString());
@@ -44,6 +48,7 @@ Copia fazer_copia(const QString& navegador, const QString& copias, const QDateTi
             throw std::runtime_error("não foi possível dar o nome final à cópia " +
                                      final.toStdString());
         c.pasta = final;
+        forcar_pasta_ao_disco(copias);
     } catch (...) {
         QDir(parcial).removeRecursively();
         throw;
@@ -51,11 +56,11 @@ Copia fazer_copia(const QString& navegador, const QString& copias, const QDateTi
     return c;
 }
 
-void girar(const QString& copias) {
+void girar(const QString& copias, const Copia& nova) {
     const std::vector<Copia> lista = listar_copias(copias);
-    const std::vector<bool> manter = copias_a_manter(lista);
+    const std::vector<bool> manter = copias_a_manter(lista, nova.pasta);
     for (size_t i = 0; i < lista.size(); ++i)
-        if (!manter[i]) QDir(lista[i].pasta).removeRecursively();
+        if (!manter[i]) remover_copia(lista[i]);
 }
 
 CopiaDoInicio copiar_no_inicio_com(const QString& pasta_dados, const QString& navegador,
@@ -64,17 +69,20 @@ CopiaDoInicio copiar_no_inicio_com(const QString& pasta_dados, const QString& na
     const QString copias = pasta_copias(pasta_dados);
     remover_parciais(copias);
     CopiaDoInicio r;
-    r.tamanho = tamanho_arvore(navegador);
+    const Medida medida = medir_arvore(navegador);
+    r.tamanho = medida.bytes;
     const bool ha_dados = QFileInfo(navegador).isDir() && r.tamanho > 0;
-    if (!precisa_copiar(listar_copias(copias), agora, versao, ha_dados)) return r;
+    const std::vector<Copia> existentes = listar_copias(copias);
+    if (!precisa_copiar(existentes, agora, versao, ha_dados)) return r;
     if (!sobraria_espaco(copias, r.tamanho, margem)) {
         r.resultado = CopiaDoInicio::Resultado::SemEspaco;
         return r;
     }
-    r.copia = fazer_copia(navegador, copias, agora, versao, r.tamanho, lidos);
+    r.copia =
+        fazer_copia(navegador, copias, agora, versao, medida, proxima_ordem(existentes), lidos);
     r.resultado = CopiaDoInicio::Resultado::Feita;
     // Only now that the new copy is complete.
-    girar(copias);
+    girar(copias, *r.copia);
     return r;
 }
 

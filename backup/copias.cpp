@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "backup/arvore_arquivos.h"
+#include "backup/decisoes_copia.h"
+#include "backup/disco.h"
 #include "core/arquivo_inteiro.h"
 
 namespace torvelina {
@@ -19,6 +22,13 @@ const QString REGISTRO = QStringLiteral("copia.json");
 const char* nome_tipo(Copia::Tipo tipo) {
     return tipo == Copia::Tipo::Substituidos ? "substituidos" : "copia";
 }
+
+qint64 inteiro(const json& r, const char* chave, qint64 ausente) {
+    const auto it = r.find(chave);
+    return it != r.end() && it->is_number_integer() ? it->get<qint64>() : ausente;
+}
+
+}  // namespace
 
 std::optional<Copia> ler_copia(const QString& pasta) {
     QFile arquivo(QDir(pasta).filePath(REGISTRO));
@@ -39,16 +49,20 @@ std::optional<Copia> ler_copia(const QString& pasta) {
     c.tipo = texto("tipo") == "substituidos" ? Copia::Tipo::Substituidos : Copia::Tipo::Copia;
     const auto dano = r.find("danificada");
     c.danificada = dano != r.end() && dano->is_boolean() && dano->get<bool>();
-    const auto tamanho = r.find("tamanho");
-    if (tamanho != r.end() && tamanho->is_number_integer()) c.tamanho = tamanho->get<qint64>();
+    c.tamanho = inteiro(r, "tamanho", -1);
+    c.arquivos = inteiro(r, "arquivos", -1);
+    c.ordem = inteiro(r, "ordem", 0);
     if (!QFileInfo(c.navegador()).isDir()) return std::nullopt;
     return c;
 }
 
-}  // namespace
-
 QString Copia::navegador() const {
     return QDir(pasta).filePath(QStringLiteral("navegador"));
+}
+
+QString data_e_hora(const QDateTime& quando) {
+    return quando.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" às ") +
+           quando.toString(QStringLiteral("HH:mm"));
 }
 
 QString pasta_copias(const QString& pasta_dados) {
@@ -63,9 +77,50 @@ std::vector<Copia> listar_copias(const QString& copias) {
         if (info.fileName().startsWith(QLatin1String(PREFIXO_PARCIAL))) continue;
         if (auto c = ler_copia(info.absoluteFilePath())) lista.push_back(std::move(*c));
     }
-    std::stable_sort(lista.begin(), lista.end(),
-                     [](const Copia& a, const Copia& b) { return a.feita > b.feita; });
+    // Not by date alone: a clock set wrong once would put a new copy among the old ones.
+    std::stable_sort(lista.begin(), lista.end(), [](const Copia& a, const Copia& b) {
+        return a.ordem != b.ordem ? a.ordem > b.ordem : a.feita > b.feita;
+    });
     return lista;
+}
+
+qint64 proxima_ordem(const std::vector<Copia>& copias) {
+    qint64 maior = 0;
+    for (const Copia& c : copias) maior = std::max(maior, c.ordem);
+    return maior + 1;
+}
+
+SituacaoCopia conferir_copia(const Copia& copia) {
+    const std::optional<Copia> agora = ler_copia(copia.pasta);
+    return situacao_copia(agora, agora ? medir_arvore(agora->navegador()) : Medida{});
+}
+
+QString motivo_da_situacao(SituacaoCopia s) {
+    switch (s) {
+        case SituacaoCopia::Ausente:
+            return QStringLiteral(
+                "ela não existe mais (o Torvelina apaga as cópias mais antigas à medida que faz "
+                "novas)");
+        case SituacaoCopia::Danificada:
+            return QStringLiteral("ela tem dados danificados");
+        case SituacaoCopia::Incompleta:
+            return QStringLiteral("faltam arquivos dela no disco");
+        case SituacaoCopia::Boa:
+            break;
+    }
+    return {};
+}
+
+void remover_copia(const Copia& copia) {
+    const QFileInfo info(copia.pasta);
+    const QString fora = info.dir().filePath(PREFIXO_PARCIAL + info.fileName());
+    if (!QDir().rename(copia.pasta, fora)) return;
+    try {
+        forcar_pasta_ao_disco(info.absolutePath());
+    } catch (const std::exception&) {
+        // Out of the list all the same; the next start removes what is left.
+    }
+    QDir(fora).removeRecursively();
 }
 
 void gravar_registro(const Copia& c) {
@@ -75,8 +130,13 @@ void gravar_registro(const Copia& c) {
     r["tipo"] = nome_tipo(c.tipo);
     r["danificada"] = c.danificada;
     r["tamanho"] = c.tamanho;
-    gravar_arquivo_inteiro(QDir(c.pasta).filePath(REGISTRO), QByteArray::fromStdString(r.dump(2)),
+    r["arquivos"] = c.arquivos;
+    r["ordem"] = c.ordem;
+    const QString caminho = QDir(c.pasta).filePath(REGISTRO);
+    gravar_arquivo_inteiro(caminho, QByteArray::fromStdString(r.dump(2)),
                            QStringLiteral("o registro da cópia ") + c.pasta);
+    forcar_ao_disco(caminho);
+    forcar_pasta_ao_disco(c.pasta);
 }
 
 void marcar_danificada(Copia copia) {

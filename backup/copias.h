@@ -19,21 +19,55 @@ struct Copia {
     QString versao;   // the program version that made it
     Tipo tipo = Tipo::Copia;
     bool danificada = false;  // holds files the engine found damaged: never offered
-    qint64 tamanho = 0;       // bytes of its files
+    qint64 tamanho = 0;       // bytes of its files; -1 when its record does not say
+    qint64 arquivos = -1;     // how many files it holds; -1 when its record does not say
+    // Its place among the copies: a copy made later has a greater one, whatever the clock said
+    // (0 in the records of earlier versions, which are older than any that has one).
+    qint64 ordem = 0;
 
     QString navegador() const;  // the copy's storage files, pasta/navegador
 };
 
+// How a copy's time is shown to the user: "14/03/2026 às 08:30".
+QString data_e_hora(const QDateTime& quando);
+
 // PASTA/copias, where the copies are kept.
 QString pasta_copias(const QString& pasta_dados);
 
-// The complete copies under `copias`, newest first. A copy cut off before it was renamed into
-// place (a ".parcial" folder), a folder without a readable record or without its files is not
-// listed. Nothing is raised: an unreadable folder lists nothing. Any thread.
+// The complete copies under `copias`, newest first: the last made first (by `ordem`, then by
+// date for the copies of earlier versions). A copy cut off before it was renamed into place, or
+// taken out of the list for removal (a ".parcial" folder), a folder without a readable record or
+// without its files is not listed. Nothing is raised: an unreadable folder lists nothing. Any
+// thread.
 std::vector<Copia> listar_copias(const QString& copias);
 
-// Writes `copia`'s record into its folder as a whole file. Raises std::runtime_error when it
-// cannot be written. Any thread (one writer per copy at a time).
+// The copy in the folder `pasta` as its record says now, or null when it is no longer a listed
+// copy. Never raises. Any thread.
+std::optional<Copia> ler_copia(const QString& pasta);
+
+// The `ordem` for a copy made now, after all of `copias`. Pure.
+qint64 proxima_ordem(const std::vector<Copia>& copias);
+
+// Whether a copy can be restored, read from its record and its files at that moment.
+enum class SituacaoCopia {
+    Boa,
+    Ausente,     // no longer a listed copy (rotation removed it, say)
+    Danificada,  // its record says it holds damaged files
+    Incompleta   // its files are not what its record counted
+};
+// The situation of `copia`'s folder now: its record read again, its files counted. Any thread.
+SituacaoCopia conferir_copia(const Copia& copia);
+// Why a copy in situation `s` cannot be restored, to follow "não é possível restaurar ...: ".
+QString motivo_da_situacao(SituacaoCopia s);
+
+// Takes `copia` out of the list in one rename (into a ".parcial" folder, which the next start
+// removes should this removal be cut off), then deletes it. Silent when it cannot: a copy that
+// cannot be renamed stays listed and whole. Any thread, holding the data folder's lock.
+void remover_copia(const Copia& copia);
+
+// Writes `copia`'s record into its folder as a whole file, forced to the disk with its folder's
+// entry. Raises std::runtime_error when it cannot be written. Any thread (one writer per copy at
+// a time).
 void gravar_registro(const Copia& copia);
 
 // Marks `copia` as holding damaged files, in its record. Raises as `gravar_registro`.
@@ -44,7 +78,8 @@ void marcar_danificada(Copia copia);
 // the name is taken.
 QString nome_livre(const QString& copias, const QDateTime& quando, Copia::Tipo tipo);
 
-// The prefix of a copy still being written; such folders are removed at the next start.
+// The prefix of a copy still being written or being removed; such folders are never listed, and
+// are removed at the next start.
 inline constexpr char PREFIXO_PARCIAL[] = ".parcial-";
 
 }  // namespace torvelina

@@ -1,5 +1,7 @@
 #include "backup/decisoes_copia.h"
 
+#include <set>
+
 namespace torvelina {
 
 namespace {
@@ -17,35 +19,39 @@ bool precisa_copiar(const std::vector<Copia>& copias, const QDateTime& agora, co
     if (!ha_dados) return false;
     for (const Copia& c : copias) {
         if (c.tipo != Copia::Tipo::Copia) continue;
-        return c.feita.toLocalTime().date() < agora.toLocalTime().date() || c.versao != versao;
+        return c.feita.toLocalTime().date() != agora.toLocalTime().date() || c.versao != versao;
     }
     return true;
 }
 
-std::vector<bool> copias_a_manter(const std::vector<Copia>& copias) {
+std::vector<bool> copias_a_manter(const std::vector<Copia>& copias, const QString& nova) {
     std::vector<bool> manter(copias.size(), false);
     int recentes = 0;
     QDate semana_mais_antiga;
-    // Weeks already given their newest copy, counted back from the oldest recent one.
-    QDate ultima_semana_guardada;
+    // Weeks already given their newest copy: with a clock set wrong once, the dates of the copies
+    // (newest first) need not go back steadily.
+    std::set<QDate> semanas_guardadas;
     for (size_t i = 0; i < copias.size(); ++i) {
         const Copia& c = copias[i];
         if (c.tipo != Copia::Tipo::Copia) {
             manter[i] = true;
             continue;
         }
+        if (!nova.isEmpty() && c.pasta == nova) manter[i] = true;
         const QDate semana = inicio_da_semana(c.feita);
         if (recentes < COPIAS_RECENTES) {
             manter[i] = true;
             ++recentes;
-            semana_mais_antiga = semana;
+            // The oldest by date: the order of the copies is not the clock's.
+            if (!semana_mais_antiga.isValid() || semana < semana_mais_antiga)
+                semana_mais_antiga = semana;
             continue;
         }
         // Newest first: the first copy met in an earlier week is that week's newest.
-        if (semana >= semana_mais_antiga || semana == ultima_semana_guardada) continue;
+        if (semana >= semana_mais_antiga || semanas_guardadas.contains(semana)) continue;
         if (semana < semana_mais_antiga.addDays(-7 * SEMANAS_ANTERIORES)) continue;
         manter[i] = true;
-        ultima_semana_guardada = semana;
+        semanas_guardadas.insert(semana);
     }
     return manter;
 }
@@ -54,6 +60,23 @@ const Copia* copia_a_oferecer(const std::vector<Copia>& copias) {
     for (const Copia& c : copias)
         if (c.tipo == Copia::Tipo::Copia && !c.danificada) return &c;
     return nullptr;
+}
+
+SituacaoCopia situacao_copia(const std::optional<Copia>& registro, const Medida& no_disco) {
+    if (!registro) return SituacaoCopia::Ausente;
+    if (registro->danificada) return SituacaoCopia::Danificada;
+    const bool bytes_certos = registro->tamanho < 0 || registro->tamanho == no_disco.bytes;
+    const bool arquivos_certos = registro->arquivos < 0 || registro->arquivos == no_disco.arquivos;
+    return bytes_certos && arquivos_certos ? SituacaoCopia::Boa : SituacaoCopia::Incompleta;
+}
+
+bool dano_ja_recusado(const QStringList& danos, const std::optional<Recusa>& recusa,
+                      const QString& oferta) {
+    if (!recusa || danos.isEmpty()) return false;
+    if (!recusa->danos) return !oferta.isEmpty() && oferta == recusa->copia;
+    for (const QString& d : danos)
+        if (!recusa->danos->contains(d)) return false;
+    return true;
 }
 
 }  // namespace torvelina

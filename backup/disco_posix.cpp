@@ -7,17 +7,30 @@
 #include <stdexcept>
 
 #include "backup/disco.h"
+#include "backup/sincronizar.h"
 
 namespace torvelina {
 
-void forcar_ao_disco(const QString& caminho) {
-    const int fd = ::open(QFile::encodeName(caminho).constData(), O_RDONLY | O_CLOEXEC);
-    const int sincronizado = fd < 0 ? -1 : ::fsync(fd);
-    const int erro = errno;
+namespace {
+
+void sincronizar(const QString& caminho, int modo) {
+    const int fd = ::open(QFile::encodeName(caminho).constData(), modo | O_CLOEXEC);
+    const int erro = fd < 0 ? errno : sincronizar_descritor(fd);
     if (fd >= 0) ::close(fd);
-    if (sincronizado != 0)
+    if (erro != 0)
         throw std::runtime_error("não foi possível gravar no disco " + caminho.toStdString() +
                                  ": " + std::strerror(erro));
+}
+
+}  // namespace
+
+void forcar_ao_disco(const QString& caminho) {
+    sincronizar(caminho, O_RDONLY);
+}
+
+void forcar_pasta_ao_disco(const QString& pasta) {
+    // A new or renamed name lives in its folder: the folder itself must reach the disk too.
+    sincronizar(pasta, O_RDONLY | O_DIRECTORY);
 }
 
 }  // namespace torvelina

@@ -22,4 +22,8 @@ void forcar_ao_disco(const QString& caminho) {
                                  ": erro " + std::to_string(erro));
 }
 
+void forcar_pasta_ao_disco(const QString&) {
+    // NTFS journals its folders' entries itself, and Windows offers no flush of a folder.
+}
+
 }  // namespace torvelina

@@ -9,6 +9,7 @@
 
 #include "backup/arvore_arquivos.h"
 #include "backup/copia_inicio.h"
+#include "backup/disco.h"
 #include "core/arquivo_inteiro.h"
 #include "core/espaco_livre.h"
 
@@ -18,6 +19,16 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
+// The copy's files while they are copied beside the storage (removed whenever found: never
+// whole), and once they are complete (put in place of the storage, by this restore or, when it
+// is cut off, by the next start).
+QString copiando(const QString& navegador) {
+    return navegador + QStringLiteral(".restaurando-parcial");
+}
+QString completa(const QString& navegador) {
+    return navegador + QStringLiteral(".restaurando");
+}
+
 QString arquivo_pedido(const QString& pasta_dados) {
     return QDir(pasta_copias(pasta_dados)).filePath(QStringLiteral("restaurar.json"));
 }
@@ -26,57 +37,133 @@ QString arquivo_recusa(const QString& pasta_dados) {
     return QDir(pasta_copias(pasta_dados)).filePath(QStringLiteral("recusada.json"));
 }
 
-// Writes {"copia": <copy's folder name>} to `caminho`.
-void gravar_nome_copia(const QString& caminho, const Copia& copia, const QString& descricao) {
-    json registro;
+// Writes `registro` plus {"copia": <copy's folder name>} to `caminho`, forced to the disk.
+void gravar_nome_copia(const QString& caminho, const Copia& copia, const QString& descricao,
+                       json registro = json::object()) {
     registro["copia"] = QFileInfo(copia.pasta).fileName().toStdString();
-    QDir().mkpath(QFileInfo(caminho).absolutePath());
+    const QString pasta = QFileInfo(caminho).absolutePath();
+    QDir().mkpath(pasta);
     gravar_arquivo_inteiro(caminho, QByteArray::fromStdString(registro.dump(2)), descricao);
+    forcar_ao_disco(caminho);
+    forcar_pasta_ao_disco(pasta);
 }
 
-// The copy's folder name in a file written by `gravar_nome_copia`; empty when there is none.
-QString ler_nome_copia(const QString& caminho) {
+// The object in a file written by `gravar_nome_copia`; null when there is none.
+json ler_registro(const QString& caminho) {
     QFile arquivo(caminho);
-    if (!arquivo.open(QIODevice::ReadOnly)) return {};
-    const json registro = json::parse(arquivo.read(1 << 16).toStdString(), nullptr, false);
+    if (!arquivo.open(QIODevice::ReadOnly)) return nullptr;
+    json registro = json::parse(arquivo.read(1 << 20).toStdString(), nullptr, false);
+    return registro.is_object() ? registro : json(nullptr);
+}
+
+QString nome_copia(const json& registro) {
     const auto it = registro.is_object() ? registro.find("copia") : registro.end();
     return it != registro.end() && it->is_string() ? QString::fromStdString(it->get<std::string>())
                                                    : QString();
 }
 
-// A folder renamed on the same disk. A program that has just closed, or an antivirus scanner
-// reading a new file, may still hold a file below it for a moment (Windows then refuses the
-// rename): tried again for about 3 seconds.
-bool renomear(const QString& de, const QString& para) {
-    for (int tentativa = 0;; ++tentativa) {
-        if (QDir().rename(de, para)) return true;
-        if (tentativa == 30 || !QFileInfo::exists(de)) return false;
-        QThread::msleep(100);
+void remover_pedido(const QString& pasta_dados) {
+    QFile::remove(arquivo_pedido(pasta_dados));
+    try {
+        forcar_pasta_ao_disco(pasta_copias(pasta_dados));
+    } catch (const std::exception&) {
+        // Should the removal be lost, the next start restores the same copy once more: the
+        // storage restored now is then kept as replaced data, nothing lost.
     }
 }
 
-[[noreturn]] void falhar(const std::string& motivo) {
-    throw std::runtime_error("não foi possível restaurar a cópia: " + motivo);
+// A folder renamed on the same disk and forced to the disk there. A program that has just
+// closed, or an antivirus scanner reading a new file, may still hold a file below it for a
+// moment (Windows then refuses the rename): tried again for about 3 seconds.
+bool renomear(const QString& de, const QString& para) {
+    for (int tentativa = 0;; ++tentativa) {
+        if (QDir().rename(de, para)) break;
+        if (tentativa == 30 || !QFileInfo::exists(de)) return false;
+        QThread::msleep(100);
+    }
+    try {
+        forcar_pasta_ao_disco(QFileInfo(para).absolutePath());
+        if (QFileInfo(de).absolutePath() != QFileInfo(para).absolutePath())
+            forcar_pasta_ao_disco(QFileInfo(de).absolutePath());
+    } catch (const std::exception&) {
+        // Renamed all the same; only a power cut right now could undo it.
+    }
+    return true;
+}
+
+[[noreturn]] void falhar(const Copia& copia, const std::string& motivo) {
+    throw std::runtime_error("não foi possível restaurar a cópia de " +
+                             data_e_hora(copia.feita).toStdString() + ": " + motivo);
+}
+
+const char* const TENTAR_DE_NOVO =
+    ". Nada foi apagado: a restauração será terminada na próxima vez em que o Torvelina for "
+    "aberto. Se isso se repetir, reinicie o computador e abra o Torvelina de novo.";
+
+// Finishes a restore cut off once its copy's files were complete beside the storage: with no
+// storage in place (cut off after it was moved aside) they are put there; with the storage still
+// in place they are only a second copy of a listed copy, and go. Files still being copied are
+// never whole and always go. Whether a restore was finished; raises RestauracaoInacabada when the
+// files cannot be put in place, and removes nothing then.
+bool terminar_interrompida(const QString& navegador) {
+    QDir(copiando(navegador)).removeRecursively();
+    const QString novo = completa(navegador);
+    if (!QFileInfo(novo).isDir()) return false;
+    if (QFileInfo::exists(navegador)) {
+        // Cut off before the storage was moved aside: the storage is whole, and this is only a
+        // second copy of a listed copy.
+        QDir(novo).removeRecursively();
+        return false;
+    }
+    if (!renomear(novo, navegador))
+        throw RestauracaoInacabada(
+            "a restauração dos dados não pôde ser terminada: os arquivos da cópia não puderam ser "
+            "postos no lugar (algum programa está com eles abertos?)" +
+            std::string(TENTAR_DE_NOVO));
+    return true;
 }
 
 }  // namespace
 
 std::optional<Copia> restaurar_copia(const QString& pasta_dados, const QString& navegador,
                                      const Copia& copia, const QDateTime& agora,
-                                     const QString& versao) {
+                                     const QString& versao,
+                                     const std::function<void(EtapaRestauracao)>& etapa) {
+    const auto passou = [&](EtapaRestauracao e) {
+        if (etapa) etapa(e);
+    };
     const QString copias = pasta_copias(pasta_dados);
-    const QString novo = navegador + QStringLiteral(".restaurando");
-    QDir(novo).removeRecursively();
-    const qint64 tamanho = tamanho_arvore(copia.navegador());
-    if (!sobraria_espaco(navegador, tamanho, MARGEM_COPIA))
-        falhar("não há espaço livre suficiente no disco (é preciso deixar ao menos 1 GB livre)");
+    terminar_interrompida(navegador);
+    // From here on a restore cut off is done again by the next start.
+    pedir_restauracao(pasta_dados, copia);
+    const QString parcial = copiando(navegador);
+    const QString novo = completa(navegador);
     try {
-        copiar_arvore(copia.navegador(), novo);
-        forcar_arvore_ao_disco(novo);
-    } catch (const std::exception& e) {
-        QDir(novo).removeRecursively();
-        falhar(e.what());
+        // Checked now, not when the list was read: a start may have rotated it away since.
+        const SituacaoCopia situacao = conferir_copia(copia);
+        if (situacao != SituacaoCopia::Boa)
+            falhar(copia, motivo_da_situacao(situacao).toStdString());
+        const qint64 tamanho = tamanho_arvore(copia.navegador());
+        if (!sobraria_espaco(navegador, tamanho, MARGEM_COPIA))
+            falhar(
+                copia,
+                "não há espaço livre suficiente no disco (é preciso deixar ao menos 1 GB livre)");
+        try {
+            copiar_arvore(copia.navegador(), parcial);
+            forcar_arvore_ao_disco(parcial);
+        } catch (const std::exception& e) {
+            QDir(parcial).removeRecursively();
+            falhar(copia, e.what());
+        }
+        if (!renomear(parcial, novo)) {
+            QDir(parcial).removeRecursively();
+            falhar(copia, "os arquivos da cópia não puderam ser postos ao lado dos dados atuais");
+        }
+    } catch (...) {
+        remover_pedido(pasta_dados);
+        throw;
     }
+    passou(EtapaRestauracao::CopiaAoLado);
 
     std::optional<Copia> substituidos;
     if (QFileInfo(navegador).isDir()) {
@@ -85,35 +172,53 @@ std::optional<Copia> restaurar_copia(const QString& pasta_dados, const QString& 
         s.feita = agora;
         s.versao = versao;
         s.tipo = Copia::Tipo::Substituidos;
-        s.tamanho = tamanho_arvore(navegador);
+        const Medida medida = medir_arvore(navegador);
+        s.tamanho = medida.bytes;
+        s.arquivos = medida.arquivos;
+        s.ordem = proxima_ordem(listar_copias(copias));
         // The record first: once the storage is moved in, the set is listed and never
         // removed as unfinished.
         try {
-            if (!QDir().mkpath(s.pasta)) falhar("não foi possível criar " + s.pasta.toStdString());
+            if (!QDir().mkpath(s.pasta))
+                falhar(copia, "não foi possível criar " + s.pasta.toStdString());
             so_do_usuario(copias);
             so_do_usuario(s.pasta);
             gravar_registro(s);
+            forcar_pasta_ao_disco(copias);
         } catch (const std::exception& e) {
             QDir(novo).removeRecursively();
             QDir(s.pasta).removeRecursively();
-            falhar(e.what());
+            remover_pedido(pasta_dados);
+            falhar(copia, e.what());
         }
         if (!renomear(navegador, s.navegador())) {
             QDir(novo).removeRecursively();
             QDir(s.pasta).removeRecursively();
-            falhar(
-                "os dados atuais não puderam ser guardados à parte (algum programa está com "
-                "eles abertos?)");
+            remover_pedido(pasta_dados);
+            falhar(copia,
+                   "os dados atuais não puderam ser guardados à parte (algum programa está com "
+                   "eles abertos?)");
         }
         substituidos = s;
+        passou(EtapaRestauracao::DadosGuardados);
     }
     if (!renomear(novo, navegador)) {
-        // Put the current storage back where it was.
-        if (substituidos && renomear(substituidos->navegador(), navegador))
-            QDir(substituidos->pasta).removeRecursively();
+        // The current storage back where it was; the copy's files, then only a second copy of a
+        // listed copy, go. Should the storage not go back either, nothing is removed and the next
+        // start puts the copy's files in place.
+        if (!substituidos || !renomear(substituidos->navegador(), navegador))
+            throw RestauracaoInacabada(
+                "a restauração dos dados não pôde ser terminada: os arquivos da cópia não "
+                "puderam ser postos no lugar dos dados atuais (algum programa está com eles "
+                "abertos?)" +
+                std::string(TENTAR_DE_NOVO));
+        QDir(substituidos->pasta).removeRecursively();
         QDir(novo).removeRecursively();
-        falhar("os arquivos da cópia não puderam ser postos no lugar dos dados atuais");
+        remover_pedido(pasta_dados);
+        falhar(copia, "os arquivos da cópia não puderam ser postos no lugar dos dados atuais");
     }
+    passou(EtapaRestauracao::CopiaNoLugar);
+    remover_pedido(pasta_dados);
     return substituidos;
 }
 
@@ -122,34 +227,54 @@ void pedir_restauracao(const QString& pasta_dados, const Copia& copia) {
                       QStringLiteral("o pedido de restauração"));
 }
 
-void lembrar_recusa(const QString& pasta_dados, const Copia& copia) {
-    gravar_nome_copia(arquivo_recusa(pasta_dados), copia, QStringLiteral("a resposta recusada"));
+void lembrar_recusa(const QString& pasta_dados, const Copia& copia, const QStringList& danos) {
+    json registro = json::object();
+    json lista = json::array();
+    for (const QString& d : danos) lista.push_back(d.toStdString());
+    registro["danos"] = lista;
+    gravar_nome_copia(arquivo_recusa(pasta_dados), copia, QStringLiteral("a resposta recusada"),
+                      registro);
 }
 
-bool recusada(const QString& pasta_dados, const Copia& copia) {
-    return ler_nome_copia(arquivo_recusa(pasta_dados)) == QFileInfo(copia.pasta).fileName();
+std::optional<Recusa> recusa_lembrada(const QString& pasta_dados) {
+    const json registro = ler_registro(arquivo_recusa(pasta_dados));
+    Recusa r;
+    r.copia = nome_copia(registro);
+    if (r.copia.isEmpty()) return std::nullopt;
+    const auto danos = registro.find("danos");
+    if (danos != registro.end() && danos->is_array()) {
+        r.danos.emplace();
+        for (const json& d : *danos)
+            if (d.is_string()) r.danos->append(QString::fromStdString(d.get<std::string>()));
+    }
+    return r;
 }
 
 std::optional<Copia> restaurar_pendente(const QString& pasta_dados, const QString& navegador,
-                                        const QDateTime& agora, const QString& versao) {
-    // A restore cut off between its two renames: the copy's files were complete beside the
-    // storage, and the replaced data are already listed.
-    const QString novo = navegador + QStringLiteral(".restaurando");
-    if (QFileInfo(novo).isDir()) {
-        if (!QFileInfo::exists(navegador)) QDir().rename(novo, navegador);
-        QDir(novo).removeRecursively();
-    }
+                                        const QDateTime& agora, const QString& versao,
+                                        const std::function<void(EtapaRestauracao)>& etapa) {
     const QString pedido = arquivo_pedido(pasta_dados);
-    if (!QFileInfo::exists(pedido)) return std::nullopt;
-    const QString nome = ler_nome_copia(pedido);
-    QFile::remove(pedido);
+    const QString nome = nome_copia(ler_registro(pedido));
+    const bool pedida = QFileInfo::exists(pedido);
     // Only a copy of the list, by its folder's name: the request never names another path.
-    for (const Copia& c : listar_copias(pasta_copias(pasta_dados))) {
-        if (nome.isEmpty() || QFileInfo(c.pasta).fileName() != nome) continue;
-        restaurar_copia(pasta_dados, navegador, c, agora, versao);
-        return c;
+    std::optional<Copia> copia;
+    for (const Copia& c : listar_copias(pasta_copias(pasta_dados)))
+        if (!nome.isEmpty() && QFileInfo(c.pasta).fileName() == nome) copia = c;
+
+    // Cut off between its two renames: that was this request's restore, now finished.
+    if (terminar_interrompida(navegador)) {
+        if (etapa) etapa(EtapaRestauracao::CopiaNoLugar);
+        remover_pedido(pasta_dados);
+        return copia;
     }
-    falhar("a cópia pedida não existe mais");
+    if (!pedida) return std::nullopt;
+    if (!copia) {
+        remover_pedido(pasta_dados);
+        throw std::runtime_error("não foi possível restaurar a cópia pedida: " +
+                                 motivo_da_situacao(SituacaoCopia::Ausente).toStdString());
+    }
+    restaurar_copia(pasta_dados, navegador, *copia, agora, versao, etapa);
+    return copia;
 }
 
 }  // namespace torvelina

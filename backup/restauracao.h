@@ -2,42 +2,74 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <optional>
+#include <stdexcept>
 
 #include "backup/copias.h"
+#include "backup/decisoes_copia.h"
 
 namespace torvelina {
 
+// A restore that replaced the storage but could not put the copy's files in its place: nothing
+// was removed, the data folder has no storage, and the restore is finished at the next start,
+// which must not open an engine before that (it would start on an empty storage).
+struct RestauracaoInacabada : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The steps a restore passes, for who watches it (a test cuts a restore off at each).
+enum class EtapaRestauracao {
+    CopiaAoLado,     // the copy's files are complete beside the storage
+    DadosGuardados,  // the current storage was moved into the replaced-data set
+    CopiaNoLugar     // the copy's files are the storage; the request is not yet removed
+};
+
 // Puts `copia`'s files in place of the storage `navegador` of the data folder `pasta_dados`,
-// deleting nothing: the copy's files are copied beside the storage first, then the current
-// storage is moved whole into PASTA/copias as the data replaced at `agora` (listed, so a wrong
-// choice is undone the same way), and the copy's files take its place; the copy itself stays.
-// Returns the replaced set, or null when there was no storage to replace. Only while no engine
-// has the storage open and this run holds the data folder's lock. Raises std::runtime_error in
-// Portuguese when the disk lacks room or a file cannot be copied or moved; the storage is then
-// as it was. Any thread.
+// deleting nothing: first a restore cut off earlier is finished, the request
+// (`pedir_restauracao`) is written so that a restore cut off now is done by the next start, and
+// the copy is checked against its record (it is still listed, not damaged, and has every file
+// its record counted); then the copy's files are copied beside the storage, the current storage
+// is moved whole into PASTA/copias as the data replaced at `agora` (listed, so a wrong choice is
+// undone the same way), the copy's files take its place, each step forced to the disk, and the
+// request is removed. The copy itself stays. Returns the replaced set, or null when there was no
+// storage to replace. Only while no engine has the storage open and this run holds the data
+// folder's lock. Raises std::runtime_error in Portuguese when the copy cannot be restored (it
+// changed, the disk lacks room, a file cannot be copied or moved): the storage is then as it was
+// and the request removed; RestauracaoInacabada when the storage was moved aside and the copy's
+// files cannot be put in its place (the request is kept). `etapa`, when given, is called after
+// each step. Any thread.
 std::optional<Copia> restaurar_copia(const QString& pasta_dados, const QString& navegador,
                                      const Copia& copia, const QDateTime& agora,
-                                     const QString& versao);
+                                     const QString& versao,
+                                     const std::function<void(EtapaRestauracao)>& etapa = {});
 
 // Asks the next start to restore `copia` before its engine opens anything (a running program
 // cannot replace what its engine holds open). Raises std::runtime_error when the request cannot
 // be written. Any thread.
 void pedir_restauracao(const QString& pasta_dados, const Copia& copia);
 
-// Remembers that the user declined to restore `copia` after damage was found, so that later runs
-// do not offer that copy again for the same damage (the engine reports a damaged log at every
-// opening until it rewrites it). Raises std::runtime_error when it cannot be written. Any thread.
-void lembrar_recusa(const QString& pasta_dados, const Copia& copia);
+// What the user declined: to restore `copia` after the damage the storage logs described with
+// `danos` (`linhas_de_dano`). Remembered so that the copies made afterwards, which hold the data
+// the user chose to keep, are not marked damaged when the engine reports the same damage again
+// (it does at every opening until it rewrites the damaged file). Raises std::runtime_error when
+// it cannot be written. Any thread.
+void lembrar_recusa(const QString& pasta_dados, const Copia& copia, const QStringList& danos);
 
-// Whether the user declined to restore `copia` before. Never raises. Any thread.
-bool recusada(const QString& pasta_dados, const Copia& copia);
+// The refusal remembered by `lembrar_recusa`, or null when there is none. Never raises. Any
+// thread.
+std::optional<Recusa> recusa_lembrada(const QString& pasta_dados);
 
-// The restore a previous run asked for, done now: the restored copy, or null when none was
-// asked for. The request is removed whatever happens, so a failing restore is not retried at
-// every start. Raises as `restaurar_copia`, and when the copy asked for is no longer listed.
-// At start, holding the lock, before the engine and before the copy at start.
+// The restore a previous run asked for, or one cut off by a kill or a power cut, done now: the
+// restored copy, or null when none was asked for (a cut-off restore of the restore program's
+// whose copy is no longer named is still finished). The request is removed once the storage is
+// in place, or when the copy can no longer be restored (it is gone, damaged or incomplete; the
+// reason is raised, and the start opens on the data as they are). Raises as `restaurar_copia`,
+// RestauracaoInacabada included. At start, holding the lock, before the engine and before the
+// copy at start.
 std::optional<Copia> restaurar_pendente(const QString& pasta_dados, const QString& navegador,
-                                        const QDateTime& agora, const QString& versao);
+                                        const QDateTime& agora, const QString& versao,
+                                        const std::function<void(EtapaRestauracao)>& etapa = {});
 
 }  // namespace torvelina

@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 #include <algorithm>
-#include <limits>
 
 namespace torvelina {
 
@@ -23,16 +22,24 @@ qint64 espaco_livre(const QString& caminho) {
 }
 
 bool sobraria_espaco(const QString& caminho, qint64 a_gravar, qint64 margem) {
-    const qint64 livre = espaco_livre(caminho);
-    return livre < 0 || livre - a_gravar >= margem;
+    return sobraria(espaco_livre(caminho), a_gravar, margem);
 }
 
-qint64 mb_necessarios(qint64 a_gravar, qint64 margem) {
-    constexpr qint64 MB = 1024 * 1024;
-    constexpr qint64 MAXIMO = std::numeric_limits<qint64>::max();
-    const qint64 a = std::max<qint64>(a_gravar, 0), b = std::max<qint64>(margem, 0);
-    const qint64 total = a > MAXIMO - b ? MAXIMO : a + b;
-    return total / MB + (total % MB != 0);
+bool sobraria(qint64 livre, qint64 a_gravar, qint64 margem) {
+    if (livre < 0) return true;
+    a_gravar = std::max<qint64>(a_gravar, 0);
+    margem = std::max<qint64>(margem, 0);
+    // Both sides within [0, livre]: no sum that could overflow.
+    return a_gravar <= livre && margem <= livre - a_gravar;
+}
+
+qint64 megas_necessarios(qint64 a_gravar, qint64 margem) {
+    constexpr qint64 MIB = 1024 * 1024;
+    a_gravar = std::max<qint64>(a_gravar, 0);
+    margem = std::max<qint64>(margem, 0);
+    // Whole MiB and remainders apart: each part stays far below the limit.
+    const qint64 restos = a_gravar % MIB + margem % MIB;
+    return a_gravar / MIB + margem / MIB + (restos + MIB - 1) / MIB;
 }
 
 }  // namespace torvelina

@@ -15,9 +15,13 @@ qint64 espaco_livre(const QString& caminho);
 // counts as enough, so a system that gives no figure never blocks a write. Any thread.
 bool sobraria_espaco(const QString& caminho, qint64 a_gravar, qint64 margem);
 
-// The megabytes (1024 × 1024 bytes, rounded up) that writing `a_gravar` bytes with `margem` left
-// free needs, as messages show it; a sum beyond what a 64-bit count holds gives the largest one.
-// Never fails; any thread.
-qint64 mb_necessarios(qint64 a_gravar, qint64 margem);
+// The rule itself, over `livre` bytes free (negative: unknown, which counts as enough): whether
+// `livre` - `a_gravar` >= `margem`, for any values without overflow (a size a server announces
+// near the 64-bit limit is simply too large); negative `a_gravar` and `margem` count as 0. Pure.
+bool sobraria(qint64 livre, qint64 a_gravar, qint64 margem);
+
+// `a_gravar` plus `margem` in MiB, rounded up, as the messages show what a write needs: exact for
+// any values (negative ones count as 0), never overflowing. Pure.
+qint64 megas_necessarios(qint64 a_gravar, qint64 margem);
 
 }  // namespace torvelina

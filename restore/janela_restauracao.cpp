@@ -25,11 +25,6 @@ namespace {
 
 const QString TITULO = QStringLiteral("Restaurar dados do Torvelina");
 
-QString quando(const QDateTime& t) {
-    return t.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" às ") +
-           t.toString(QStringLiteral("HH:mm"));
-}
-
 QString megas(qint64 bytes) {
     return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(bytes / 1e6, 'f', 1) +
            QStringLiteral(" MB");
@@ -49,7 +44,7 @@ QString caminho_programa() {
 QString descrever_copia(const Copia& c) {
     return (c.tipo == Copia::Tipo::Substituidos ? QStringLiteral("dados substituídos em ")
                                                 : QStringLiteral("cópia de ")) +
-           quando(c.feita);
+           data_e_hora(c.feita);
 }
 
 ConversaRestauracao conversa_padrao() {
@@ -111,6 +106,8 @@ void JanelaRestauracao::recarregar() {
         QString situacao;
         if (c.danificada)
             situacao = QStringLiteral("danificada: não use");
+        else if (conferir_copia(c) == SituacaoCopia::Incompleta)
+            situacao = QStringLiteral("incompleta: não use");
         else if (c.tipo == Copia::Tipo::Substituidos)
             situacao = QStringLiteral("dados de antes de uma restauração");
         auto* item =
@@ -149,6 +146,16 @@ void JanelaRestauracao::restaurar_escolhida() {
         if (!trava) {
             conversa_.avisar(this, TITULO,
                              QStringLiteral("Feche o Torvelina antes de restaurar os dados."));
+            return;
+        }
+        // Read again now: since the list was read, a start of Torvelina may have rotated the copy
+        // away, or a run marked it damaged.
+        if (const SituacaoCopia situacao = conferir_copia(copia); situacao != SituacaoCopia::Boa) {
+            recarregar();
+            conversa_.avisar(this, TITULO,
+                             QStringLiteral("Não é possível restaurar os dados escolhidos (%1): %2."
+                                            "\n\nA lista foi atualizada. Escolha outra cópia.")
+                                 .arg(descrever_copia(copia), motivo_da_situacao(situacao)));
             return;
         }
         if (!conversa_.perguntar(

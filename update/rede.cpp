@@ -36,8 +36,6 @@ constexpr qint64 PEDACO = 64 * 1024;
 constexpr qint64 PASSO_ESPACO = 1024 * 1024;
 static_assert(PEDACO <= PASSO_ESPACO);
 
-constexpr qint64 MB = 1024 * 1024;
-
 std::string texto(const QString& s) {
     return s.toStdString();
 }
@@ -263,7 +261,7 @@ void baixar(const QString& url, const QString& destino, std::chrono::millisecond
         apagar_parcial = true;
         return std::runtime_error(
             "não há espaço livre suficiente no disco para baixar a atualização (são necessários " +
-            std::to_string((a_baixar + MARGEM_LIVRE_DOWNLOAD + MB - 1) / MB) + " MB)");
+            std::to_string(megas_necessarios(a_baixar, MARGEM_LIVRE_DOWNLOAD)) + " MB)");
     };
     auto falha_ao_gravar = [&] {
         apagar_parcial = true;

@@ -59,13 +59,16 @@ pedido.onsuccess = () => {
 
 // One run: prints "lido=<local> <indexeddb>", and, when the program asks a question, its title
 // and text; answers it as TORVELINA_TESTE_RESPOSTA says ("sim" or "nao"); prints "reaberto" when
-// the program would start itself again.
+// the program would start itself again, and "falha=<description>" when it could not start. Its
+// clock reads TORVELINA_TESTE_AGORA, when set.
 TEST(CopiasJanela, DISABLED_UmaExecucao) {
     const QString raiz = qEnvironmentVariable("TORVELINA_TESTE_RAIZ");
     ASSERT_FALSE(raiz.isEmpty());
     fixar_pastas(teste::pastas_em(raiz));
     const bool sim = qEnvironmentVariable("TORVELINA_TESTE_RESPOSTA") == "sim";
     Ganchos g;
+    if (const QString agora = qEnvironmentVariable("TORVELINA_TESTE_AGORA"); !agora.isEmpty())
+        g.agora = [agora] { return QDateTime::fromString(agora, Qt::ISODate); };
     g.segundo_plano = [](const Janela&) {
         try {
             esperar(std::chrono::hours(1));
@@ -93,15 +96,21 @@ TEST(CopiasJanela, DISABLED_UmaExecucao) {
         vigia->start(50);
         QTimer::singleShot(60000, &v, [&v] { v.close(); });
     };
-    iniciar(g);
+    try {
+        iniciar(g);
+    } catch (const std::exception& e) {
+        std::cout << "falha=" << e.what() << std::endl;
+    }
 }
 
-QString executar(const QString& raiz, const QByteArray& valor, const QString& resposta) {
+QString executar(const QString& raiz, const QByteArray& valor, const QString& resposta,
+                 const QDateTime& agora = {}) {
     teste::escrever(teste::pastas_em(raiz).PASTA_APP + "/" + ARQ_HTML, pagina(valor));
     QProcess filho;
     QProcessEnvironment amb = teste::ambiente_do_programa(raiz);
     amb.insert("TORVELINA_TESTE_RAIZ", raiz);
     amb.insert("TORVELINA_TESTE_RESPOSTA", resposta);
+    if (agora.isValid()) amb.insert("TORVELINA_TESTE_AGORA", agora.toString(Qt::ISODate));
     filho.setProcessEnvironment(amb);
     filho.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     filho.start(
@@ -135,15 +144,22 @@ void danificar_logs(const QString& pasta) {
     ASSERT_EQ(f.write(dados), dados.size());
 }
 
+// A data folder for a few runs, its page's version recorded as installed.
+struct Dados {
+    QTemporaryDir dir;
+    QString raiz = dir.path();
+    Pastas p = teste::pastas_em(raiz);
+    Dados() { teste::escrever(p.ARQ_INFO, R"({"html": "99.0"})"); }
+};
+
 // Damage in local storage, then in an IndexedDB database: the question offers the copy made
 // before the damaged run, yes restarts the program, and the next start brings the data back.
 TEST(CopiasJanela, DadosDanificadosSaoNotadosERestauradosDaCopiaAnterior) {
     for (const char* banco : {"Local Storage", "IndexedDB"}) {
         SCOPED_TRACE(banco);
-        QTemporaryDir dir;
-        const QString raiz = dir.path();
-        const Pastas p = teste::pastas_em(raiz);
-        teste::escrever(p.ARQ_INFO, R"({"html": "99.0"})");
+        const Dados d;
+        const QString& raiz = d.raiz;
+        const Pastas& p = d.p;
         const QString copias = pasta_copias(p.PASTA);
 
         EXPECT_EQ(linha(executar(raiz, "primeira", "sim"), "lido"), "(nada) (nada)");
@@ -183,10 +199,9 @@ TEST(CopiasJanela, DadosDanificadosSaoNotadosERestauradosDaCopiaAnterior) {
 
 // Answered no: the run goes on as it was, and the next start restores nothing.
 TEST(CopiasJanela, RespostaNaoNaoMudaNada) {
-    QTemporaryDir dir;
-    const QString raiz = dir.path();
-    const Pastas p = teste::pastas_em(raiz);
-    teste::escrever(p.ARQ_INFO, R"({"html": "99.0"})");
+    const Dados d;
+    const QString& raiz = d.raiz;
+    const Pastas& p = d.p;
     executar(raiz, "primeira", "nao");
     executar(raiz, "segunda", "nao");
     danificar_logs(p.NAVEGADOR + "/Local Storage");
@@ -197,6 +212,56 @@ TEST(CopiasJanela, RespostaNaoNaoMudaNada) {
     // What the damaged run stored after the question is there; the copy was not restored.
     EXPECT_EQ(linha(depois, "lido").section(' ', 0, 0), "terceira");
     EXPECT_FALSE(depois.contains("pergunta=")) << depois.toStdString();
+}
+
+// Answered no to damage the engine keeps reporting (it reads the damaged log again at every
+// opening until it rewrites it): the copies of the following days hold the data the user chose
+// to keep, and are not marked damaged nor asked about again. Eight days, each a start.
+TEST(CopiasJanela, DepoisDoNaoAsCopiasDosDiasSeguintesContinuamBoas) {
+    const Dados d;
+    const QString& raiz = d.raiz;
+    const Pastas& p = d.p;
+    const auto dia = [](int d) { return QDateTime(QDate(2026, 3, d), QTime(9, 0)); };
+    executar(raiz, "dia1", "nao", dia(1));
+    executar(raiz, "dia2", "nao", dia(2));
+    danificar_logs(p.NAVEGADOR + "/Local Storage");
+    const QString recusa = executar(raiz, "dia3", "nao", dia(3));
+    EXPECT_TRUE(recusa.contains("pergunta=Torvelina|")) << recusa.toStdString();
+    for (int d = 4; d <= 10; ++d) {
+        const QString saida = executar(raiz, "dia" + QByteArray::number(d), "nao", dia(d));
+        EXPECT_EQ(linha(saida, "lido").section(' ', 0, 0), "dia" + QString::number(d - 1)) << d;
+        EXPECT_FALSE(saida.contains("pergunta=")) << d << saida.toStdString();
+    }
+    const std::vector<Copia> lista = listar_copias(pasta_copias(p.PASTA));
+    ASSERT_EQ(lista.size(), 7u);
+    for (const Copia& c : lista) {
+        EXPECT_GT(c.feita, dia(3)) << c.pasta.toStdString();
+        EXPECT_FALSE(c.danificada) << c.pasta.toStdString();
+    }
+}
+
+// A restore cut off between its two renames (the storage moved aside, the copy's files beside
+// it), whose last rename the system keeps refusing (a folder mounted on itself): the start says
+// the restore could not be finished, opens no engine on an empty storage and removes nothing;
+// the next start finishes it and the page finds its data.
+TEST(CopiasJanela, RestauracaoQueNaoPodeSerTerminadaNaoAbreVazio) {
+    const Dados d;
+    const QString& raiz = d.raiz;
+    const Pastas& p = d.p;
+    executar(raiz, "guardado", "nao");
+    const QString restaurando = p.NAVEGADOR + ".restaurando";
+    ASSERT_TRUE(QDir().rename(p.NAVEGADOR, restaurando));
+    if (QProcess::execute("mount", {"--bind", restaurando, restaurando}) != 0)
+        GTEST_SKIP() << "mounting a folder on itself needs root";
+    const QString presa = executar(raiz, "", "nao");
+    QProcess::execute("umount", {restaurando});
+    EXPECT_TRUE(linha(presa, "falha").contains("não pôde ser terminada")) << presa.toStdString();
+    EXPECT_FALSE(presa.contains("lido=")) << presa.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(p.NAVEGADOR));
+    EXPECT_TRUE(QFileInfo::exists(restaurando + "/Local Storage"));
+
+    EXPECT_EQ(linha(executar(raiz, "", "nao"), "lido"), "guardado guardado");
+    EXPECT_FALSE(QFileInfo::exists(restaurando));
 }
 
 }  // namespace

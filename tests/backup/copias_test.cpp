@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <cstdlib>
 
 #include "armazenamento_teste.h"
@@ -77,6 +78,10 @@ TEST(CopiaInicio, QuandoCopiar) {
     de_ontem.versao = "1.4.2";
     Copia de_hoje = de_ontem;
     de_hoje.feita = as(2026, 3, 2, 0);
+    Copia um_ano_adiante = de_hoje;
+    um_ano_adiante.feita = as(2027, 3, 2, 0);
+    Copia amanha = de_hoje;
+    amanha.feita = as(2026, 3, 3, 7);
     Copia substituidos_hoje = de_hoje;
     substituidos_hoje.tipo = Copia::Tipo::Substituidos;
     const QDateTime agora = as(2026, 3, 2, 9);
@@ -94,9 +99,91 @@ TEST(CopiaInicio, QuandoCopiar) {
         {"hoje, por outra versão (mais antiga)", {de_hoje}, "1.4.1", true, true},
         {"só dados substituídos hoje", {substituidos_hoje, de_ontem}, "1.4.2", true, true},
         {"de ontem, mas nada a copiar", {de_ontem}, "1.4.2", false, false},
+        // The clock was set wrong once, and is right again: another day in either direction.
+        {"a mais nova é do ano que vem", {um_ano_adiante, de_hoje}, "1.4.2", true, true},
+        {"a mais nova é de amanhã", {amanha}, "1.4.2", true, true},
     };
     for (const Caso& c : casos)
         EXPECT_EQ(precisa_copiar(c.copias, agora, c.versao, c.ha_dados), c.copiar) << c.nome;
+}
+
+// Whether a copy can still be restored, from its record read again and its files counted.
+TEST(CopiaInicio, SituacaoDeUmaCopia) {
+    Copia boa;
+    boa.tamanho = 100;
+    boa.arquivos = 4;
+    Copia danificada = boa;
+    danificada.danificada = true;
+    Copia antiga = boa;  // a record of an earlier version: no count of files
+    antiga.arquivos = -1;
+    Copia sem_medida = boa;
+    sem_medida.tamanho = -1;
+    sem_medida.arquivos = -1;
+    struct Caso {
+        const char* nome;
+        std::optional<Copia> registro;
+        Medida no_disco;
+        SituacaoCopia situacao;
+    } casos[] = {
+        {"como registrada", boa, {100, 4}, SituacaoCopia::Boa},
+        {"fora da lista", std::nullopt, {}, SituacaoCopia::Ausente},
+        {"marcada danificada", danificada, {100, 4}, SituacaoCopia::Danificada},
+        {"faltam bytes", boa, {60, 4}, SituacaoCopia::Incompleta},
+        {"falta um arquivo vazio", boa, {100, 3}, SituacaoCopia::Incompleta},
+        {"sobra um arquivo", boa, {100, 5}, SituacaoCopia::Incompleta},
+        {"registro antigo, bytes certos", antiga, {100, 9}, SituacaoCopia::Boa},
+        {"registro antigo, faltam bytes", antiga, {10, 4}, SituacaoCopia::Incompleta},
+        {"registro sem medida", sem_medida, {0, 0}, SituacaoCopia::Boa},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(situacao_copia(c.registro, c.no_disco), c.situacao) << c.nome;
+}
+
+// Whether damage the logs describe was already declined, after which the copies hold the data
+// the user chose to keep.
+TEST(CopiaInicio, DanoJaRecusado) {
+    const QString d1 = "Local Storage/leveldb/LOG: ... dropping 20092 bytes; Corruption: x";
+    const QString d2 = "IndexedDB/a/LOG: Creating DB a since it was missing.";
+    const Recusa recusa{"2026-03-02_08-00-00", QStringList{d1}};
+    const Recusa antiga{"2026-03-02_08-00-00", std::nullopt};
+    struct Caso {
+        const char* nome;
+        QStringList danos;
+        std::optional<Recusa> recusa;
+        QString oferta;
+        bool ja_recusado;
+    } casos[] = {
+        {"nada recusado", {d1}, std::nullopt, "2026-03-02_08-00-00", false},
+        {"o mesmo dano", {d1}, recusa, "2026-03-03_08-00-00", true},
+        {"o mesmo dano, sem cópia a oferecer", {d1}, recusa, "", true},
+        {"um dano novo com o antigo", {d1, d2}, recusa, "2026-03-03_08-00-00", false},
+        {"só um dano novo", {d2}, recusa, "2026-03-02_08-00-00", false},
+        {"recusa antiga, a mesma cópia", {d2}, antiga, "2026-03-02_08-00-00", true},
+        {"recusa antiga, outra cópia", {d1}, antiga, "2026-03-03_08-00-00", false},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(dano_ja_recusado(c.danos, c.recusa, c.oferta), c.ja_recusado) << c.nome;
+}
+
+// Rotation's choice when the dates and the order of the copies disagree (a clock set wrong).
+TEST(CopiaInicio, RotacaoComDatasForaDeOrdem) {
+    const auto copia = [](const char* pasta, QDateTime feita) {
+        Copia c;
+        c.pasta = pasta;
+        c.feita = feita;
+        return c;
+    };
+    // Newest first by order: the one just made carries a date far back.
+    std::vector<Copia> lista = {copia("nova", as(2025, 3, 9))};
+    for (int dia = 8; dia >= 1; --dia)
+        lista.push_back(copia(qPrintable(QString("d%1").arg(dia)), as(2026, 3, dia)));
+    std::vector<bool> manter = copias_a_manter(lista, "nova");
+    EXPECT_TRUE(manter[0]);
+    EXPECT_EQ(std::count(manter.begin(), manter.end(), true), 7);
+    // The copy just made is kept even past the seven newest.
+    std::rotate(lista.begin(), lista.begin() + 1, lista.end());
+    manter = copias_a_manter(lista, "nova");
+    EXPECT_TRUE(manter.back());
 }
 
 // Starts on every day but Sundays for eight weeks, a new version on one of them: what is left
@@ -173,6 +260,86 @@ TEST(CopiaInicio, CopiaCortadaNoMeioNuncaAparece) {
 TEST(CopiaInicio, DISABLED_Copiar) {
     const QString pasta = qEnvironmentVariable("TORVELINA_TESTE_PASTA");
     copiar_no_inicio(pasta, QDir(pasta).filePath("navegador"), as(2026, 3, 1), "1.4.2", 0);
+}
+
+// The clock set a year ahead for one start, then right again: a copy is made on each of the next
+// 28 days, and the copy from the future goes with rotation like any other.
+TEST(CopiaInicio, RelogioAdiantadoUmaVezNaoParaAsCopias) {
+    Dados d;
+    armazenamento_falso(d.navegador, "futuro");
+    ASSERT_TRUE(copiar_no_inicio(d.pasta, d.navegador, as(2027, 3, 1), "1.4.2", 0).copia);
+    int feitas = 0;
+    for (QDate dia(2026, 3, 2); dia < QDate(2026, 3, 30); dia = dia.addDays(1)) {
+        armazenamento_falso(d.navegador, dia.toString(Qt::ISODate).toUtf8());
+        if (copiar_no_inicio(d.pasta, d.navegador, QDateTime(dia, QTime(8, 0)), "1.4.2", 0)
+                .resultado == CopiaDoInicio::Resultado::Feita)
+            ++feitas;
+    }
+    EXPECT_EQ(feitas, 28);
+    const std::vector<Copia> lista = listar_copias(d.copias);
+    ASSERT_FALSE(lista.empty());
+    EXPECT_EQ(marca_local(lista[0].navegador()), "local 2026-03-29");
+    for (const Copia& c : lista) EXPECT_LT(c.feita, as(2027, 1, 1)) << c.pasta.toStdString();
+}
+
+// Seven copies, then a start whose clock was set back: its copy is made, kept, and is the newest
+// (the one a damage found next would not offer, and the one the next day's start compares with).
+TEST(CopiaInicio, RelogioAtrasadoNaoApagaACopiaRecemFeita) {
+    Dados d;
+    for (int dia = 2; dia <= 8; ++dia) {
+        armazenamento_falso(d.navegador, QByteArray::number(dia));
+        copiar_no_inicio(d.pasta, d.navegador, as(2026, 3, dia), "1.4.2", 0);
+    }
+    armazenamento_falso(d.navegador, "atrasado");
+    const CopiaDoInicio r = copiar_no_inicio(d.pasta, d.navegador, as(2026, 2, 20), "1.4.2", 0);
+    ASSERT_EQ(r.resultado, CopiaDoInicio::Resultado::Feita);
+    ASSERT_TRUE(QFileInfo(r.copia->navegador()).isDir());
+    std::vector<Copia> lista = listar_copias(d.copias);
+    ASSERT_EQ(lista.size(), 7u);
+    EXPECT_EQ(lista[0].pasta, r.copia->pasta);
+    EXPECT_EQ(marca_local(lista[0].navegador()), "local atrasado");
+    EXPECT_EQ(marca_local(lista[6].navegador()), "local 3");
+
+    // The same wrong day again: nothing new; the clock right the next day: a copy again.
+    EXPECT_EQ(copiar_no_inicio(d.pasta, d.navegador, as(2026, 2, 20, 18), "1.4.2", 0).resultado,
+              CopiaDoInicio::Resultado::Dispensada);
+    armazenamento_falso(d.navegador, "certo");
+    EXPECT_EQ(copiar_no_inicio(d.pasta, d.navegador, as(2026, 3, 9), "1.4.2", 0).resultado,
+              CopiaDoInicio::Resultado::Feita);
+    lista = listar_copias(d.copias);
+    EXPECT_EQ(marca_local(lista[0].navegador()), "local certo");
+    EXPECT_EQ(marca_local(lista[1].navegador()), "local atrasado");
+}
+
+// A copy whose removal by rotation is cut short (a file below it that the system will not
+// delete, as a bind mount makes it): never listed half-removed, and cleaned at the next start.
+TEST(CopiaInicio, RemocaoCortadaNaRotacaoNaoDeixaCopiaPelaMetade) {
+    Dados d;
+    for (int dia = 2; dia <= 8; ++dia) {
+        armazenamento_falso(d.navegador, QByteArray::number(dia));
+        copiar_no_inicio(d.pasta, d.navegador, as(2026, 1, dia), "1.4.2", 0);
+    }
+    const Copia mais_antiga = listar_copias(d.copias).back();
+    const QString preso = mais_antiga.navegador() + "/Preferences";
+    if (QProcess::execute("mount", {"--bind", preso, preso}) != 0)
+        GTEST_SKIP() << "mounting a file on itself needs root";
+    armazenamento_falso(d.navegador, "9");
+    copiar_no_inicio(d.pasta, d.navegador, as(2026, 1, 9), "1.4.2", 0);
+    // Wherever the copy's folder went, the file is unmounted from there.
+    for (QDirIterator it(d.copias, {"Preferences"}, QDir::Files | QDir::Hidden,
+                         QDirIterator::Subdirectories);
+         it.hasNext();)
+        QProcess::execute("umount", {it.next()});
+    std::vector<Copia> lista = listar_copias(d.copias);
+    ASSERT_EQ(lista.size(), 7u);
+    for (const Copia& c : lista) {
+        EXPECT_NE(c.pasta, mais_antiga.pasta);
+        EXPECT_TRUE(QFileInfo::exists(c.navegador() + "/Local Storage/leveldb/000003.log"));
+    }
+
+    armazenamento_falso(d.navegador, "10");
+    copiar_no_inicio(d.pasta, d.navegador, as(2026, 1, 10), "1.4.2", 0);
+    EXPECT_EQ(QDir(d.copias).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).size(), 7);
 }
 
 // On a small disk the copy would leave less than 1 GiB free: skipped, nothing written, and the

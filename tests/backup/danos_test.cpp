@@ -65,9 +65,9 @@ TEST(Danos, SoOsLogsEscritosNestaExecucao) {
     teste::escrever(idb, LOCAL_SAO);
     teste::escrever(antigo, LOCAL_DANIFICADO);
     teste::escrever(n.filePath("Cache/LOG"), LOCAL_DANIFICADO);
-    const EstadoLogs inicio = estado_dos_logs(raiz.path());
-    EXPECT_EQ(inicio.size(), 3u);
-    EXPECT_EQ(logs_com_dano(raiz.path(), inicio), QStringList());
+    EXPECT_EQ(estado_dos_logs(raiz.path()).size(), 3u);
+    LeitorLogs leitor(raiz.path());
+    EXPECT_EQ(leitor.danos(), QStringList());
 
     // The engine opens its databases: one log reports dropped data, one database was made
     // anew, and the page makes a database of its own.
@@ -75,10 +75,56 @@ TEST(Danos, SoOsLogsEscritosNestaExecucao) {
     teste::escrever(idb, BANCO_NOVO);
     teste::escrever(novo, BANCO_NOVO);
     teste::escrever(n.filePath("Cache/LOG"), BANCO_NOVO);
-    QStringList achados = logs_com_dano(raiz.path(), inicio);
+    QStringList achados = leitor.danos();
     achados.sort();
-    EXPECT_EQ(achados, QStringList({idb, local}));
+    EXPECT_EQ(achados,
+              QStringList({"IndexedDB/file__0.indexeddb.leveldb/LOG: Creating DB "
+                           "/d/navegador/IndexedDB/file__0.indexeddb.leveldb since it was missing.",
+                           "Local Storage/leveldb/LOG: (ignoring error) /d/navegador/Local "
+                           "Storage/leveldb/000003.log: dropping 20092 bytes; Corruption: "
+                           "checksum mismatch"}));
 }
 
+// The same damage reported at another opening (another time, another thread) reads the same;
+// other damage does not.
+TEST(Danos, OMesmoDanoEmOutraAberturaEIgual) {
+    const QString outra_abertura =
+        QString::fromUtf8(LOCAL_DANIFICADO)
+            .replace("2026/12/16-08:36:40.402 573d", "2026/12/17-09:01:02.123456 7f00");
+    EXPECT_EQ(linhas_de_dano(outra_abertura, true),
+              linhas_de_dano(QString::fromUtf8(LOCAL_DANIFICADO), true));
+    EXPECT_EQ(linhas_de_dano(outra_abertura, true).size(), 1);
+    EXPECT_NE(linhas_de_dano(QString(outra_abertura).replace("20092", "20093"), true),
+              linhas_de_dano(QString::fromUtf8(LOCAL_DANIFICADO), true));
+}
+
+// A run left open for days: its logs grow far past any first read, and damage written at their
+// end is still found; a log the engine starts afresh under the same name is read from its start.
+TEST(Danos, SegueCadaLogAteOFimPorMaisQueCresca) {
+    QTemporaryDir raiz;
+    const QString local = QDir(raiz.path()).filePath("Local Storage/leveldb/LOG");
+    teste::escrever(local, LOCAL_SAO);
+    LeitorLogs leitor(raiz.path());
+    QFile log(local);
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    const QByteArray compactacao = "2026/12/16-09:00:00.000001 573d Compacting 1@0 + 1@1 files\n";
+    for (int i = 0; i < 60000; ++i) log.write(compactacao);  // 3.5 MB
+    log.flush();
+    EXPECT_EQ(leitor.danos(), QStringList());
+    for (int i = 0; i < 30000; ++i) log.write(compactacao);
+    // A line cut in two by the moment the log is read.
+    log.write("2026/12/18-10:00:00.000002 573d Compaction error: Corrup");
+    log.flush();
+    EXPECT_EQ(leitor.danos(), QStringList());
+    log.write("tion: bad block contents\n");
+    log.close();
+    EXPECT_EQ(leitor.danos(),
+              QStringList{"Local Storage/leveldb/LOG: Compaction error: Corruption: bad block "
+                          "contents"});
+
+    // The database opened again in the same run: a new log, shorter, damage at its start.
+    teste::escrever(local, LOCAL_DANIFICADO);
+    EXPECT_EQ(leitor.danos().size(), 2);
+}
 }  // namespace
 }  // namespace torvelina

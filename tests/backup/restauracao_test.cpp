@@ -3,13 +3,21 @@
 #include "backup/restauracao.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
+#include <memory>
 #include <stdexcept>
 
 #include "armazenamento_teste.h"
+#include "backup/arvore_arquivos.h"
 #include "backup/copia_inicio.h"
 #include "valores_qt_legiveis.h"
 
@@ -106,6 +114,217 @@ TEST(Restauracao, InterrompidaEntreAsDuasTrocasTerminaNoInicioSeguinte) {
     EXPECT_FALSE(restaurar_pendente(d.pasta, d.navegador, QDateTime::currentDateTime(), "1.4.2"));
     EXPECT_EQ(marca_local(d.navegador), "local terça");
     EXPECT_FALSE(QFileInfo::exists(d.navegador + ".restaurando"));
+}
+
+// A folder mounted on itself: the same files, but the system refuses to rename it (EBUSY), as
+// Windows does while a scanner holds a file below it. Unmounted when it goes. Needs root.
+struct PastaPresa {
+    QString pasta;
+    bool presa = false;
+    explicit PastaPresa(const QString& p) : pasta(p) {
+        presa = QProcess::execute("mount", {"--bind", pasta, pasta}) == 0;
+    }
+    void soltar() {
+        if (presa) QProcess::execute("umount", {pasta});
+        presa = false;
+    }
+    ~PastaPresa() { soltar(); }
+};
+
+// A restore cut off between its two renames (the data moved aside, the copy's complete files
+// beside the storage) whose last rename keeps failing: nothing is removed, the start is told the
+// restore could not be finished, and a later start finishes it.
+TEST(Restauracao, RetomadaQueNaoConsegueRenomearNaoApagaNada) {
+    Dados d;
+    ASSERT_TRUE(QDir().rename(d.navegador, d.navegador + ".restaurando"));
+    PastaPresa presa(d.navegador + ".restaurando");
+    if (!presa.presa) GTEST_SKIP() << "mounting a folder on itself needs root";
+    EXPECT_THROW(restaurar_pendente(d.pasta, d.navegador, QDateTime::currentDateTime(), "1.4.2"),
+                 std::runtime_error);
+    presa.soltar();
+    EXPECT_FALSE(QFileInfo::exists(d.navegador));
+    EXPECT_EQ(marca_local(d.navegador + ".restaurando"), "local terça");
+
+    restaurar_pendente(d.pasta, d.navegador, QDateTime::currentDateTime(), "1.4.2");
+    EXPECT_EQ(marca_local(d.navegador), "local terça");
+    EXPECT_FALSE(QFileInfo::exists(d.navegador + ".restaurando"));
+}
+
+// The restore's last rename refused by the system (the copy's folder mounted on itself once it
+// is beside the storage): the current storage goes back and the user is told; and when the way
+// back is refused too (the data moved aside mounted likewise), nothing is removed, the caller is
+// told the restore will be finished by the next start, which finishes it.
+TEST(Restauracao, UltimaTrocaRecusadaNaoApagaNada) {
+    for (const bool volta_recusada : {false, true}) {
+        SCOPED_TRACE(volta_recusada);
+        Dados d;
+        std::vector<std::unique_ptr<PastaPresa>> presas;
+        const auto prender = [&](EtapaRestauracao e) {
+            if (e == EtapaRestauracao::CopiaAoLado)
+                presas.push_back(std::make_unique<PastaPresa>(d.navegador + ".restaurando"));
+            if (e == EtapaRestauracao::DadosGuardados && volta_recusada)
+                for (QDirIterator it(d.copias, {"navegador"}, QDir::Dirs,
+                                     QDirIterator::Subdirectories);
+                     it.hasNext();)
+                    if (const QString n = it.next(); n.contains("_substituidos"))
+                        presas.push_back(std::make_unique<PastaPresa>(n));
+        };
+        const QDateTime agora = QDateTime::currentDateTime();
+        if (volta_recusada) {
+            EXPECT_THROW(restaurar_copia(d.pasta, d.navegador, d.segunda, agora, "1.4.2", prender),
+                         RestauracaoInacabada);
+        } else {
+            try {
+                restaurar_copia(d.pasta, d.navegador, d.segunda, agora, "1.4.2", prender);
+                ADD_FAILURE() << "restored through a refused rename";
+            } catch (const RestauracaoInacabada&) {
+                ADD_FAILURE() << "the storage could go back";
+            } catch (const std::runtime_error& e) {
+                EXPECT_NE(std::string(e.what()).find("não puderam ser postos no lugar"),
+                          std::string::npos)
+                    << e.what();
+            }
+        }
+        if (presas.empty() || !presas.front()->presa)
+            GTEST_SKIP() << "mounting a folder on itself needs root";
+        presas.clear();
+        if (volta_recusada) {
+            EXPECT_FALSE(QFileInfo::exists(d.navegador));
+            EXPECT_TRUE(QFileInfo::exists(d.copias + "/restaurar.json"));
+            EXPECT_EQ(marca_local(d.navegador + ".restaurando"), "local segunda");
+        } else {
+            EXPECT_EQ(marca_local(d.navegador), "local terça");
+            EXPECT_FALSE(QFileInfo::exists(d.copias + "/restaurar.json"));
+        }
+        restaurar_pendente(d.pasta, d.navegador, agora, "1.4.2");
+        EXPECT_EQ(marca_local(d.navegador), volta_recusada ? "local segunda" : "local terça");
+        EXPECT_EQ(QDir(d.pasta).entryList({"navegador*"}, QDir::Dirs | QDir::Hidden),
+                  QStringList{"navegador"});
+        // The data moved aside are listed when the restore was finished, and only then.
+        EXPECT_EQ(listar_copias(d.copias).size(), volta_recusada ? 2u : 1u);
+    }
+}
+
+// A large copy, so that a restore of it can be cut off while it copies.
+Copia copia_grande(const Dados& d) {
+    const QString origem = d.raiz.filePath("origem");
+    armazenamento_falso(origem, "grande");
+    const QByteArray mega(1 << 20, 'd');
+    for (int i = 0; i < 80; ++i)
+        teste::escrever(QDir(origem).filePath(QString("IndexedDB/db/%1.ldb").arg(i)), mega);
+    return *copiar_no_inicio(d.pasta, origem, QDateTime(QDate(2026, 3, 4), QTime(8, 0)), "1.4.2", 0)
+                .copia;
+}
+
+int arquivos_abaixo(const QString& pasta, const QStringList& filtro) {
+    int n = 0;
+    for (QDirIterator it(pasta, filtro, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+         it.hasNext();)
+        for (QDirIterator dentro(it.next(), QDir::Files | QDir::Hidden,
+                                 QDirIterator::Subdirectories);
+             dentro.hasNext(); dentro.next())
+            ++n;
+    return n;
+}
+
+// The restore the user accepted, done by the next start in a process of its own and killed
+// (SIGKILL) while it copies: the start after it does it whole, and the data replaced are kept.
+TEST(Restauracao, CortadaAoCopiarEFeitaNoInicioSeguinte) {
+    Dados d;
+    const Copia grande = copia_grande(d);
+    pedir_restauracao(d.pasta, grande);
+    QProcess filho;
+    QProcessEnvironment amb = QProcessEnvironment::systemEnvironment();
+    amb.insert("TORVELINA_TESTE_PASTA", d.pasta);
+    filho.setProcessEnvironment(amb);
+    filho.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    filho.start(QString::fromStdString(::testing::internal::GetArgvs().at(0)),
+                {"--gtest_also_run_disabled_tests",
+                 "--gtest_filter=Restauracao.DISABLED_RestaurarPendente"});
+    ASSERT_TRUE(filho.waitForStarted());
+    QDeadlineTimer prazo(60000);
+    bool no_meio = false;
+    while (!no_meio && !prazo.hasExpired() && filho.state() == QProcess::Running) {
+        no_meio = arquivos_abaixo(d.pasta, {"navegador.*"}) >= 6;
+        if (!no_meio) QThread::msleep(1);
+    }
+    ASSERT_TRUE(no_meio) << "the restore ended before it could be killed";
+    filho.kill();
+    filho.waitForFinished();
+    EXPECT_EQ(marca_local(d.navegador), "local terça");
+
+    const std::optional<Copia> feita =
+        restaurar_pendente(d.pasta, d.navegador, QDateTime::currentDateTime(), "1.4.2");
+    ASSERT_TRUE(feita);
+    EXPECT_EQ(feita->pasta, grande.pasta);
+    EXPECT_EQ(marca_local(d.navegador), "local grande");
+    EXPECT_EQ(tamanho_arvore(d.navegador), tamanho_arvore(grande.navegador()));
+    EXPECT_EQ(QDir(d.pasta).entryList({"navegador*"}, QDir::Dirs | QDir::Hidden),
+              QStringList{"navegador"});
+    const std::vector<Copia> lista = listar_copias(d.copias);
+    ASSERT_EQ(lista.size(), 3u);
+    EXPECT_EQ(marca_local(lista[0].navegador()), "local terça");
+    EXPECT_FALSE(restaurar_pendente(d.pasta, d.navegador, QDateTime::currentDateTime(), "1.4.2"));
+}
+
+// A restore killed (SIGKILL) right after each of its steps, the start's and the restore
+// program's (which asks nothing of the next start): the next start finishes it or does it again,
+// the data it replaced are listed, and nothing is left beside the storage.
+TEST(Restauracao, CortadaEmCadaEtapaETerminadaNoInicioSeguinte) {
+    for (const bool do_programa_de_restauracao : {false, true})
+        for (const EtapaRestauracao etapa :
+             {EtapaRestauracao::CopiaAoLado, EtapaRestauracao::DadosGuardados,
+              EtapaRestauracao::CopiaNoLugar}) {
+            SCOPED_TRACE(testing::Message() << do_programa_de_restauracao << " " << int(etapa));
+            Dados d;
+            QProcessEnvironment amb = QProcessEnvironment::systemEnvironment();
+            amb.insert("TORVELINA_TESTE_PASTA", d.pasta);
+            amb.insert("TORVELINA_TESTE_MATAR_EM", QString::number(int(etapa)));
+            if (do_programa_de_restauracao)
+                amb.insert("TORVELINA_TESTE_COPIA", d.segunda.pasta);
+            else
+                pedir_restauracao(d.pasta, d.segunda);
+            QProcess filho;
+            filho.setProcessEnvironment(amb);
+            filho.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            filho.start(QString::fromStdString(::testing::internal::GetArgvs().at(0)),
+                        {"--gtest_also_run_disabled_tests",
+                         "--gtest_filter=Restauracao.DISABLED_RestaurarPendente"});
+            ASSERT_TRUE(filho.waitForFinished(60000));
+            ASSERT_EQ(filho.exitStatus(), QProcess::CrashExit);
+
+            restaurar_pendente(d.pasta, d.navegador, QDateTime::currentDateTime(), "1.4.2");
+            EXPECT_EQ(marca_local(d.navegador), "local segunda");
+            EXPECT_EQ(QDir(d.pasta).entryList({"navegador*"}, QDir::Dirs | QDir::Hidden),
+                      QStringList{"navegador"});
+            EXPECT_FALSE(QFileInfo::exists(d.copias + "/restaurar.json"));
+            QStringList substituidos;
+            for (const Copia& c : listar_copias(d.copias))
+                if (c.tipo == Copia::Tipo::Substituidos) substituidos << marca_local(c.navegador());
+            // Killed after the copy was in place, the start restores it once more: the storage
+            // restored then is kept too.
+            EXPECT_EQ(substituidos.size(), etapa == EtapaRestauracao::CopiaNoLugar ? 2 : 1);
+            EXPECT_EQ(substituidos.last(), "local terça");
+            EXPECT_FALSE(
+                restaurar_pendente(d.pasta, d.navegador, QDateTime::currentDateTime(), "1.4.2"));
+        }
+}
+
+// The killed process of the tests above: the start's restore, or the restore program's of the
+// copy TORVELINA_TESTE_COPIA; killed after the step TORVELINA_TESTE_MATAR_EM, when set.
+TEST(Restauracao, DISABLED_RestaurarPendente) {
+    const QString pasta = qEnvironmentVariable("TORVELINA_TESTE_PASTA");
+    bool matar = false;
+    const int etapa = qEnvironmentVariableIntValue("TORVELINA_TESTE_MATAR_EM", &matar);
+    const auto ao_passar = [&](EtapaRestauracao e) {
+        if (matar && int(e) == etapa) ::kill(::getpid(), SIGKILL);
+    };
+    const QString navegador = QDir(pasta).filePath("navegador");
+    const QDateTime agora = QDateTime::currentDateTime();
+    if (const QString copia = qEnvironmentVariable("TORVELINA_TESTE_COPIA"); !copia.isEmpty())
+        restaurar_copia(pasta, navegador, *ler_copia(copia), agora, "1.4.2", ao_passar);
+    else
+        restaurar_pendente(pasta, navegador, agora, "1.4.2", ao_passar);
 }
 
 }  // namespace

@@ -24,15 +24,15 @@ TEST(EspacoLivre, MedeOndeAindaNaoHaArquivo) {
     EXPECT_FALSE(sobraria_espaco(dir.filePath("x"), 0, livre + (qint64(1) << 30)));
 }
 
-// The figure that messages show, in MB rounded up, never overflowing.
+// The figure that messages show, in MB rounded up, exact however large.
 TEST(EspacoLivre, MegabytesNecessariosSemEstouro) {
     constexpr qint64 MB = 1024 * 1024, MAXIMO = std::numeric_limits<qint64>::max();
-    EXPECT_EQ(mb_necessarios(0, 200 * MB), 200);
-    EXPECT_EQ(mb_necessarios(1, 200 * MB), 201);
-    EXPECT_EQ(mb_necessarios(150 * MB, 200 * MB), 350);
-    EXPECT_EQ(mb_necessarios(MAXIMO, 200 * MB), MAXIMO / MB + 1);
-    EXPECT_EQ(mb_necessarios(MAXIMO - 1, MAXIMO), MAXIMO / MB + 1);
-    EXPECT_EQ(mb_necessarios(-5, 200 * MB), 200);
+    EXPECT_EQ(megas_necessarios(0, 200 * MB), 200);
+    EXPECT_EQ(megas_necessarios(1, 200 * MB), 201);
+    EXPECT_EQ(megas_necessarios(150 * MB, 200 * MB), 350);
+    EXPECT_EQ(megas_necessarios(MAXIMO, 200 * MB), MAXIMO / MB + 201);
+    EXPECT_EQ(megas_necessarios(MAXIMO - 1, MAXIMO), 2 * (MAXIMO / MB) + 2);
+    EXPECT_EQ(megas_necessarios(-5, 200 * MB), 200);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <functional>
 
 #include "armazenamento_teste.h"
 #include "backup/arvore_arquivos.h"
@@ -144,6 +145,63 @@ TEST(Restaurar, NadaMudaSemOSimNemComCopiaDanificada) {
         EXPECT_EQ(teste::marca_local(p.NAVEGADOR), "local terça");
         EXPECT_EQ(lista->topLevelItemCount(), 1);
         EXPECT_EQ(conversa.aberturas, 0);
+        EXPECT_FALSE(QFileInfo::exists(arquivo_trava(p.PASTA)));
+    }
+}
+
+// The window was opened, then the copy chosen in it changed: rotated away by a start of the
+// program, marked damaged by a run that found damage, or partly gone (a removal cut short by an
+// earlier version). Asked to restore it, the window reads its state again: nothing is replaced,
+// the person is told why, and the list shows the copies as they are.
+TEST(Restaurar, CopiaQueMudouDepoisDeListadaNaoERestaurada) {
+    struct Caso {
+        const char* nome;
+        std::function<void(const Pastas&, const QString& origem, const Copia&)> mudar;
+        QString motivo;
+    } casos[] = {
+        {"apagada pela rotação",
+         [](const Pastas& p, const QString& origem, const Copia&) {
+             for (int dia = 3; dia <= 40; ++dia)
+                 copiar_no_inicio(p.PASTA, origem,
+                                  QDateTime(QDate(2026, 3, 2).addDays(dia), QTime(8, 0)), "1.4.2",
+                                  0);
+         },
+         "não existe mais"},
+        {"marcada danificada",
+         [](const Pastas&, const QString&, const Copia& c) { marcar_danificada(c); },
+         "dados danificados"},
+        {"incompleta",
+         [](const Pastas&, const QString&, const Copia& c) {
+             QDir(c.navegador() + "/Local Storage").removeRecursively();
+         },
+         "faltam arquivos"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        PastasTemporarias pastas_teste;
+        const Pastas& p = pastas_teste.p();
+        const QString origem = pastas_teste.raiz.filePath("origem");
+        teste::armazenamento_falso(origem, "segunda");
+        const Copia segunda =
+            *copiar_no_inicio(p.PASTA, origem, QDateTime(QDate(2026, 3, 2), QTime(8, 0)), "1.4.2",
+                              0)
+                 .copia;
+        teste::armazenamento_falso(p.NAVEGADOR, "terça");
+
+        Conversa conversa;
+        JanelaRestauracao janela(conversa.conversa());
+        const auto lista = janela.findChild<QTreeWidget*>("lista");
+        ASSERT_EQ(lista->topLevelItemCount(), 1);
+        caso.mudar(p, origem, segunda);
+        janela.findChild<QPushButton*>("restaurar")->click();
+
+        ASSERT_EQ(conversa.avisos.size(), 1) << conversa.perguntas.join("\n").toStdString();
+        EXPECT_TRUE(conversa.avisos[0].contains("cópia de 02/03/2026 às 08:00"))
+            << conversa.avisos[0].toStdString();
+        EXPECT_TRUE(conversa.avisos[0].contains(caso.motivo)) << conversa.avisos[0].toStdString();
+        EXPECT_TRUE(conversa.perguntas.isEmpty()) << conversa.perguntas.join("\n").toStdString();
+        EXPECT_EQ(teste::marca_local(p.NAVEGADOR), "local terça");
+        EXPECT_EQ(lista->topLevelItemCount(), int(listar_copias(pasta_copias(p.PASTA)).size()));
         EXPECT_FALSE(QFileInfo::exists(arquivo_trava(p.PASTA)));
     }
 }

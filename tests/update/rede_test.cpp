@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <functional>
+#include <limits>
 #include <thread>
 
 #include "arquivos_teste.h"
@@ -260,6 +261,17 @@ TEST_F(Download, DiscoCheioAoGravarDizOMotivoEApagaOParcial) {
     EXPECT_EQ(falha_de([&] { baixar(s.endereco("/grande.bin"), destino, 5s); }),
               "não foi possível gravar a atualização no disco: disco cheio");
     EXPECT_FALSE(QFileInfo(parcial).isSymLink());
+    EXPECT_EQ(ler_ou_ausente(destino), "versão antiga");
+}
+
+// A server announcing the largest size there is (2^63 - 1 bytes): refused before a byte is
+// written, with the figure it would take, and no arithmetic overflows on the way.
+TEST_F(Download, TamanhoAnunciadoNoLimiteEGrandeDemais) {
+    s.rota("/enorme.bin", Resposta::gerada(std::numeric_limits<qint64>::max()));
+    EXPECT_EQ(falha_de([&] { baixar(s.endereco("/enorme.bin"), destino, 5s); }),
+              "não há espaço livre suficiente no disco para baixar a atualização (são necessários "
+              "8796093022408 MB)");
+    EXPECT_FALSE(QFile::exists(parcial));
     EXPECT_EQ(ler_ou_ausente(destino), "versão antiga");
 }
 
