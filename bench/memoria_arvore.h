@@ -7,3 +7,7 @@
 // is not a process id (one that has just ended, say). Processes that end while it reads count as
 // nothing. Linux only (/proc); any thread may call it.
 qint64 memoria_da_arvore(qint64 raiz);
+
+// Memory of the process `pid` alone, as its proportional set size, in bytes; 0 when it is not a
+// process id. Linux only; any thread.
+qint64 memoria_do_processo(qint64 pid);

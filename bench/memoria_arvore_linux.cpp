@@ -46,3 +46,7 @@ qint64 memoria_da_arvore(qint64 raiz) {
     for (qint64 pid : arvore) total += pss(pid);
     return total;
 }
+
+qint64 memoria_do_processo(qint64 pid) {
+    return pid > 0 ? pss(pid) : 0;
+}

@@ -1,7 +1,10 @@
 // A 20 MiB spreadsheet through ler_planilha into the page, and a 20 MiB payload through
 // salvar_arquivo onto disk, with the real web engine: seconds and peak memory of the whole
-// program, web engine processes included. Linux, under a display:
-//   xvfb-run -a ./build/bench/bench_ponte_pagina
+// program, web engine processes included. Then a page that fires eight saves of a large file at
+// once (256 MiB each unless given): how many the bridge takes, the most save dialogs open at a
+// time, and the peak memory of the program's own process against one save of that file alone.
+// Linux, under a display:
+//   xvfb-run -a ./build/bench/bench_ponte_pagina [MiB per file of the eight]
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -29,18 +32,22 @@ namespace {
 
 constexpr qint64 MIB = 1 << 20;
 
+// The most save dialogs open at a time, and how many were opened.
+std::atomic<int> dialogos_abertos{0}, maximo_dialogos{0}, dialogos{0};
+
 // This program and the web engine's processes it started.
 qint64 memoria_do_programa() {
     return memoria_da_arvore(QCoreApplication::applicationPid());
 }
 
-// Samples the memory of the process tree while it lives; the highest value seen.
+// Samples the memory of the process tree (or what `medir` says) while it lives; the highest value
+// seen.
 class Medidor {
   public:
-    Medidor()
-        : fio_([this] {
+    explicit Medidor(qint64 (*medir)() = memoria_do_programa)
+        : fio_([this, medir] {
               while (!parar_) {
-                  pico_ = std::max<qint64>(pico_, memoria_do_programa());
+                  pico_ = std::max<qint64>(pico_, medir());
                   std::this_thread::sleep_for(std::chrono::milliseconds(20));
               }
           }) {}
@@ -93,7 +100,14 @@ int main(int argc, char** argv) {
     janela.dialogo_abrir = [&](const QStringList&) {
         return QStringList{pasta.filePath("planilha.xlsx")};
     };
-    janela.dialogo_salvar = [&](const QString&) { return pasta.filePath("saida.bin"); };
+    // The user takes a moment over each save dialog.
+    janela.dialogo_salvar = [&](const QString&) {
+        ++dialogos;
+        maximo_dialogos = std::max(maximo_dialogos.load(), ++dialogos_abertos);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        --dialogos_abertos;
+        return pasta.filePath("saida.bin");
+    };
     janela.confirmar = [](const QString&, const QString&) { return true; };
 
     const QUrl endereco = QUrl::fromLocalFile(pasta.filePath("vandrelia-gestao.html"));
@@ -173,6 +187,52 @@ int main(int argc, char** argv) {
         double(pico_gravacao - repouso3) / tamanho, mb(gravado));
     std::printf("(repouso da página antes da leitura %.0f MiB, depois dela %.0f MiB)\n",
                 mb(repouso), mb(repouso2));
+
+    // Eight saves of a large file at once, against one alone: the program's own process.
+    const qint64 grande = (argc > 1 ? QByteArray(argv[1]).toLongLong() : 256) * MIB;
+    const auto lote = [&](int quantos) -> std::pair<qint64, QString> {
+        pagina->runJavaScript("window.carga = null; window.salvos = null");
+        QTest::qWait(2000);
+        pagina->runJavaScript(
+            QString("window.carga = 'QUJD'.repeat(%1); window.carga.length").arg(grande / 3));
+        if (!esperar_js(pagina, "window.carga")) return {0, "ERRO: a carga não foi feita"};
+        QTest::qWait(1000);
+        const qint64 antes = memoria_do_processo(QCoreApplication::applicationPid());
+        dialogos = 0;
+        maximo_dialogos = 0;
+        Medidor medidor(+[] { return memoria_do_processo(QCoreApplication::applicationPid()); });
+        pagina->runJavaScript(
+            QString("Promise.allSettled(Array.from({length: %1}, () => "
+                    "torvelina.salvar_arquivo('copia.json', window.carga))).then("
+                    "function (r) { window.salvos = r.map(function (x) { return x.status == "
+                    "'fulfilled' ? 'ok' : x.reason.message; }); })")
+                .arg(quantos));
+        if (!esperar_js(pagina, "window.salvos", 600000)) return {0, "ERRO: o lote não voltou"};
+        const qint64 pico = medidor.parar() - antes;
+        QStringList resumo;
+        for (const QVariant& r : [&] {
+                 QVariant v;
+                 bool pronto = false;
+                 pagina->runJavaScript("window.salvos", [&](const QVariant& x) {
+                     v = x;
+                     pronto = true;
+                 });
+                 while (!pronto) QTest::qWait(5);
+                 return v.toList();
+             }())
+            resumo << r.toString();
+        resumo.removeDuplicates();
+        return {pico, resumo.join(" | ")};
+    };
+    const auto [pico_um, resumo_um] = lote(1);
+    const auto [pico_oito, resumo_oito] = lote(8);
+    std::printf("um salvar_arquivo de %.0f MiB: acréscimo no processo do programa %.0f MiB (%s)\n",
+                mb(grande), mb(pico_um), qPrintable(resumo_um));
+    std::printf(
+        "oito de uma vez: %d diálogo(s), no máximo %d aberto(s) ao mesmo tempo; acréscimo %.0f "
+        "MiB = %.2fx o de um só\n  respostas: %s\n",
+        dialogos.load(), maximo_dialogos.load(), mb(pico_oito), double(pico_oito) / pico_um,
+        qPrintable(resumo_oito));
 
     pedir_encerramento();
     delete vista;

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+#include <QUrlQuery>
 #include <algorithm>
 #include <stdexcept>
 
@@ -15,6 +16,7 @@
 #include "core/encerramento.h"
 #include "core/identidade.h"
 #include "core/na_interface.h"
+#include "core/nome_arquivo.h"
 #include "versions/registro.h"
 
 namespace torvelina {
@@ -38,9 +40,50 @@ QString mensagem_substituicao(const QString& existente) {
            "mesmo apagar o arquivo antigo?";
 }
 
+// The name the save dialog offers: a plain one, never in a folder the page names, and never one
+// that would run a program when opened (its extension goes; the user may still type anything).
+QString nome_sugerido(const QString& proposto) {
+    const QString nome = nome_arquivo_simples(proposto);
+    if (!executa_programa(nome)) return nome;
+    const QString sem_extensao = nome.left(nome.lastIndexOf('.'));
+    return sem_extensao.isEmpty() ? nome_arquivo_simples({}) : sem_extensao;
+}
+
+QString megabytes(qint64 bytes) {
+    return QString::number((bytes + 1024 * 1024 - 1) / (1024 * 1024));
+}
+
+// A mail address keeps its recipients and what a message may carry in words: a mail program may
+// attach the files that other parameters ("attach", "attachment") name.
+QUrl endereco_de_correio(const QUrl& endereco) {
+    static const QStringList permitidos = {"subject", "body", "cc", "bcc"};
+    QUrlQuery limpa;
+    for (const auto& [chave, valor] : QUrlQuery(endereco).queryItems(QUrl::FullyDecoded))
+        if (permitidos.contains(chave.toLower())) limpa.addQueryItem(chave, valor);
+    QUrl r(endereco);
+    r.setQuery(limpa);
+    r.setFragment({});
+    return r;
+}
+
+// The address handed to the system's handler, or nothing when it is not one to open.
+std::optional<QUrl> endereco_externo(const QString& texto) {
+    if (texto.size() > Api::MAXIMO_ENDERECO) return std::nullopt;
+    if (!texto.startsWith("https://") && !texto.startsWith("http://") &&
+        !texto.startsWith("mailto:"))
+        return std::nullopt;
+    const QUrl endereco(texto, QUrl::StrictMode);
+    if (!endereco.isValid()) return std::nullopt;
+    if (endereco.scheme() == "mailto") return endereco_de_correio(endereco);
+    // "https:///exemplo.org" has no host; browsers would read one into it.
+    if (endereco.host().isEmpty()) return std::nullopt;
+    return endereco;
+}
+
 }  // namespace
 
-Api::Api(Janela janela, QObject* parent) : QObject(parent), janela_(std::move(janela)) {
+Api::Api(Janela janela, QObject* parent, LimitesPonte limites)
+    : QObject(parent), janela_(std::move(janela)), limites_(limites) {
     // Calls must overlap: an open dialog or the 1.5 s of chamar_atencao hold only their own call.
     trabalhadores_.setMaxThreadCount(32);
 }
@@ -52,15 +95,41 @@ Api::~Api() {
     trabalhadores_.waitForDone();
 }
 
+qint64 Api::maximo_base64() const {
+    return (limites_.arquivo + 2) / 3 * 4;
+}
+
+std::shared_ptr<const void> Api::reservar(qint64 tamanho) {
+    qint64 antes = em_espera_.load();
+    do {
+        if (tamanho > limites_.em_espera - antes)
+            falhar(QString("há arquivos demais esperando para serem salvos (%1 MB); espere os "
+                           "outros terminarem e tente de novo")
+                       .arg(megabytes((antes + tamanho) / 4 * 3)));
+    } while (!em_espera_.compare_exchange_weak(antes, antes + tamanho));
+    return std::shared_ptr<const void>(nullptr,
+                                       [this, tamanho](const void*) { em_espera_ -= tamanho; });
+}
+
 QString Api::salvar_arquivo(const QJsonValue& nome, const QJsonValue& conteudo_base64) {
     exigir_texto(nome, "o nome sugerido");
     const QString texto = exigir_texto(conteudo_base64, "o conteúdo em base64");
-    return salvar(nome, [&] { return decodificar_base64(QStringView(texto)); });
+    const auto reserva = reservar(texto.size());
+    return salvar(
+        nome, texto.size(), [&] { return decodificar_base64(QStringView(texto)); }, fila_.entrar());
 }
 
-QString Api::salvar(const QJsonValue& nome_valor, const std::function<QByteArray()>& decodificar) {
-    const QString nome = exigir_texto(nome_valor, "o nome sugerido");
+QString Api::salvar(const QJsonValue& nome_valor, qint64 tamanho_base64,
+                    const std::function<QByteArray()>& decodificar,
+                    const FilaDialogos::Senha& vez) {
+    const QString nome = nome_sugerido(exigir_texto(nome_valor, "o nome sugerido"));
+    // Before any dialog: the user is not asked where to put what cannot be saved.
+    if (tamanho_base64 > maximo_base64())
+        falhar(QString("o arquivo é grande demais para ser salvo pelo programa (mais de %1 MB; o "
+                       "limite é %2 MB)")
+                   .arg(megabytes(tamanho_base64 / 4 * 3), megabytes(limites_.arquivo)));
 
+    fila_.esperar_vez(vez);
     const QString caminho = janela_.dialogo_salvar(nome);
     if (caminho.isEmpty()) return "";
 
@@ -77,12 +146,23 @@ QString Api::salvar(const QJsonValue& nome_valor, const std::function<QByteArray
 }
 
 QJsonArray Api::escolher_planilhas() {
+    return escolher_planilhas(fila_.entrar());
+}
+
+QJsonArray Api::escolher_planilhas(const FilaDialogos::Senha& vez) {
+    std::uint64_t carga;
+    {
+        std::lock_guard trava(trava_planilhas_);
+        carga = carga_das_planilhas_;
+    }
+    fila_.esperar_vez(vez);
     const QStringList escolhidos = janela_.dialogo_abrir(
         {"Planilhas (*.xlsx;*.xlsm;*.xls;*.csv;*.ods)", "Todos os arquivos (*.*)"});
     if (escolhidos.isEmpty()) return {};
     {
         std::lock_guard trava(trava_planilhas_);
-        _planilhas = escolhidos;
+        // The page that asked has gone meanwhile: the files are no one's to read.
+        if (carga == carga_das_planilhas_) _planilhas = escolhidos;
     }
     QJsonArray arquivos;
     for (const QString& caminho : escolhidos) {
@@ -126,12 +206,9 @@ void Api::chamar_atencao() {
 
 void Api::abrir_link(const QJsonValue& url) {
     if (!url.isString()) return;
-    const QString texto = url.toString();
-    if (!texto.startsWith("https://") && !texto.startsWith("http://") &&
-        !texto.startsWith("mailto:"))
-        return;
-    const QUrl endereco(texto);
-    if (!endereco.isValid()) return;
+    const std::optional<QUrl> externo = endereco_externo(url.toString());
+    if (!externo) return;
+    const QUrl endereco = *externo;
 
     // Waits for a question under way: the answer decides for this call too.
     std::lock_guard trava(trava_links_);
@@ -142,6 +219,8 @@ void Api::abrir_link(const QJsonValue& url) {
     if (links_recusados_) return;
     const auto agora = std::chrono::steady_clock::now();
     if (contar_no_intervalo(links_abertos_, agora, INTERVALO_LINKS) > LINKS_SEGUIDOS) {
+        const FilaDialogos::Senha vez = fila_.entrar();
+        fila_.esperar_vez(vez);
         const bool sim = janela_.confirmar(
             APP_NOME, QString("A página do sistema já abriu %1 endereços fora do programa em "
                               "poucos segundos e quer abrir mais um:\n\n%2\n\nPermitir?")
@@ -161,6 +240,12 @@ void Api::nova_carga() {
     links_da_carga_anterior_ = true;
 }
 
+void Api::esquecer_planilhas() {
+    std::lock_guard trava(trava_planilhas_);
+    _planilhas.clear();
+    ++carga_das_planilhas_;
+}
+
 QJsonObject Api::versao() {
     return {{"app", versao_atual()}, {"programa", QString(VERSAO)}};
 }
@@ -173,7 +258,10 @@ void Api::receber_parte(const QString& segredo, double id, const QString& texto)
     if (!guarda_ || !guarda_(segredo)) return;
     if (!carga_ || carga_->id != id) carga_.emplace().id = id;
     Carga& carga = *carga_;
-    if (carga.fora_do_ascii || carga.interrompida) return;
+    carga.tamanho += texto.size();
+    // A content past the limit is not kept: its call fails, before any dialog, on its size.
+    if (carga.tamanho > maximo_base64()) carga.ascii = QByteArray();
+    if (carga.fora_do_ascii || carga.interrompida || carga.tamanho > maximo_base64()) return;
     const auto* c = texto.utf16();
     if (std::any_of(c, c + texto.size(), [](char16_t u) { return u >= 128; })) {
         carga.fora_do_ascii = true;
@@ -197,17 +285,31 @@ qsizetype Api::bytes_em_espera() const {
 
 void Api::chamar(const QString& segredo, double id, const QString& operacao,
                  const QJsonArray& argumentos) {
-    std::optional<Carga> carga;
-    if (carga_ && carga_->id == id) carga = std::move(carga_);
+    Chamada chamada;
+    if (carga_ && carga_->id == id) chamada.carga = std::move(carga_);
     carga_.reset();
     if (!guarda_ || !guarda_(segredo)) {
         emit resposta(id, false,
                       QString("chamada recusada: só a página do sistema pode usar a ponte"));
         return;
     }
-    trabalhadores_.start([this, id, operacao, argumentos, carga = std::move(carga)] {
+    // The place in the line of dialogs is taken here, in the order the calls came; a save's
+    // content counts towards the ceiling from here until its call ends.
+    if (operacao == "salvar_arquivo" || operacao == "escolher_planilhas")
+        chamada.vez = fila_.entrar();
+    if (operacao == "salvar_arquivo") {
+        const qint64 tamanho =
+            chamada.carga ? chamada.carga->tamanho : argumentos.at(1).toString().size();
         try {
-            emit resposta(id, true, executar(id, operacao, argumentos, carga));
+            chamada.reserva = reservar(tamanho);
+        } catch (const std::exception& e) {
+            emit resposta(id, false, QString::fromUtf8(e.what()));
+            return;
+        }
+    }
+    trabalhadores_.start([this, id, operacao, argumentos, chamada = std::move(chamada)] {
+        try {
+            emit resposta(id, true, executar(id, operacao, argumentos, chamada));
         } catch (const std::exception& e) {
             emit resposta(id, false, QString::fromUtf8(e.what()));
         } catch (...) {
@@ -219,7 +321,8 @@ void Api::chamar(const QString& segredo, double id, const QString& operacao,
 // Results leave as plain variants, which the channel turns into the page's values (a QJsonValue
 // inside a QVariant would reach the page as an empty list).
 QVariant Api::executar(double id, const QString& operacao, const QJsonArray& argumentos,
-                       const std::optional<Carga>& carga) {
+                       const Chamada& chamada) {
+    const std::optional<Carga>& carga = chamada.carga;
     const auto arg = [&](qsizetype i) {
         return i < argumentos.size() ? argumentos[i] : QJsonValue(QJsonValue::Undefined);
     };
@@ -227,14 +330,23 @@ QVariant Api::executar(double id, const QString& operacao, const QJsonArray& arg
     if (operacao == "salvar_arquivo" && carga) {
         // Before any dialog: the document that asked is gone.
         if (carga->interrompida) falhar("o envio do conteúdo foi interrompido; tente de novo");
-        return salvar(arg(0), [&] {
-            if (carga->fora_do_ascii)
-                throw std::runtime_error("o conteúdo em base64 tem um caractere fora do ASCII");
-            return decodificar_base64(QByteArrayView(carga->ascii));
-        });
+        return salvar(
+            arg(0), carga->tamanho,
+            [&] {
+                if (carga->fora_do_ascii)
+                    throw std::runtime_error("o conteúdo em base64 tem um caractere fora do ASCII");
+                return decodificar_base64(QByteArrayView(carga->ascii));
+            },
+            chamada.vez);
     }
-    if (operacao == "salvar_arquivo") return salvar_arquivo(arg(0), arg(1));
-    if (operacao == "escolher_planilhas") return escolher_planilhas().toVariantList();
+    if (operacao == "salvar_arquivo") {
+        exigir_texto(arg(0), "o nome sugerido");
+        const QString texto = exigir_texto(arg(1), "o conteúdo em base64");
+        return salvar(
+            arg(0), texto.size(), [&] { return decodificar_base64(QStringView(texto)); },
+            chamada.vez);
+    }
+    if (operacao == "escolher_planilhas") return escolher_planilhas(chamada.vez).toVariantList();
     if (operacao == "ler_planilha") {
         const QByteArray texto = ler_planilha(arg(0));
         if (texto.size() <= PEDACO) return QString::fromLatin1(texto);

@@ -15,35 +15,52 @@
 #include <optional>
 #include <vector>
 
+#include "bridge/fila_dialogos.h"
 #include "core/janela.h"
 
 namespace torvelina {
 
+// What the page may hand the bridge to save: a clinic's largest backup (the page's whole storage
+// as JSON) is a few tens of MB, so each file has ample room; the contents held by calls not
+// finished yet (waiting for their dialog, or being received) have a ceiling altogether, so a page
+// cannot exhaust the computer's memory through the bridge.
+struct LimitesPonte {
+    // The most bytes one saved file may have.
+    qint64 arquivo = qint64(256) * 1024 * 1024;
+    // The most base64 characters the unfinished saves may hold together.
+    qint64 em_espera = qint64(768) * 1024 * 1024;
+};
+
 // The one object whose operations the system page may call. Each operation may run on any thread
 // but the GUI thread (its dialogs wait for the GUI thread); failures raise std::runtime_error with
-// a description for the page.
+// a description for the page. Its dialogs open one at a time, in the order the calls came.
 class Api : public QObject {
     Q_OBJECT
   public:
-    explicit Api(Janela janela, QObject* parent = nullptr);
+    explicit Api(Janela janela, QObject* parent = nullptr, LimitesPonte limites = {});
     // Waits for the calls still running; they end promptly once the program is closing.
     ~Api() override;
 
     // Save dialog, a warning before a file of another name is replaced, then the decoded bytes
-    // written through a temporary file. The path written (the system's separators), or "" when
-    // nothing was written.
+    // written through a temporary file. The dialog is offered `nome` as a plain file name
+    // (nome_arquivo_simples), without its extension when that would run a program, and never in
+    // a folder the page names. A content above LimitesPonte::arquivo fails before any dialog. The
+    // path written (the system's separators), or "" when nothing was written.
     QString salvar_arquivo(const QJsonValue& nome, const QJsonValue& conteudo_base64);
     // Open dialog for spreadsheets; [{"nome", "tamanho"}] of the chosen files, [] when cancelled
-    // (the earlier choice then stays).
+    // (the earlier choice then stays). The choice belongs to the page that made it: it is
+    // forgotten whenever the page loads again (esquecer_planilhas).
     QJsonArray escolher_planilhas();
     // The chosen file at `indice` (negative counts from the end), whole, in base64 (ASCII).
     QByteArray ler_planilha(const QJsonValue& indice);
     // Brings the window to the front for 1.5 s; never fails.
     void chamar_atencao();
-    // Opens web and mail addresses in the system's handler; ignores any other address. Once
-    // LINKS_SEGUIDOS addresses were opened within INTERVALO_LINKS, the user is asked, titled
-    // "Torvelina", before the next one opens; after a no, none opens until the program loads
-    // the page again (nova_carga).
+    // Opens web and mail addresses in the system's handler; ignores any other address, an http
+    // or https one without a host, and any longer than MAXIMO_ENDERECO. A mail address keeps only
+    // its recipients and its subject, body, cc and bcc (a mail program may attach the files other
+    // parameters name). Once LINKS_SEGUIDOS addresses were opened within INTERVALO_LINKS, the
+    // user is asked, titled "Torvelina", before the next one opens; after a no, none opens until
+    // the program loads the page again (nova_carga). No address is written to any output.
     void abrir_link(const QJsonValue& url);
     // {"app": the effective version, "programa": the program's version}.
     QJsonObject versao();
@@ -53,10 +70,15 @@ class Api : public QObject {
     static constexpr qsizetype PEDACO = 512 * 1024;
     static constexpr std::size_t LINKS_SEGUIDOS = 5;
     static constexpr std::chrono::seconds INTERVALO_LINKS{10};
+    static constexpr qsizetype MAXIMO_ENDERECO = 8192;
 
     // The program has loaded the page again: what the user decided for the page that was there
     // goes. Any thread.
     void nova_carga();
+    // A page loads (a reload, after a crash, after an update): the spreadsheets chosen for the
+    // page that was there are no longer readable, also when its open dialog is answered later.
+    // Any thread.
+    void esquecer_planilhas();
 
     // The page's side of the channel. `chamar` runs `operacao` with `argumentos` on a worker
     // thread when `segredo` passes the guard; the outcome arrives through `resposta`, a long
@@ -70,6 +92,8 @@ class Api : public QObject {
     void descartar_partes();
     // How many bytes the pieces of an unfinished long content hold now. GUI thread only.
     qsizetype bytes_em_espera() const;
+    // How many base64 characters the saves not finished yet hold altogether. Any thread.
+    qint64 conteudo_em_espera() const { return em_espera_; }
     // Which callers the channel's side answers; until this is set, none.
     void definir_guarda(std::function<bool(const QString& segredo)> guarda);
 
@@ -86,18 +110,37 @@ class Api : public QObject {
         QByteArray ascii;
         bool fora_do_ascii = false;
         bool interrompida = false;  // pieces were dropped: the content can never be whole
+        qint64 tamanho = 0;         // characters received, kept or not
+    };
+    // What a call brings from the GUI thread to its worker: the pieces of its content, its place
+    // in the line of dialogs, and its share of the contents held.
+    struct Chamada {
+        std::optional<Carga> carga;
+        FilaDialogos::Senha vez;
+        std::shared_ptr<const void> reserva;
     };
 
-    QString salvar(const QJsonValue& nome, const std::function<QByteArray()>& decodificar);
+    QString salvar(const QJsonValue& nome, qint64 tamanho_base64,
+                   const std::function<QByteArray()>& decodificar, const FilaDialogos::Senha& vez);
+    QJsonArray escolher_planilhas(const FilaDialogos::Senha& vez);
     QVariant executar(double id, const QString& operacao, const QJsonArray& argumentos,
-                      const std::optional<Carga>& carga);
+                      const Chamada& chamada);
+    // Holds `tamanho` base64 characters for a save until the returned share goes; fails at once
+    // when the contents held would pass the ceiling.
+    std::shared_ptr<const void> reservar(qint64 tamanho);
+    qint64 maximo_base64() const;
     // The page sends each content's pieces and then its call in one go, so pieces of one call
     // at most are pending; those of another call are never completed. GUI thread only.
     std::optional<Carga> carga_;
 
     Janela janela_;
+    LimitesPonte limites_;
+    FilaDialogos fila_;
+    std::atomic<qint64> em_espera_{0};
     std::function<bool(const QString&)> guarda_;
     std::mutex trava_planilhas_;
+    // Counts the page's loads: a choice answered after a load belongs to no page.
+    std::uint64_t carga_das_planilhas_ = 0;
     // The addresses opened lately, and whether the user refused more; one question at a time.
     std::mutex trava_links_;
     std::vector<std::chrono::steady_clock::time_point> links_abertos_;

@@ -6,9 +6,12 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QVariantMap>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "arquivos_teste.h"
@@ -210,4 +213,94 @@ TEST_F(ApiCanal, PedacosSemChamadaNaoFicamGuardados) {
     api.receber_parte("s", 7, "YQ==");
     EXPECT_EQ(salvar(7, "sete.bin").first, true);
     EXPECT_EQ(teste::ler_ou_ausente(caminho("sete.bin")), "a");
+}
+
+// A page that fires several saves at once gets one save dialog after the other, in the order of
+// its calls, never two at a time.
+TEST_F(ApiCanal, UmDialogoDeCadaVezNaOrdemDasChamadas) {
+    JanelaRoteirizada lenta;
+    Janela janela = lenta.janela();
+    std::mutex m;
+    int abertos = 0, maximo = 0;
+    QStringList ordem;
+    janela.dialogo_salvar = [&](const QString& nome) {
+        {
+            std::lock_guard t(m);
+            maximo = std::max(maximo, ++abertos);
+            ordem << nome;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::lock_guard t(m);
+        --abertos;
+        return QString();
+    };
+    Api fila(janela);
+    fila.definir_guarda([](const QString&) { return true; });
+    std::atomic<int> respostas = 0;
+    QObject::connect(&fila, &Api::resposta, [&](double, bool, const QVariant&) { ++respostas; });
+    for (int i = 0; i < 6; ++i)
+        fila.chamar("s", i, "salvar_arquivo", QJsonArray{QString("copia%1.json").arg(i), "YQ=="});
+    for (int i = 0; i < 200 && respostas < 6; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(respostas, 6);
+    EXPECT_EQ(maximo, 1);
+    EXPECT_EQ(ordem, QStringList({"copia0.json", "copia1.json", "copia2.json", "copia3.json",
+                                  "copia4.json", "copia5.json"}));
+}
+
+// A content above the limit fails before any dialog; what the unfinished saves hold has a
+// ceiling, so further saves fail at once instead of piling up in memory.
+TEST_F(ApiCanal, ConteudoGrandeDemaisENoTetoFalhamAntesDoDialogo) {
+    JanelaRoteirizada lenta;
+    Janela janela = lenta.janela();
+    std::atomic<bool> soltar = false;
+    std::atomic<int> dialogos = 0;
+    janela.dialogo_salvar = [&](const QString&) {
+        ++dialogos;
+        while (!soltar) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return QString();
+    };
+    // 3 MiB per file, 8 MiB of base64 held altogether.
+    Api limitada(janela, nullptr, LimitesPonte{3 << 20, 8 << 20});
+    limitada.definir_guarda([](const QString&) { return true; });
+    std::mutex tm;
+    std::map<double, std::pair<bool, QString>> respostas;
+    QObject::connect(&limitada, &Api::resposta, [&](double id, bool ok, const QVariant& v) {
+        std::lock_guard t(tm);
+        respostas[id] = {ok, v.toString()};
+    });
+    const auto enviar = [&](double id, qsizetype caracteres) {
+        const QString conteudo(caracteres, 'A');
+        for (qsizetype i = 0; i < conteudo.size(); i += Api::PEDACO)
+            limitada.receber_parte("s", id, conteudo.mid(i, Api::PEDACO));
+        limitada.chamar("s", id, "salvar_arquivo", QJsonArray{"copia.json"});
+    };
+    // 5 MiB of base64 is 3.75 MiB of file: too large, at once.
+    enviar(1, 5 << 20);
+    // Three of 3 MiB of base64 each fit under the ceiling only two at a time.
+    enviar(2, 3 << 20);
+    enviar(3, 3 << 20);
+    enviar(4, 3 << 20);
+    const auto resposta = [&](double id) {
+        for (int i = 0; i < 500; ++i) {
+            {
+                std::lock_guard t(tm);
+                if (respostas.count(id)) return respostas[id];
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return std::pair<bool, QString>{true, "sem resposta"};
+    };
+    EXPECT_EQ(resposta(1), std::make_pair(false, QString("o arquivo é grande demais para ser salvo "
+                                                         "pelo programa (mais de 4 MB; o limite é "
+                                                         "3 MB)")));
+    EXPECT_EQ(resposta(4),
+              std::make_pair(false, QString("há arquivos demais esperando para serem salvos (7 MB);"
+                                            " espere os outros terminarem e tente de novo")));
+    EXPECT_EQ(limitada.conteudo_em_espera(), 6 << 20);
+    soltar = true;
+    EXPECT_EQ(resposta(2), std::make_pair(true, QString("")));
+    EXPECT_EQ(resposta(3), std::make_pair(true, QString("")));
+    EXPECT_EQ(limitada.conteudo_em_espera(), 0);
+    EXPECT_EQ(dialogos, 2);
 }
