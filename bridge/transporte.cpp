@@ -45,6 +45,10 @@ void ligar_ponte(QWebEnginePage& pagina, Api& api, const QUrl& endereco) {
     QObject::connect(&pagina, &QWebEnginePage::loadStarted, &api, &Api::descartar_partes);
     QObject::connect(&pagina, &QWebEnginePage::renderProcessTerminated, &api,
                      &Api::descartar_partes);
+    // The spreadsheets chosen belong to the document that chose them.
+    QObject::connect(&pagina, &QWebEnginePage::loadStarted, &api, &Api::esquecer_planilhas);
+    QObject::connect(&pagina, &QWebEnginePage::renderProcessTerminated, &api,
+                     &Api::esquecer_planilhas);
     // Another page class (none in the program) simply keeps no such decision.
     ao_carregar_pelo_programa(pagina, [api = QPointer<Api>(&api)] {
         if (api) api->nova_carga();

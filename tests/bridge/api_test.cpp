@@ -5,10 +5,13 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 
 #include "arquivos_teste.h"
 #include "janela_roteirizada.h"
@@ -215,4 +218,68 @@ TEST(ApiVersao, InformaAVersaoEfetivaEADoPrograma) {
     EXPECT_EQ(api.versao(), (QJsonObject{{"app", "1.4.2"}, {"programa", "1.4.2"}}));
     gravar_info(json{{"html", "1.5.0"}});
     EXPECT_EQ(api.versao(), (QJsonObject{{"app", "1.5.0"}, {"programa", "1.4.2"}}));
+}
+
+// The page's suggested name never steers the save dialog: only a plain name reaches it, never a
+// folder in any system's form, never a program's extension.
+TEST_F(ApiTeste, NomeSugeridoChegaAoDialogoComoNomeSimplesSemTipoDePrograma) {
+    struct Caso {
+        const char* da_pagina;
+        const char* ao_dialogo;
+    };
+    const Caso casos[] = {
+        {"backup-vandrelia-2026-12-16.json", "backup-vandrelia-2026-12-16.json"},
+        {"Relatório de março.pdf", "Relatório de março.pdf"},
+        {"~/.config/autostart/atualizar.sh", "atualizar"},
+        {"/etc/profile.d/atualizar.sh", "atualizar"},
+        {"C:\\Users\\clinica\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Startup\\"
+         "atualizar.bat",
+         "atualizar"},
+        {"\\\\servidor\\compartilhado\\planilha.xlsx", "planilha.xlsx"},
+        {"fatura\u202Efdp.exe", "faturafdp"},
+        {"relatorio.pdf.exe", "relatorio.pdf"},
+        {".exe", "exe"},
+        {"..", "arquivo"},
+    };
+    for (const Caso& c : casos) {
+        roteiro.nomes_sugeridos.clear();
+        roteiro.resposta_salvar = "";
+        EXPECT_EQ(api.salvar_arquivo(QString::fromUtf8(c.da_pagina), "YQ=="), "");
+        EXPECT_EQ(roteiro.nomes_sugeridos, QStringList({QString::fromUtf8(c.ao_dialogo)}))
+            << c.da_pagina;
+    }
+    // The overwrite warning knows the name the dialog offered.
+    criar("atualizar", "antigo");
+    roteiro.resposta_salvar = caminho("atualizar");
+    roteiro.perguntas.clear();
+    EXPECT_EQ(api.salvar_arquivo("/etc/profile.d/atualizar.sh", "YQ=="),
+              QDir::toNativeSeparators(caminho("atualizar")));
+    EXPECT_TRUE(roteiro.perguntas.empty());
+}
+
+// A file the page chose for an earlier document is not the new one's to read.
+TEST_F(ApiTeste, PlanilhasEsquecidasQuandoAPaginaCarregaDeNovo) {
+    criar("a.csv", "1");
+    roteiro.resposta_abrir = {caminho("a.csv")};
+    ASSERT_EQ(api.escolher_planilhas().size(), 1);
+    EXPECT_EQ(api.ler_planilha(0), "MQ==");
+    api.esquecer_planilhas();
+    EXPECT_THROW(api.ler_planilha(0), std::runtime_error);
+
+    // A choice answered after the page went is kept by no one.
+    JanelaRoteirizada lenta;
+    Janela janela = lenta.janela();
+    std::atomic<bool> no_dialogo = false, responder = false;
+    janela.dialogo_abrir = [&](const QStringList&) {
+        no_dialogo = true;
+        while (!responder) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return QStringList{caminho("a.csv")};
+    };
+    Api outra(janela);
+    std::thread escolha([&] { outra.escolher_planilhas(); });
+    while (!no_dialogo) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    outra.esquecer_planilhas();
+    responder = true;
+    escolha.join();
+    EXPECT_THROW(outra.ler_planilha(0), std::runtime_error);
 }
