@@ -129,6 +129,10 @@ class PaginaSistema : public QWebEnginePage {
         return true;
     }
 
+    // What the page writes to its console may be a patient's data: it is written nowhere.
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int,
+                                  const QString&) override {}
+
     QStringList chooseFiles(FileSelectionMode modo, const QStringList&,
                             const QStringList& tipos) override {
         // Only the web platform's save picker asks for a file to save: refused before any dialog,

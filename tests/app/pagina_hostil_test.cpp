@@ -929,5 +929,32 @@ TEST(PaginaHostil, PermissoesSaoRecusadasNaHora) {
     EXPECT_TRUE(r.vistos.empty()) << r.vistos.size() << " diálogo(s)";
 }
 
+// What the page writes to its console may be a patient's data: the program writes it nowhere.
+TEST(PaginaHostil, ConsoleDaPaginaNaoVaiParaASaidaDoPrograma) {
+    Programa p("");
+    instalar_para_o_programa(p);
+    escrever(caminho_pagina_instalada(),
+             CABECALHO +
+                 "<script>for (const f of ['log', 'info', 'warn', 'error', 'debug'])"
+                 "  console[f]('PACIENTE Maria da Silva, CPF 123.456.789-00');"
+                 "throw new Error('PACIENTE sem tratamento');</script>");
+    QProcess programa;
+    QProcessEnvironment amb = teste::ambiente_do_programa(p.raiz.path());
+    amb.insert("HOME", p.casa);
+    programa.setProcessEnvironment(amb);
+    programa.setProcessChannelMode(QProcess::MergedChannels);
+    programa.start(CAMINHO_TORVELINA, {});
+    ASSERT_TRUE(programa.waitForStarted());
+    QElapsedTimer t;
+    t.start();
+    while (janelas_com_titulo("Torvelina") < 1 && t.elapsed() < 30000) QTest::qWait(100);
+    QTest::qWait(2000);
+    ::kill(pid_t(programa.processId()), SIGTERM);
+    ASSERT_TRUE(programa.waitForFinished(30000));
+    const QString saida = QString::fromUtf8(programa.readAll());
+    EXPECT_EQ(programa.exitCode(), 0);
+    EXPECT_FALSE(saida.contains("PACIENTE")) << saida.toStdString();
+}
+
 }  // namespace
 }  // namespace torvelina

@@ -190,6 +190,53 @@ TEST_F(PonteWeb, CadaOperacaoPelaPonte) {
                                          QUrl("https://exemplo.invalid/a?b=1")}));
 }
 
+// Only what a web or mail address may carry reaches the system's handler.
+TEST_F(PonteWeb, AbrirLinkSoEntregaEnderecosLimpos) {
+    abrir_sistema();
+    struct Caso {
+        QString pedido;
+        QString aberto;  // empty: nothing opens
+    };
+    const std::vector<Caso> casos = {
+        {"mailto:suporte@exemplo.invalid?attach=/etc/passwd&subject=Consulta&"
+         "attachment=file:///etc/shadow&body=Ol%C3%A1%20Maria&cc=a@exemplo.invalid&"
+         "bcc=b@exemplo.invalid#x",
+         "mailto:suporte@exemplo.invalid?subject=Consulta&body=Ol%C3%A1 Maria&"
+         "cc=a@exemplo.invalid&bcc=b@exemplo.invalid"},
+        {"mailto:a@exemplo.invalid,b@exemplo.invalid?Subject=Oi&Attach=x",
+         "mailto:a@exemplo.invalid,b@exemplo.invalid?Subject=Oi"},
+        {"https:///exemplo.invalid/sem-servidor", ""},
+        {"http://", ""},
+        {"https://exemplo.invalid/" + QString(Api::MAXIMO_ENDERECO, 'a'), ""},
+        {"https://exemplo.invalid/agenda?dia=2026-12-16",
+         "https://exemplo.invalid/agenda?dia=2026-12-16"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.pedido.left(80).toStdString());
+        abertos.urls.clear();
+        EXPECT_EQ(chamar(QString("torvelina.abrir_link('%1')").arg(c.pedido)),
+                  ok(QJsonValue::Null));
+        if (c.aberto.isEmpty()) {
+            EXPECT_TRUE(abertos.urls.isEmpty()) << abertos.urls.value(0).toString().toStdString();
+        } else {
+            ASSERT_EQ(abertos.urls.size(), 1);
+            EXPECT_EQ(abertos.urls[0], QUrl(c.aberto));
+        }
+    }
+}
+
+// The spreadsheets chosen belong to the document that chose them: a reload forgets them.
+TEST_F(PonteWeb, RecarregarEsqueceAsPlanilhasEscolhidas) {
+    abrir_sistema();
+    escrever(temporarias.raiz.filePath("a.csv"), "x;y\n");
+    roteiro.resposta_abrir = {temporarias.raiz.filePath("a.csv")};
+    EXPECT_EQ(chamar("torvelina.escolher_planilhas()")["ok"], true);
+    EXPECT_EQ(chamar("torvelina.ler_planilha(0)"), ok("eDt5Cg=="));
+    carregar(endereco);
+    EXPECT_EQ(chamar("torvelina.ler_planilha(0)"),
+              erro("não há planilha na posição 0: 0 arquivo(s) escolhido(s)"));
+}
+
 TEST_F(PonteWeb, ArgumentosRuinsSaoRecusadosComDescricao) {
     abrir_sistema();
     roteiro.resposta_salvar = {temporarias.raiz.filePath("x.bin")};
