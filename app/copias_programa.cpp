@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <iostream>
 
+#include "app/dialogos_em_curso.h"
 #include "backup/arvore_arquivos.h"
 #include "backup/copia_inicio.h"
 #include "backup/decisoes_copia.h"
@@ -33,11 +34,15 @@ CopiaDeAbertura::CopiaDeAbertura(const QDateTime& agora) {
         throw;
     } catch (const std::exception& e) {
         dizer(QString::fromUtf8(e.what()));
-        QMessageBox::warning(nullptr, QString::fromUtf8(APP_NOME),
-                             QString::fromUtf8(e.what()) +
-                                 QStringLiteral("\n\nO programa será aberto com os dados atuais. "
-                                                "Você pode tentar de novo com o programa "
-                                                "“Restaurar dados do Torvelina”."));
+        // The description names files and folders: plain text.
+        NoHeap<QMessageBox> aviso(QMessageBox::Warning, QString::fromUtf8(APP_NOME),
+                                  QString::fromUtf8(e.what()) +
+                                      QStringLiteral("\n\nO programa será aberto com os dados "
+                                                     "atuais. Você pode tentar de novo com o "
+                                                     "programa “Restaurar dados do Torvelina”."),
+                                  QMessageBox::Ok);
+        aviso->setTextFormat(Qt::PlainText);
+        executar_dialogo(aviso.get());
     }
     fio_ = std::thread([this, p, agora] {
         try {

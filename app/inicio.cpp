@@ -163,8 +163,12 @@ int executar_programa(const Ganchos& ganchos) {
         motivo = QStringLiteral("erro desconhecido");
     }
     std::cerr << APP_NOME << ": não foi possível iniciar: " << motivo.toStdString() << std::endl;
-    QMessageBox::critical(nullptr, QString::fromUtf8(APP_NOME),
-                          QStringLiteral("Não foi possível abrir o programa:\n\n") + motivo);
+    // The reason names files and folders: plain text.
+    QMessageBox caixa(QMessageBox::Critical, QString::fromUtf8(APP_NOME),
+                      QStringLiteral("Não foi possível abrir o programa:\n\n") + motivo,
+                      QMessageBox::Ok);
+    caixa.setTextFormat(Qt::PlainText);
+    caixa.exec();
     return 1;
 }
 

@@ -82,15 +82,24 @@ Janela criar_janela(QWebEngineView* vista_inicial) {
     lembranca->maximizada = vista_inicial->isMaximized();
     Janela j;
 
-    j.dialogo_salvar = [vista](const QString& nome) {
-        return na_interface([vista, nome] {
-            NoHeap<QFileDialog> d(&viva(vista), QStringLiteral("Salvar como"), pasta_documentos());
+    // Where the user last saved: the next save dialog opens there. GUI thread only.
+    const auto ultima_pasta = std::make_shared<QString>();
+
+    j.dialogo_salvar = [vista, ultima_pasta](const QString& nome) {
+        return na_interface([vista, ultima_pasta, nome] {
+            // Never in a folder the page names: where the user saved last, else the documents.
+            const QString pasta = !ultima_pasta->isEmpty() && QFileInfo(*ultima_pasta).isDir()
+                                      ? *ultima_pasta
+                                      : pasta_documentos();
+            NoHeap<QFileDialog> d(&viva(vista), QStringLiteral("Salvar como"), pasta);
             d->setAcceptMode(QFileDialog::AcceptSave);
             // The program asks its own question before replacing a file of another name.
             d->setOption(QFileDialog::DontConfirmOverwrite);
-            d->selectFile(nome);
+            d->selectFile(QFileInfo(nome).fileName());
             if (executar_dialogo(d.get()) != QDialog::Accepted || !d) return QString();
-            return d->selectedFiles().value(0);
+            const QString escolhido = d->selectedFiles().value(0);
+            if (!escolhido.isEmpty()) *ultima_pasta = QFileInfo(escolhido).absolutePath();
+            return escolhido;
         });
     };
 

@@ -11,12 +11,14 @@ namespace torvelina {
 // operation on the GUI thread and makes the calling thread wait for the answer; tests give
 // scripted answers instead. Every operation may be called from any thread.
 struct Janela {
-    // Save dialog over the window with a suggested name; the chosen path, empty when cancelled.
+    // Save dialog over the window with a suggested plain file name, opened where the user saved
+    // last (else the documents folder); the chosen path, empty when cancelled.
     std::function<QString(const QString& nome_sugerido)> dialogo_salvar;
     // Open dialog allowing several files, with filters like "Descrição (*.a;*.b)" in order;
     // the chosen paths in the dialog's order, empty when cancelled.
     std::function<QStringList(const QStringList& filtros)> dialogo_abrir;
-    // Yes/no question; true for yes.
+    // Yes/no question, its message shown as plain text (it may carry outside text); true for
+    // yes.
     std::function<bool(const QString& titulo, const QString& mensagem)> confirmar;
     // Restores the window from minimized and shows it.
     std::function<void()> restaurar_e_mostrar;

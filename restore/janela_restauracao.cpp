@@ -52,6 +52,7 @@ ConversaRestauracao conversa_padrao() {
     c.perguntar = [](QWidget* pai, const QString& titulo, const QString& texto) {
         QMessageBox caixa(QMessageBox::Question, titulo, texto, QMessageBox::Yes | QMessageBox::No,
                           pai);
+        caixa.setTextFormat(Qt::PlainText);
         caixa.setDefaultButton(QMessageBox::No);
         caixa.button(QMessageBox::Yes)->setText(QStringLiteral("Sim"));
         caixa.button(QMessageBox::No)->setText(QStringLiteral("Não"));
@@ -59,6 +60,7 @@ ConversaRestauracao conversa_padrao() {
     };
     c.avisar = [](QWidget* pai, const QString& titulo, const QString& texto) {
         QMessageBox caixa(QMessageBox::Information, titulo, texto, QMessageBox::Ok, pai);
+        caixa.setTextFormat(Qt::PlainText);
         caixa.exec();
     };
     c.abrir_programa = [] { return QProcess::startDetached(caminho_programa(), {}); };

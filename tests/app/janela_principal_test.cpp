@@ -127,6 +127,33 @@ TEST_F(JanelaPrincipal, DialogoSalvarSugereONomeEmDocumentosSemPerguntarPelaSubs
     EXPECT_TRUE(cancelado.isEmpty());
 }
 
+// The next save dialog opens where the user saved last, never where the page would have it.
+TEST_F(JanelaPrincipal, DialogoSalvarAbreOndeOUsuarioSalvouPorUltimo) {
+    const QString documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QDir().mkpath(documentos);
+    const QDir escolhida(pasta.filePath("backups da clínica"));
+    QDir().mkpath(escolhida.path());
+    QStringList pastas_abertas;
+    const auto salvar = [&](const QString& nome, const QString& escolher) {
+        return de_outro_fio([&] { return janela.dialogo_salvar(nome); },
+                            [&](QWidget* w) {
+                                auto* d = qobject_cast<QFileDialog*>(w);
+                                pastas_abertas << d->directory().absolutePath();
+                                if (escolher.isEmpty()) {
+                                    w->close();
+                                    return;
+                                }
+                                d->selectFile(escolher);
+                                static_cast<QDialog*>(d)->accept();
+                            });
+    };
+    EXPECT_EQ(salvar("a.json", escolhida.filePath("a.json")), escolhida.filePath("a.json"));
+    EXPECT_TRUE(salvar("b.json", {}).isEmpty());
+    // A name with folders in it (the Api never passes one) still names no folder.
+    EXPECT_TRUE(salvar("../../../etc/c.json", {}).isEmpty());
+    EXPECT_EQ(pastas_abertas, QStringList({documentos, escolhida.path(), escolhida.path()}));
+}
+
 // Without a documents folder the dialogs open in the home folder, not the working folder.
 TEST_F(JanelaPrincipal, DialogosAbremNaPastaPessoalQuandoNaoHaDocumentos) {
     const QString documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -198,6 +225,8 @@ TEST_F(JanelaPrincipal, ConfirmarPerguntaSimOuNaoComNaoComoPadrao) {
                 auto* caixa = qobject_cast<QMessageBox*>(w);
                 ASSERT_TRUE(caixa);
                 EXPECT_EQ(caixa->parentWidget(), vista.get());
+                // The message may carry a manifest's or a file's text: never read as markup.
+                EXPECT_EQ(caixa->textFormat(), Qt::PlainText);
                 titulo = caixa->windowTitle();
                 texto = caixa->text();
                 sim = caixa->button(QMessageBox::Yes)->text();
