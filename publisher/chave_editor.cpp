@@ -127,6 +127,8 @@ QString criar_chaves(const QString& pasta) {
             throw std::runtime_error(nome(arquivo) +
                                      " já existe: uma chave nunca é substituída (os clientes "
                                      "conferem as páginas com ela); escolha outra pasta");
+    if (QFileInfo(dir.path()).exists() && !QFileInfo(dir.path()).isDir())
+        throw std::runtime_error(nome(dir.path()) + " é um arquivo; dê uma pasta");
     const QString repositorio = repositorio_git(dir.path());
     if (!repositorio.isEmpty())
         throw std::runtime_error(

@@ -84,8 +84,9 @@ void conferir_pagina(const json& manifesto, const QString& chave, const QString&
         acompanhamento.cabecalhos = [&](const auto& c) { cabecalhos = c; };
         baixar(endereco_sem_cache(d.endereco), arquivo, ESPERA_DOWNLOAD, acompanhamento);
     } catch (const std::exception& e) {
-        relato.falha(
-            QStringLiteral("não foi possível baixar a página de %1: %2").arg(d.endereco, de(e)));
+        relato.falha(QStringLiteral("não foi possível baixar a página de %1: %2; confira o "
+                                    "endereço e se a página foi publicada nele")
+                         .arg(d.endereco, de(e)));
         return;
     }
     if (!tem_marcador(arquivo, d.versao)) {
@@ -151,7 +152,8 @@ void conferir_instalador_publicado(const json& manifesto, const Construcao& cons
     try {
         baixar(d.endereco, arquivo);
     } catch (const std::exception& e) {
-        relato.falha(QStringLiteral("não foi possível baixar o instalador de %1: %2")
+        relato.falha(QStringLiteral("não foi possível baixar o instalador de %1: %2; confira o "
+                                    "endereço e se o instalador foi publicado nele")
                          .arg(d.endereco, de(e)));
         return;
     }
@@ -169,14 +171,7 @@ void conferir_instalador_publicado(const json& manifesto, const Construcao& cons
 }  // namespace
 
 int conferir(const PedidoConferir& pedido, const Construcao& construcao, Relato& relato) {
-    if (!pedido.autoridades.isEmpty()) {
-        try {
-            confiar_tambem_em(pedido.autoridades);
-        } catch (const std::exception& e) {
-            relato.falha(de(e));
-            return 1;
-        }
-    }
+    if (!confiar_tambem_em(pedido.autoridades, relato)) return 1;
     const QString endereco = pedido.endereco.isEmpty() ? construcao.url_versao : pedido.endereco;
     try {
         exigir_https(endereco);
@@ -216,9 +211,9 @@ int conferir(const PedidoConferir& pedido, const Construcao& construcao, Relato&
         if (numeros_versao(versao) < numeros_versao(versao_publicada(*preparado))) {
             relato.linha(
                 QStringLiteral("O servidor ainda entrega o manifesto anterior (versão "
-                               "%1; o preparado é a %2). Servidores de código guardam "
-                               "cópias por alguns minutos: espere %3 e rode conferir de "
-                               "novo.")
+                               "%1; o preparado é a %2). Se o novo já foi publicado: "
+                               "servidores de código guardam cópias por alguns minutos; "
+                               "espere %3 e rode conferir de novo.")
                     .arg(versao, versao_publicada(*preparado), espera_em_minutos(ESPERA_PADRAO_S)));
             return TENTE_MAIS_TARDE;
         }
@@ -251,8 +246,9 @@ int conferir(const PedidoConferir& pedido, const Construcao& construcao, Relato&
 
     if (relato.falhas() > 0) return 1;
     if (resultado.esperar) {
-        relato.linha(QStringLiteral("Servidores de código guardam cópias dos arquivos por alguns "
-                                    "minutos: espere %1 e rode conferir de novo.")
+        relato.linha(QStringLiteral("Se a nova já foi publicada: servidores de código guardam "
+                                    "cópias dos arquivos por alguns minutos; espere %1 e rode "
+                                    "conferir de novo.")
                          .arg(espera_em_minutos(resultado.segundos)));
         return TENTE_MAIS_TARDE;
     }

@@ -171,8 +171,17 @@ std::optional<QString> versao_online(const QString& atual, const Construcao& con
 // The page's marker for `versao`, explained when missing.
 void conferir_marcador(const QString& arquivo, const QString& texto, const QString& versao,
                        Relato& relato) {
-    if (tem_marcador(arquivo, versao)) return;
     const Marcadores achados = procurar_marcadores(texto, versao);
+    if (tem_marcador(arquivo, versao)) {
+        // The clients look for the marker as a part of the text: "Versão 1.5" is in "Versão
+        // 1.5.0" too.
+        if (!achados.versoes.contains(versao))
+            relato.aviso(QStringLiteral("a página não diz \"%1\" sozinho, só dentro de \"%2\"; "
+                                        "os clientes aceitam, mas confira se a versão é mesmo %3")
+                             .arg(marcador_versao(versao),
+                                  marcador_versao(achados.versoes.value(0)), versao));
+        return;
+    }
     QString detalhe;
     if (!achados.quase.isEmpty())
         detalhe = QStringLiteral(
@@ -377,14 +386,9 @@ void contar_o_que_os_clientes_veem(const json& manifesto, const QString& online,
 }  // namespace
 
 int preparar(const PedidoPreparar& pedido, const Construcao& construcao, Relato& relato) {
-    if (!pedido.autoridades.isEmpty()) {
-        try {
-            confiar_tambem_em(pedido.autoridades);
-        } catch (const std::exception& e) {
-            relato.falha(de(e));
-            relato.linha(QStringLiteral("Nada foi gravado."));
-            return 1;
-        }
+    if (!confiar_tambem_em(pedido.autoridades, relato)) {
+        relato.linha(QStringLiteral("Nada foi gravado."));
+        return 1;
     }
     conferir_texto_versao(pedido.versao, relato);
     conferir_endereco(pedido.endereco_pagina, QStringLiteral("da página"), relato);

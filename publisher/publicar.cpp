@@ -7,6 +7,7 @@
 #include "publisher/conferir.h"
 #include "publisher/preparar.h"
 #include "publisher/relato.h"
+#include "publisher/sistema.h"
 #include "update/decisao.h"
 
 namespace torvelina {
@@ -19,31 +20,34 @@ const QString AJUDA = QStringLiteral(
 Os comandos, na ordem de uma publicação:
 
   torvelina-publicar chave PASTA
-      Uma vez só. Cria em PASTA o par de chaves que assina as páginas: %1 (a chave
-      secreta, que só você pode ler e que nunca é substituída: guarde uma cópia em lugar
-      seguro, fora do repositório) e %2. Mostra a chave pública como o build a recebe:
-      -DCHAVE_PUBLICA_PAGINA=...
+      Uma vez só. Cria em PASTA, fora de qualquer repositório, o par de chaves que assina as
+      páginas: %1, a chave secreta, que só você pode ler e que nunca é
+      substituída (guarde uma cópia em lugar seguro), e %2. Mostra a chave
+      pública como o build a recebe: -DCHAVE_PUBLICA_PAGINA=...
 
   torvelina-publicar preparar --versao V --pagina ARQUIVO --endereco-pagina URL
           [--instalador ARQUIVO --endereco-instalador URL] [--novidades ARQUIVO]
           [--chave ARQUIVO] [--atual ARQUIVO-OU-URL] [--autoridades ARQUIVO] --saida ARQUIVO
-      A cada versão. Confere tudo o que os clientes vão conferir, e mais: a página é UTF-8 e
-      tem o marcador "Versão V"; V é mais nova que a do manifesto publicado agora (--atual; sem
-      ela, o do endereço que os clientes deste build consultam); a página abre no navegador do
-      programa sem erro de script nos primeiros %3 segundos e define toast; o instalador é um
-      executável do Windows assinado por "%4"; os endereços são https; as novidades cabem nos
-      %5 caracteres que a pergunta mostra. Só então grava o versao.json (com a assinatura da
+      A cada versão, antes de publicar. Confere tudo o que os clientes vão conferir, e mais:
+      a página é UTF-8 e tem o marcador "Versão V"; V é mais nova que a do manifesto publicado
+      agora (--atual; sem ela, o do endereço que os clientes deste build consultam); a página
+      abre no navegador do programa sem erro de script nos primeiros %3 segundos, não depende
+      de outros arquivos nem da web e define toast; o instalador é um executável do Windows
+      assinado pelo editor deste build; os endereços são https; as novidades cabem nos %4
+      caracteres que a pergunta mostra. Só então grava o versao.json (com a assinatura da
       página, quando há --chave) e mostra a pergunta que os clientes verão e quem a recebe.
       Cada problema é uma linha com a correção, e nada é gravado.
-      --autoridades: certificados raiz (PEM) em que confiar ao conferir o instalador fora do
-      Windows, quando os do sistema não bastam.
+      --autoridades: certificados raiz (PEM) em que confiar além dos do sistema, nas conexões
+      https e, fora do Windows, na assinatura do instalador.
 
-  torvelina-publicar conferir [URL] [--manifesto ARQUIVO] [--chave-publica TEXTO] [--autoridades ARQUIVO]
-      Depois de publicar. Busca o manifesto como os clientes buscam (em URL, ou no endereço deste
-      build), baixa a página e o instalador como eles baixam e confere o marcador, a assinatura
-      e quem assinou o instalador no que o servidor entrega de verdade. Com --manifesto, o
-      publicado tem de ser o versao.json que preparar gravou. Quando o servidor ainda entrega a
-      versão anterior, diz quanto esperar antes de tentar de novo.
+  torvelina-publicar conferir [URL] [--manifesto ARQUIVO] [--chave-publica TEXTO]
+          [--autoridades ARQUIVO]
+      Depois de publicar a página, o instalador e, por último, o versao.json. Busca o manifesto
+      como os clientes buscam (em URL, ou no endereço deste build), baixa a página e o
+      instalador como eles baixam e confere o marcador, a assinatura e quem assinou o
+      instalador no que o servidor entrega de verdade. Com --manifesto, o publicado tem de ser
+      o versao.json que preparar gravou. Quando o servidor ainda entrega a versão anterior, diz
+      quanto esperar antes de tentar de novo.
 
   torvelina-publicar --ajuda
       Este texto.
@@ -51,18 +55,20 @@ Os comandos, na ordem de uma publicação:
 Saída: 0 quando tudo confere; 1 quando algo foi recusado; 2 quando o comando foi digitado
 errado; 75 quando conferir encontra a versão anterior no servidor (tente de novo mais tarde).
 
-Este build: programa %6; manifesto em %7; instalador assinado por "%4"; chave pública das
-páginas: %8.
+Este build:
+  programa: %5
+  manifesto: %6
+  editor que assina o instalador: "%7"
+  chave pública das páginas: %8
 )");
 
 QString ajuda(const Construcao& c) {
     return AJUDA
         .arg(QString::fromLatin1(NOME_CHAVE_SECRETA), QString::fromLatin1(NOME_CHAVE_PUBLICA))
         .arg(OBSERVACAO_PAGINA.count())
-        .arg(c.editor)
         .arg(LIMITE_NOVIDADES)
-        .arg(c.versao_programa, c.url_versao,
-             c.chave_publica.isEmpty() ? QStringLiteral("nenhuma (as páginas não são conferidas)")
+        .arg(c.versao_programa, c.url_versao, c.editor,
+             c.chave_publica.isEmpty() ? QStringLiteral("nenhuma (as páginas não são assinadas)")
                                        : c.chave_publica);
 }
 
@@ -80,6 +86,12 @@ int chave(const QStringList& resto, Relato& relato) {
                          .arg(QDir::toNativeSeparators(
                              pasta.absoluteFilePath(QString::fromLatin1(NOME_CHAVE_PUBLICA)))));
         relato.linha(QStringLiteral("Para o build: -DCHAVE_PUBLICA_PAGINA=%1").arg(publica));
+        // A file system without permissions (a FAT pen drive) ignores the owner-only mode.
+        if (outros_podem_ler(pasta.absoluteFilePath(QString::fromLatin1(NOME_CHAVE_SECRETA))))
+            relato.aviso(QStringLiteral("o disco de %1 não guarda permissões, e outros usuários "
+                                        "podem ler a chave secreta; mova a pasta para um disco "
+                                        "do sistema")
+                             .arg(QDir::toNativeSeparators(pasta.absolutePath())));
         return 0;
     } catch (const std::exception& e) {
         relato.falha(QString::fromUtf8(e.what()));

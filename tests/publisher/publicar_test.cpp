@@ -711,16 +711,16 @@ TEST(Conferir, OQueOServidorEntrega) {
          75,
          {"O servidor ainda entrega a página anterior (ela diz \"Versão 1.4.2\"; o manifesto "
           "anuncia 1.5.0).",
-          "Servidores de código guardam cópias dos arquivos por alguns minutos: espere 3 minutos "
-          "e rode conferir de novo."}},
+          "Se a nova já foi publicada: servidores de código guardam cópias dos arquivos por alguns "
+          "minutos; espere 3 minutos e rode conferir de novo."}},
         {"manifesto anterior ainda no servidor",
          {{"versao", "1.4.2"}},
          Resposta::texto(nova),
          ler(l.caminho("instalador.exe")),
          75,
-         {"O servidor ainda entrega o manifesto anterior (versão 1.4.2; o preparado é a 1.5.0). "
-          "Servidores de código guardam cópias por alguns minutos: espere 5 minutos e rode "
-          "conferir de novo."}},
+         {"O servidor ainda entrega o manifesto anterior (versão 1.4.2; o preparado é a 1.5.0). Se "
+          "o novo já foi publicado: servidores de código guardam cópias por alguns minutos; "
+          "espere 5 minutos e rode conferir de novo."}},
         {"assinatura de outros bytes",
          preparado,
          Resposta::texto(QByteArray(nova).replace("\n", "\r\n")),
