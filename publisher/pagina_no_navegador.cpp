@@ -50,7 +50,8 @@ void guardar_mensagem(QtMsgType tipo, const QMessageLogContext& contexto, const 
     if (contexto.category && qstrcmp(contexto.category, "js") == 0) {
         // The page's own console is not the publisher's business; its uncaught errors are.
         if (tipo == QtCriticalMsg && texto.startsWith(QStringLiteral("Uncaught")))
-            coletor->erros << QStringLiteral("%1 (linha %2)").arg(texto).arg(contexto.line);
+            coletor->erros
+                << QStringLiteral("%1 (linha %2)").arg(texto, QString::number(contexto.line));
         return;
     }
     // The engine's own notes (its graphics offscreen, say) would bury the publisher's lines.

@@ -22,6 +22,7 @@
 #include "update/marcador_versao.h"
 #include "update/pontos_de_codigo.h"
 #include "update/rede.h"
+#include "versions/registro.h"
 
 namespace torvelina {
 
@@ -352,12 +353,29 @@ void contar_o_que_os_clientes_veem(const json& manifesto, const QString& online,
     relato.linha();
     relato.linha(QStringLiteral("Quem recebe: os clientes cuja versão (a maior entre a do "
                                 "programa e a da página instalada) é menor que %1 na comparação "
-                                "dos clientes%2.")
-                     .arg(versao, online == QStringLiteral("0")
-                                      ? QString()
-                                      : QStringLiteral(", como os que estão na versão publicada "
-                                                       "agora, %1")
-                                            .arg(online)));
+                                "dos clientes. Por exemplo:")
+                     .arg(versao));
+    const struct {
+        QString programa, pagina, quais;
+    } exemplos[] = {
+        {construcao.versao_programa, online,
+         online == QStringLiteral("0")
+             ? QStringLiteral("(o deste build), sem página atualizada")
+             : QStringLiteral("(o deste build), página %1 (a publicada agora)").arg(online)},
+        {construcao.versao_programa, versao,
+         QStringLiteral("(o deste build), página %1 (esta)").arg(versao)},
+    };
+    for (const auto& e : exemplos) {
+        const QString efetiva = versao_efetiva(e.programa, json(e.pagina.toStdString()));
+        relato.linha(
+            QStringLiteral("  programa %1 %2: %3")
+                .arg(e.programa, e.quais,
+                     decidir_atualizacao(manifesto, efetiva, false, Sistema::Outro).caminho ==
+                             Decisao::Caminho::Nada
+                         ? QStringLiteral("não recebe")
+                         : QStringLiteral("recebe")));
+    }
+    relato.linha(QStringLiteral("Como cada sistema a recebe:"));
     const struct {
         const char* quem;
         bool empacotado;
@@ -374,9 +392,6 @@ void contar_o_que_os_clientes_veem(const json& manifesto, const QString& online,
                                   ? QStringLiteral("baixa o instalador e o abre")
                                   : QStringLiteral("baixa a página e a troca no lugar")));
     }
-    relato.linha(QStringLiteral("Quem não recebe: os clientes com o programa ou a página em %1 "
-                                "ou mais nova.")
-                     .arg(versao));
     if (numeros_versao(versao) <= numeros_versao(construcao.versao_programa))
         relato.aviso(QStringLiteral("os clientes com o programa %1, o deste build, não recebem "
                                     "esta versão: %2 não é mais nova que o próprio programa")

@@ -624,6 +624,13 @@ TEST(Publicacao, PaginaPreparadaInstaladaPeloAtualizadorDoPrograma) {
         << e.tudo();
     EXPECT_TRUE(e.saida.contains("  Windows, programa do instalador: baixa o instalador e o abre"));
     EXPECT_TRUE(e.saida.contains("  Linux: baixa a página e a troca no lugar"));
+    const QString programa = QString::fromUtf8(VERSAO);
+    EXPECT_TRUE(e.saida.contains("  programa " + programa +
+                                 " (o deste build), página 1.4.2 (a publicada agora): recebe"))
+        << e.tudo();
+    EXPECT_TRUE(e.saida.contains("  programa " + programa +
+                                 " (o deste build), página 1.5.0 (esta): não recebe"))
+        << e.tudo();
 
     // Published as preparar says, the program's updater asks exactly that and installs the page.
     servidor.rota("/vandrelia-gestao.html",
