@@ -257,7 +257,11 @@ void conferir_no_navegador(const QString& arquivo, const QString& versao, Relato
 std::optional<QString> assinar(const PedidoPreparar& pedido, const QByteArray& pagina,
                                const Construcao& construcao, Relato& relato) {
     if (pedido.chave.isEmpty()) {
-        if (!construcao.chave_publica.isEmpty())
+        if (construcao.chave_publica.isEmpty())
+            relato.aviso(
+                QStringLiteral("sem --chave, a página vai sem assinatura: os programas "
+                               "feitos com CHAVE_PUBLICA_PAGINA a recusarão"));
+        else
             relato.falha(
                 QStringLiteral("os programas deste build só instalam páginas assinadas "
                                "(CHAVE_PUBLICA_PAGINA); passe --chave com a chave "
@@ -409,10 +413,19 @@ int preparar(const PedidoPreparar& pedido, const Construcao& construcao, Relato&
     conferir_endereco(pedido.endereco_pagina, QStringLiteral("da página"), relato);
     if (!pedido.endereco_instalador.isEmpty()) {
         conferir_endereco(pedido.endereco_instalador, QStringLiteral("do instalador"), relato);
+        const QString pagina = QUrl(pedido.endereco_pagina).path().toLower();
+        const QString instalador = QUrl(pedido.endereco_instalador).path().toLower();
         if (pedido.endereco_instalador == pedido.endereco_pagina)
             relato.falha(
                 QStringLiteral("a página e o instalador têm o mesmo endereço; cada um "
                                "tem o seu"));
+        else if (pagina.endsWith(QStringLiteral(".exe")) &&
+                 (instalador.endsWith(QStringLiteral(".html")) ||
+                  instalador.endsWith(QStringLiteral(".htm"))))
+            relato.falha(
+                QStringLiteral("o endereço da página termina em .exe e o do instalador "
+                               "em .html: estão trocados? --endereco-pagina é o da "
+                               "página, --endereco-instalador o do instalador"));
     }
     conferir_saida(pedido, construcao, relato);
 

@@ -353,6 +353,15 @@ TEST(Preparar, ErrosDoEditorRecusadosComSuaLinhaENadaGravado) {
          },
          "use o endereço do arquivo puro: "
          "https://raw.githubusercontent.com/vandrelia/pub/main/site/vandrelia-gestao.html"},
+        {"enderecos trocados",
+         [](Lancamento& l) {
+             assinador().assinar(EDITOR, l.caminho("instalador.exe"));
+             return com(com(com(l.argumentos("https://vandrelia.exemplo/Instalador_1.5.0.exe"),
+                                "--instalador", l.caminho("instalador.exe")),
+                            "--endereco-instalador", "https://vandrelia.exemplo/gestao.html"),
+                        "--autoridades", assinador().ca_pem);
+         },
+         "o endereço da página termina em .exe e o do instalador em .html: estão trocados?"},
         {"chave publica no lugar da secreta",
          [publica](Lancamento& l) { return com(l.argumentos(), "--chave", publica); },
          "é uma chave pública; passe a chave secreta (chave-editor.pem)"},
