@@ -52,7 +52,7 @@ QString espera_em_minutos(int segundos) {
     return minutos == 1 ? QStringLiteral("1 minuto") : QStringLiteral("%1 minutos").arg(minutos);
 }
 
-// Why the clients would ignore `manifesto` altogether, or "" when they would not.
+// Why the clients ignore `manifesto` altogether, for the publisher.
 QString por_que_ignorado(const json& manifesto) {
     if (!manifesto.is_object()) return QStringLiteral("o manifesto não é um objeto JSON");
     if (numeros_versao(versao_publicada(manifesto)) == numeros_versao(QStringLiteral("0")))
@@ -65,7 +65,7 @@ QString por_que_ignorado(const json& manifesto) {
     if ((html == manifesto.end() || vazio(*html)) &&
         (instalador == manifesto.end() || vazio(*instalador)))
         return QStringLiteral("o manifesto não tem \"html\" nem \"instalador\"");
-    return QString();
+    return QStringLiteral("o manifesto não serve");
 }
 
 struct Resultado {
@@ -222,9 +222,14 @@ int conferir(const PedidoConferir& pedido, const Construcao& construcao, Relato&
                          .arg(endereco, QDir::toNativeSeparators(pedido.manifesto)));
         return 1;
     }
-    if (const QString motivo = por_que_ignorado(manifesto); !motivo.isEmpty()) {
-        relato.falha(motivo + QStringLiteral(", e os clientes ignoram o manifesto; gere-o com "
-                                             "torvelina-publicar preparar"));
+    // The clients' own decision, for a client with nothing installed yet, on every path.
+    if (decidir_atualizacao(manifesto, QStringLiteral("0"), false, Sistema::Outro).caminho ==
+            Decisao::Caminho::Nada &&
+        decidir_atualizacao(manifesto, QStringLiteral("0"), true, Sistema::Windows).caminho ==
+            Decisao::Caminho::Nada) {
+        relato.falha(por_que_ignorado(manifesto) +
+                     QStringLiteral(", e os clientes ignoram o manifesto; gere-o com "
+                                    "torvelina-publicar preparar"));
         return 1;
     }
 
