@@ -14,21 +14,23 @@ json campo(const json& manifesto, const char* chave) {
     return it == manifesto.end() ? json() : *it;
 }
 
-QString sem_v_inicial(QString texto) {
+}  // namespace
+
+QString versao_publicada(const json& manifesto) {
+    if (!manifesto.is_object()) return QString();
+    const json versao = campo(manifesto, "versao");
+    QString texto = versao.is_null() ? QString() : texto_de(versao);
     qsizetype n = 0;
     while (n < texto.size() && (texto[n] == u'v' || texto[n] == u'V')) ++n;
     return texto.mid(n);
 }
-
-}  // namespace
 
 Decisao decidir_atualizacao(const json& manifesto, const QString& versao_atual, bool empacotado,
                             Sistema sistema) {
     Decisao d;
     if (!manifesto.is_object()) return d;
 
-    const json versao = campo(manifesto, "versao");
-    const QString nova = sem_v_inicial(versao.is_null() ? QString() : texto_de(versao));
+    const QString nova = versao_publicada(manifesto);
     if (numeros_versao(nova) <= numeros_versao(versao_atual)) return d;
 
     const json novidades = campo(manifesto, "novidades");

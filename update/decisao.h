@@ -26,6 +26,11 @@ inline constexpr char TITULO_ATUALIZACAO[] = "Atualização disponível";
 // How much of the release notes the question shows, in code points.
 inline constexpr qsizetype LIMITE_NOVIDADES = 600;
 
+// The version `manifesto` publishes, as the update check reads it: its "versao" in text form,
+// every leading "v" and "V" removed; "" when absent or null, or when `manifesto` is not an
+// object. Never fails; any thread may call it.
+QString versao_publicada(const json& manifesto);
+
 // The decision from the manifest alone. `versao_atual` is the effective installed version; the
 // installer is used only by a packaged build on Windows, every other system updates the page.
 // Absent, null, false, zero, "", [] and {} count as empty "novidades", "instalador" and "html".

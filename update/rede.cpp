@@ -155,6 +155,7 @@ void transferir(const QUrl& url, std::chrono::milliseconds espera,
     if (erro) std::rethrow_exception(erro);
     if (r->error() != QNetworkReply::NoError || !status_aceito(*r))
         throw falha_da_resposta(*r, url, espera);
+    if (acompanhamento.cabecalhos) acompanhamento.cabecalhos(r->rawHeaderPairs());
 }
 
 bool comeca_com(const QByteArray& b, std::initializer_list<uchar> prefixo) {
@@ -223,6 +224,14 @@ QString endereco_sem_cache(const QString& url) {
     return url + QStringLiteral("?t=") + QString::number(QDateTime::currentSecsSinceEpoch());
 }
 
+json ler_manifesto(const QByteArray& corpo) {
+    try {
+        return ler_json_externo(texto_json_utf8(corpo));
+    } catch (const json::parse_error& e) {
+        throw std::runtime_error(std::string("o manifesto não é JSON válido: ") + e.what());
+    }
+}
+
 json buscar_ultima_versao(const QString& url_base, std::chrono::milliseconds espera) {
     const QUrl url(endereco_sem_cache(url_base));
     QByteArray corpo;
@@ -233,18 +242,19 @@ json buscar_ultima_versao(const QString& url_base, std::chrono::milliseconds esp
                                      texto(url.toDisplayString()) + ")");
         corpo += pedaco;
     });
-    try {
-        return ler_json_externo(texto_json_utf8(corpo));
-    } catch (const json::parse_error& e) {
-        throw std::runtime_error(std::string("o manifesto não é JSON válido: ") + e.what());
-    }
+    return ler_manifesto(corpo);
+}
+
+void exigir_https(const QString& url) {
+    const QUrl endereco(url);
+    if (!endereco.isValid() || endereco.scheme() != "https" || endereco.host().isEmpty())
+        throw std::runtime_error("só endereços https podem ser baixados: " + texto(url));
 }
 
 void baixar(const QString& url, const QString& destino, std::chrono::milliseconds espera,
             const Acompanhamento& acompanhamento) {
+    exigir_https(url);
     const QUrl endereco(url);
-    if (!endereco.isValid() || endereco.scheme() != "https" || endereco.host().isEmpty())
-        throw std::runtime_error("só endereços https podem ser baixados: " + texto(url));
 
     const QString parcial = destino + ".parcial";
     QFile arquivo(parcial);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QNetworkRequest>
 #include <QString>
 #include <QUrl>
@@ -10,6 +11,7 @@
 #include <stdexcept>
 #include <stop_token>
 #include <string>
+#include <utility>
 
 #include "versions/versoes.h"  // json
 
@@ -24,6 +26,11 @@ QNetworkRequest requisicao(const QUrl& url);
 // `url` + "?t=" + the current Unix seconds, after whatever the address holds (a query included),
 // so that no cache along the way serves an older copy. Never fails; any thread may call it.
 QString endereco_sem_cache(const QString& url);
+
+// A manifest's body as the updater reads it: UTF-8, UTF-16 or UTF-32 (texto_json_utf8), JSON
+// nested no deeper than PROFUNDIDADE_MAXIMA_JSON; whatever value it holds. Raises
+// std::runtime_error, in Portuguese, for anything else. Any thread.
+json ler_manifesto(const QByteArray& corpo);
 
 // The manifest at endereco_sem_cache(`url_base`); whatever JSON value it holds, nested no deeper
 // than PROFUNDIDADE_MAXIMA_JSON (a deeper one fails the fetch, as bad JSON does). `espera` bounds
@@ -46,7 +53,14 @@ struct Acompanhamento {
     std::function<void(qint64 recebidos, qint64 total)> progresso;
     // Once stopped, the download ends with Cancelado.
     std::stop_token cancelar;
+    // The final answer's header lines, as the server sent them, once its whole body has arrived
+    // and before the download is put in place. Called on the downloading thread.
+    std::function<void(const QList<std::pair<QByteArray, QByteArray>>& cabecalhos)> cabecalhos;
 };
+
+// Raises std::runtime_error "só endereços https podem ser baixados: <url>" unless `url` is a
+// valid https address with a host: the only addresses a download accepts. Any thread.
+void exigir_https(const QString& url);
 
 // The free space a download always leaves on the disk it writes to: the web engine's storage
 // usually shares that disk, and drops data when a write of its own fails.

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QStringDecoder>
 #include <QUrl>
 #include <optional>
 #include <stdexcept>
@@ -11,6 +10,7 @@
 #include "core/identidade.h"
 #include "update/assinatura_pagina.h"
 #include "update/decisao.h"
+#include "update/marcador_versao.h"
 #include "update/progresso.h"
 #include "update/rede.h"
 #include "update/script_falha.h"
@@ -24,19 +24,6 @@ namespace {
 const char* const SERVIDOR_DESATUALIZADO =
     "o servidor ainda está entregando a versão anterior. Feche e abra o programa daqui a alguns "
     "minutos";
-
-// Whether the downloaded page announces `versao`, reading it as UTF-8 and dropping bytes that do
-// not decode, so a stray bad byte cannot hide the marker.
-bool tem_marcador(const QString& arquivo, const QString& versao) {
-    QFile f(arquivo);
-    if (!f.open(QIODevice::ReadOnly))
-        throw std::runtime_error("não foi possível ler a página baixada: " +
-                                 f.errorString().toStdString());
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInvalidToNull);
-    QString texto = utf8(f.readAll());
-    texto.remove(QChar(u'\0'));
-    return texto.contains(QStringLiteral("Versão ") + versao);
-}
 
 void atualizar_por_instalador(const Decisao& d, const Janela& janela,
                               const AmbienteAtualizacao& ambiente) {

@@ -74,10 +74,12 @@ json versao_html_registrada() {
     return info.contains("html") ? info["html"] : json("0");
 }
 
-QString versao_atual() {
-    const json html = versao_html_registrada();
-    const QString programa = QString::fromUtf8(VERSAO);
+QString versao_efetiva(const QString& programa, const json& html) {
     return numeros_versao(html) > numeros_versao(programa) ? texto_de(html) : programa;
+}
+
+QString versao_atual() {
+    return versao_efetiva(QString::fromUtf8(VERSAO), versao_html_registrada());
 }
 
 }  // namespace torvelina

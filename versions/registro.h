@@ -27,7 +27,11 @@ void definir_versao_html(const QString& versao);
 // The record's "html", or "0" when the record has none. Never fails.
 json versao_html_registrada();
 
-// The effective version: VERSAO or the record's "html", whichever is greater; VERSAO on a tie.
+// The effective version of a program `programa` whose record holds `html` (the record's value;
+// empty ones count as "0"): whichever is greater, `programa` on a tie. Never fails; any thread.
+QString versao_efetiva(const QString& programa, const json& html);
+
+// The effective version: versao_efetiva of VERSAO and the record's "html".
 QString versao_atual();
 
 #if defined(Q_OS_WIN)

@@ -46,6 +46,8 @@ for f in bin/torvelina bin/torvelina-restaurar share/torvelina/vandrelia-gestao.
     share/icons/hicolor/scalable/apps/torvelina.svg; do
     [ -f "$arvore/$f" ] || falha "o pacote não traz $f"
 done
+# The publisher's tool is not the clinics'.
+[ ! -e "$arvore/bin/torvelina-publicar" ] || falha "o pacote traz torvelina-publicar"
 desktop-file-validate "$arvore/share/applications/torvelina.desktop"
 desktop-file-validate "$arvore/share/applications/torvelina-restaurar.desktop"
 

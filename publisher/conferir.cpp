@@ -1,0 +1,264 @@
+#include "publisher/conferir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <optional>
+#include <stdexcept>
+
+#include "core/identidade.h"
+#include "publisher/assinatura_instalador.h"
+#include "publisher/autoridades.h"
+#include "publisher/marcadores.h"
+#include "update/assinatura_pagina.h"
+#include "update/decisao.h"
+#include "update/marcador_versao.h"
+#include "update/rede.h"
+
+namespace torvelina {
+
+namespace {
+
+// How long to wait when the server does not say how long it keeps its copies: GitHub's raw
+// files are kept five minutes (Cache-Control: max-age=300).
+constexpr int ESPERA_PADRAO_S = 300;
+
+QString de(const std::exception& e) {
+    return QString::fromUtf8(e.what());
+}
+
+// How long the copy just delivered may still be kept, from its Cache-Control max-age and Age.
+int segundos_de_cache(const QList<std::pair<QByteArray, QByteArray>>& cabecalhos) {
+    std::optional<int> max_age;
+    int idade = 0;
+    static const QRegularExpression max_age_re(QStringLiteral("max-age\\s*=\\s*(\\d+)"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    for (const auto& [nome, valor] : cabecalhos) {
+        if (nome.compare("cache-control", Qt::CaseInsensitive) == 0) {
+            const auto m = max_age_re.match(QString::fromLatin1(valor));
+            if (m.hasMatch()) max_age = m.captured(1).toInt();
+        } else if (nome.compare("age", Qt::CaseInsensitive) == 0) {
+            idade = valor.trimmed().toInt();
+        }
+    }
+    if (!max_age) return ESPERA_PADRAO_S;
+    return std::max(*max_age - idade, 0);
+}
+
+QString espera_em_minutos(int segundos) {
+    const int minutos = std::max(1, (segundos + 59) / 60);
+    return minutos == 1 ? QStringLiteral("1 minuto") : QStringLiteral("%1 minutos").arg(minutos);
+}
+
+// Why the clients ignore `manifesto` altogether, for the publisher.
+QString por_que_ignorado(const json& manifesto) {
+    if (!manifesto.is_object()) return QStringLiteral("o manifesto não é um objeto JSON");
+    if (numeros_versao(versao_publicada(manifesto)) == numeros_versao(QStringLiteral("0")))
+        return QStringLiteral("o manifesto não tem \"versao\" com número");
+    const auto novidades = manifesto.find("novidades");
+    if (novidades != manifesto.end() && !vazio(*novidades) && !novidades->is_string())
+        return QStringLiteral("\"novidades\" não é texto");
+    const auto html = manifesto.find("html");
+    const auto instalador = manifesto.find("instalador");
+    if ((html == manifesto.end() || vazio(*html)) &&
+        (instalador == manifesto.end() || vazio(*instalador)))
+        return QStringLiteral("o manifesto não tem \"html\" nem \"instalador\"");
+    return QStringLiteral("o manifesto não serve");
+}
+
+struct Resultado {
+    bool esperar = false;  // the server still delivers an earlier release
+    int segundos = 0;      // how long to wait then
+};
+
+void conferir_pagina(const json& manifesto, const QString& chave, const QString& pasta,
+                     Relato& relato, Resultado& resultado) {
+    const Decisao d = decidir_atualizacao(manifesto, QStringLiteral("0"), false, Sistema::Outro);
+    const QString arquivo = QDir(pasta).filePath(QString::fromUtf8(ARQ_HTML));
+    QList<std::pair<QByteArray, QByteArray>> cabecalhos;
+    try {
+        // The clients' download: their address with "?t=", their request and waits.
+        Acompanhamento acompanhamento;
+        acompanhamento.cabecalhos = [&](const auto& c) { cabecalhos = c; };
+        baixar(endereco_sem_cache(d.endereco), arquivo, ESPERA_DOWNLOAD, acompanhamento);
+    } catch (const std::exception& e) {
+        relato.falha(QStringLiteral("não foi possível baixar a página de %1: %2; confira o "
+                                    "endereço e se a página foi publicada nele")
+                         .arg(d.endereco, de(e)));
+        return;
+    }
+    if (!tem_marcador(arquivo, d.versao)) {
+        QFile f(arquivo);
+        f.open(QIODevice::ReadOnly);
+        const Marcadores achados = procurar_marcadores(texto_pagina(f.readAll()), d.versao);
+        for (const QString& outra : achados.versoes)
+            if (numeros_versao(outra) < numeros_versao(d.versao)) {
+                resultado.esperar = true;
+                resultado.segundos = std::max(resultado.segundos, segundos_de_cache(cabecalhos));
+                relato.linha(QStringLiteral("O servidor ainda entrega a página anterior (ela diz "
+                                            "\"%1\"; o manifesto anuncia %2).")
+                                 .arg(marcador_versao(outra), d.versao));
+                return;
+            }
+        relato.falha(QStringLiteral("a página entregue por %1 não tem o marcador \"%2\", e os "
+                                    "clientes a recusam%3; publique a página que preparar "
+                                    "conferiu")
+                         .arg(d.endereco, marcador_versao(d.versao),
+                              achados.quase.isEmpty()
+                                  ? QString()
+                                  : QStringLiteral(" (ela tem \"%1\")").arg(achados.quase)));
+        return;
+    }
+    relato.linha(QStringLiteral("ok: a página entregue por %1 tem o marcador \"%2\".")
+                     .arg(d.endereco, marcador_versao(d.versao)));
+    if (chave.isEmpty()) {
+        if (!d.assinatura.isEmpty())
+            relato.aviso(
+                QStringLiteral("a assinatura da página não foi conferida: este build não "
+                               "tem CHAVE_PUBLICA_PAGINA; passe --chave-publica"));
+        return;
+    }
+    try {
+        AssinaturaPagina::ler(chave, d.assinatura).conferir(arquivo);
+    } catch (const std::exception& e) {
+        relato.falha(QStringLiteral("os clientes recusariam a página entregue por %1: %2; se ela "
+                                    "acabou de ser publicada, o servidor pode ainda entregar a "
+                                    "anterior (tente de novo daqui a %3); senão, publique a "
+                                    "página e o versao.json que preparar gravou, sem mudar um "
+                                    "byte (o git pode trocar as quebras de linha: "
+                                    "core.autocrlf)")
+                         .arg(d.endereco, de(e), espera_em_minutos(segundos_de_cache(cabecalhos))));
+        return;
+    }
+    relato.linha(QStringLiteral("ok: a assinatura da página confere com a chave %1.").arg(chave));
+}
+
+void conferir_instalador_publicado(const json& manifesto, const Construcao& construcao,
+                                   const QString& autoridades, const QString& pasta,
+                                   Relato& relato) {
+    const Decisao d = decidir_atualizacao(manifesto, QStringLiteral("0"), true, Sistema::Windows);
+    for (QChar c : {u'/', u'\\', u':'})
+        if (d.versao.contains(c)) {
+            relato.falha(QStringLiteral("a versão \"%1\" não serve de nome ao instalador que os "
+                                        "clientes gravam")
+                             .arg(d.versao));
+            return;
+        }
+    // Where and how the clients download it: no query added.
+    const QString arquivo = QDir(pasta).filePath(QStringLiteral("Torvelina_Instalador_") +
+                                                 d.versao + QStringLiteral(".exe"));
+    try {
+        baixar(d.endereco, arquivo);
+    } catch (const std::exception& e) {
+        relato.falha(QStringLiteral("não foi possível baixar o instalador de %1: %2; confira o "
+                                    "endereço e se o instalador foi publicado nele")
+                         .arg(d.endereco, de(e)));
+        return;
+    }
+    try {
+        conferir_instalador(arquivo, construcao.editor, autoridades);
+    } catch (const std::exception& e) {
+        relato.falha(QStringLiteral("os clientes recusariam o instalador entregue por %1: %2")
+                         .arg(d.endereco, de(e)));
+        return;
+    }
+    relato.linha(QStringLiteral("ok: o instalador entregue por %1 é assinado por \"%2\".")
+                     .arg(d.endereco, construcao.editor));
+}
+
+}  // namespace
+
+int conferir(const PedidoConferir& pedido, const Construcao& construcao, Relato& relato) {
+    if (!confiar_tambem_em(pedido.autoridades, relato)) return 1;
+    const QString endereco = pedido.endereco.isEmpty() ? construcao.url_versao : pedido.endereco;
+    try {
+        exigir_https(endereco);
+    } catch (const std::exception&) {
+        relato.falha(QStringLiteral("o endereço do manifesto \"%1\" não é https; os clientes só "
+                                    "buscam endereços https")
+                         .arg(endereco));
+        return 1;
+    }
+    std::optional<json> preparado;
+    if (!pedido.manifesto.isEmpty()) {
+        QFile f(pedido.manifesto);
+        try {
+            if (!f.open(QIODevice::ReadOnly))
+                throw std::runtime_error(f.errorString().toStdString());
+            preparado = ler_manifesto(f.readAll());
+        } catch (const std::exception& e) {
+            relato.falha(QStringLiteral("não foi possível ler o manifesto preparado %1: %2")
+                             .arg(QDir::toNativeSeparators(pedido.manifesto), de(e)));
+            return 1;
+        }
+    }
+
+    json manifesto;
+    try {
+        manifesto = buscar_ultima_versao(endereco);
+    } catch (const std::exception& e) {
+        relato.falha(QStringLiteral("não foi possível buscar o manifesto em %1 como os clientes "
+                                    "buscam: %2")
+                         .arg(endereco, de(e)));
+        return 1;
+    }
+    const QString versao = versao_publicada(manifesto);
+    relato.linha(QStringLiteral("O manifesto em %1 anuncia a versão %2.")
+                     .arg(endereco, versao.isEmpty() ? QStringLiteral("(nenhuma)") : versao));
+    if (preparado && *preparado != manifesto) {
+        if (numeros_versao(versao) < numeros_versao(versao_publicada(*preparado))) {
+            relato.linha(
+                QStringLiteral("O servidor ainda entrega o manifesto anterior (versão "
+                               "%1; o preparado é a %2). Se o novo já foi publicado: "
+                               "servidores de código guardam cópias por alguns minutos; "
+                               "espere %3 e rode conferir de novo.")
+                    .arg(versao, versao_publicada(*preparado), espera_em_minutos(ESPERA_PADRAO_S)));
+            return TENTE_MAIS_TARDE;
+        }
+        relato.falha(QStringLiteral("o manifesto em %1 não é o preparado em %2; publique o "
+                                    "versao.json que preparar gravou, sem editá-lo")
+                         .arg(endereco, QDir::toNativeSeparators(pedido.manifesto)));
+        return 1;
+    }
+    // The clients' own decision, for a client with nothing installed yet, on every path.
+    if (decidir_atualizacao(manifesto, QStringLiteral("0"), false, Sistema::Outro).caminho ==
+            Decisao::Caminho::Nada &&
+        decidir_atualizacao(manifesto, QStringLiteral("0"), true, Sistema::Windows).caminho ==
+            Decisao::Caminho::Nada) {
+        relato.falha(por_que_ignorado(manifesto) +
+                     QStringLiteral(", e os clientes ignoram o manifesto; gere-o com "
+                                    "torvelina-publicar preparar"));
+        return 1;
+    }
+
+    QTemporaryDir pasta;
+    if (!pasta.isValid()) {
+        relato.falha(QStringLiteral("não foi possível criar uma pasta temporária"));
+        return 1;
+    }
+    Resultado resultado;
+    const QString chave =
+        pedido.chave_publica.isEmpty() ? construcao.chave_publica : pedido.chave_publica;
+    const auto html = manifesto.find("html");
+    if (html != manifesto.end() && !vazio(*html))
+        conferir_pagina(manifesto, chave, pasta.path(), relato, resultado);
+    const auto instalador = manifesto.find("instalador");
+    if (instalador != manifesto.end() && !vazio(*instalador))
+        conferir_instalador_publicado(manifesto, construcao, pedido.autoridades, pasta.path(),
+                                      relato);
+
+    if (relato.falhas() > 0) return 1;
+    if (resultado.esperar) {
+        relato.linha(QStringLiteral("Se a nova já foi publicada: servidores de código guardam "
+                                    "cópias dos arquivos por alguns minutos; espere %1 e rode "
+                                    "conferir de novo.")
+                         .arg(espera_em_minutos(resultado.segundos)));
+        return TENTE_MAIS_TARDE;
+    }
+    relato.linha(QStringLiteral("Tudo confere: os clientes vão receber a versão %1.").arg(versao));
+    return 0;
+}
+
+}  // namespace torvelina

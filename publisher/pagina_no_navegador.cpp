@@ -1,0 +1,249 @@
+#include "publisher/pagina_no_navegador.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QLocale>
+#include <QLoggingCategory>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInfo>
+#include <QWebEngineUrlRequestInterceptor>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+
+#include "bridge/api.h"
+#include "bridge/pagina_sistema.h"
+#include "bridge/transporte.h"
+#include "core/pastas.h"
+#include "update/script_falha.h"
+#include "versions/registro.h"
+
+namespace torvelina {
+
+namespace {
+
+// How long errors raised by `toast` itself, after the call returns, are still its own.
+constexpr auto DEPOIS_DO_TOAST = std::chrono::milliseconds(500);
+// How long the page has to answer a script once the time watched is over.
+constexpr auto ESPERA_RESPOSTA = std::chrono::seconds(10);
+
+// The engine reports an uncaught error (a promise's included) as an error-level console message
+// beginning "Uncaught"; QWebEnginePage, unless a subclass takes them, logs those in the "js"
+// category. The handler is the process's, so the messages are gathered here.
+struct ErrosDoConsole {
+    std::mutex trava;
+    QStringList erros;
+    QStringList mensagens;
+    QtMessageHandler anterior = nullptr;
+};
+ErrosDoConsole* coletor = nullptr;
+
+void guardar_mensagem(QtMsgType tipo, const QMessageLogContext& contexto, const QString& texto) {
+    if (!coletor) return;
+    std::lock_guard t(coletor->trava);
+    if (contexto.category && qstrcmp(contexto.category, "js") == 0) {
+        // The page's own console is not the publisher's business; its uncaught errors are.
+        if (tipo == QtCriticalMsg && texto.startsWith(QStringLiteral("Uncaught")))
+            coletor->erros
+                << QStringLiteral("%1 (linha %2)").arg(texto, QString::number(contexto.line));
+        return;
+    }
+    // The engine's own notes (its graphics offscreen, say) would bury the publisher's lines.
+    coletor->mensagens << texto.simplified();
+}
+
+// Gathers the engine's console errors while it lives.
+struct ColetaDeErros {
+    ErrosDoConsole erros;
+    ColetaDeErros() {
+        QLoggingCategory::setFilterRules(QStringLiteral("js.critical=true"));
+        coletor = &erros;
+        erros.anterior = qInstallMessageHandler(guardar_mensagem);
+    }
+    ~ColetaDeErros() {
+        qInstallMessageHandler(erros.anterior);
+        coletor = nullptr;
+    }
+    QStringList ate_agora() {
+        std::lock_guard t(erros.trava);
+        return erros.erros;
+    }
+    QStringList mensagens() {
+        std::lock_guard t(erros.trava);
+        return erros.mensagens;
+    }
+};
+
+// Every address the page asks the engine for.
+class PedidosDaPagina : public QWebEngineUrlRequestInterceptor {
+  public:
+    void interceptRequest(QWebEngineUrlRequestInfo& pedido) override {
+        const QString esquema = pedido.requestUrl().scheme();
+        // The program's engine never lets such a page reach the web; here the request is let
+        // through the engine's own rule only to be seen, and stopped all the same.
+        if (esquema != QStringLiteral("file") && esquema != QStringLiteral("data") &&
+            esquema != QStringLiteral("blob") && esquema != QStringLiteral("qrc"))
+            pedido.block(true);
+        std::lock_guard t(trava_);
+        enderecos_ << pedido.requestUrl();
+    }
+    QList<QUrl> enderecos() {
+        std::lock_guard t(trava_);
+        return enderecos_;
+    }
+
+  private:
+    std::mutex trava_;
+    QList<QUrl> enderecos_;
+};
+
+// A user who cancels every dialog and is never at the window.
+Janela janela_sem_usuario() {
+    Janela j;
+    j.dialogo_salvar = [](const QString&) { return QString(); };
+    j.dialogo_abrir = [](const QStringList&) { return QStringList(); };
+    j.confirmar = [](const QString&, const QString&) { return false; };
+    j.restaurar_e_mostrar = [] {};
+    j.sempre_no_topo = [](bool) {};
+    j.carregar = [](const QUrl&) {};
+    j.executar_script = [](const QString&) {};
+    j.destruir = [] {};
+    j.mostrar_progresso = [](std::function<void()>) {};
+    j.atualizar_progresso = [](qint64, qint64) {};
+    j.fechar_progresso = [] {};
+    return j;
+}
+
+// Points pastas() at `raiz` and back.
+struct PastasDoExame {
+    Pastas antes = pastas();
+    explicit PastasDoExame(const QString& raiz) {
+        const QDir r(raiz);
+        fixar_pastas(calcular_pastas(sistema_atual(), r.filePath(QStringLiteral("dados")),
+                                     r.filePath(QStringLiteral("casa")),
+                                     r.filePath(QStringLiteral("base"))));
+    }
+    ~PastasDoExame() { fixar_pastas(antes); }
+};
+
+}  // namespace
+
+ExamePagina examinar_pagina(const QString& arquivo, const QString& versao,
+                            std::chrono::milliseconds observar, std::chrono::milliseconds limite) {
+    QTemporaryDir raiz;
+    if (!raiz.isValid())
+        throw std::runtime_error("não foi possível criar uma pasta temporária para abrir a página");
+    const PastasDoExame pastas_do_exame(raiz.path());
+    const QString instalada = caminho_pagina_instalada();
+    if (!QDir().mkpath(pastas().PASTA_APP) || !QFile::copy(arquivo, instalada))
+        throw std::runtime_error("não foi possível copiar a página para " +
+                                 QDir::toNativeSeparators(instalada).toStdString());
+    definir_versao_html(versao);
+    const QUrl endereco = QUrl::fromLocalFile(instalada);
+
+    // The program's language (its start sets the same): dates, form messages, Accept-Language.
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    ColetaDeErros coleta;
+    ExamePagina exame;
+    {
+        // Off the record, unlike the program's: the page stores in memory the same way, and the
+        // engine, which writes its files until the process ends, leaves nothing behind.
+        QWebEngineProfile perfil;
+        perfil.setHttpAcceptLanguage(QStringLiteral("pt-BR"));
+        // Declared so that they go in reverse: the Api, then the page, then its profile.
+        std::unique_ptr<QWebEnginePage> pagina(criar_pagina_sistema(&perfil, endereco));
+        auto api = std::make_unique<Api>(janela_sem_usuario());
+        ligar_ponte(*pagina, *api, endereco);
+        PedidosDaPagina pedidos;
+        pagina->setUrlRequestInterceptor(&pedidos);
+        pagina->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+
+        QEventLoop laco;
+        // Once over, the answers the engine still gives (a page going calls back what is
+        // pending, empty) are not the page's.
+        bool fim = false;
+        const auto terminar = [&] {
+            fim = true;
+            laco.quit();
+        };
+        QTimer espera;
+        espera.setSingleShot(true);
+        QObject::connect(&espera, &QTimer::timeout, &laco, terminar);
+        QObject::connect(pagina.get(), &QWebEnginePage::renderProcessTerminated, &laco,
+                         [&](QWebEnginePage::RenderProcessTerminationStatus estado, int) {
+                             if (fim) return;
+                             exame.renderizador_caiu =
+                                 estado != QWebEnginePage::NormalTerminationStatus;
+                             terminar();
+                         });
+        qsizetype erros_antes_do_toast = -1;
+        const auto depois_do_toast = [&](const QVariant& resultado) {
+            if (fim) return;
+            exame.erro_toast = resultado.toString();
+            erros_antes_do_toast = coleta.ate_agora().size();
+            espera.start(DEPOIS_DO_TOAST);
+        };
+        const auto chamar_toast = [&] {
+            espera.start(ESPERA_RESPOSTA);
+            pagina->runJavaScript(QStringLiteral("typeof toast"), [&](const QVariant& tipo) {
+                if (fim) return;
+                exame.respondeu = true;
+                exame.define_toast = tipo.toString() == QStringLiteral("function");
+                if (!exame.define_toast) return terminar();
+                // The very script the updater runs to tell of a failure, inside a try.
+                pagina->runJavaScript(
+                    QStringLiteral("(function () { try { ") +
+                        script_falha("o torvelina-publicar está conferindo esta página") +
+                        QStringLiteral("; return ''; } catch (e) { return String(e); } })()"),
+                    depois_do_toast);
+            });
+        };
+        bool carregou_uma_vez = false;
+        QObject::connect(pagina.get(), &QWebEnginePage::loadFinished, &laco, [&](bool ok) {
+            if (fim || carregou_uma_vez) return;
+            carregou_uma_vez = true;
+            exame.carregou = ok;
+            if (!ok) return terminar();
+            espera.stop();
+            QTimer::singleShot(observar, &laco, chamar_toast);
+        });
+        espera.start(limite);
+        pagina->load(endereco);
+        laco.exec();
+
+        const QStringList erros = coleta.ate_agora();
+        const qsizetype da_pagina = erros_antes_do_toast < 0 ? erros.size() : erros_antes_do_toast;
+        exame.erros = erros.mid(0, da_pagina);
+        // Errors raised after the call returned are the toast's own (a timer it started).
+        if (exame.erro_toast.isEmpty() && erros.size() > da_pagina)
+            exame.erro_toast = erros[da_pagina];
+        exame.mensagens = coleta.mensagens();
+        // The page alone goes to the clients, and the program lets a page opened from a file
+        // fetch nothing from the web: whatever else it asks for is not there for them.
+        const QDir pasta_da_pagina(pastas().PASTA_APP);
+        for (const QUrl& url : pedidos.enderecos()) {
+            const QString esquema = url.scheme();
+            if (mesmo_documento(url, endereco) || esquema == QStringLiteral("data") ||
+                esquema == QStringLiteral("blob") || esquema == QStringLiteral("qrc") ||
+                esquema == QStringLiteral("about"))
+                continue;
+            if (url.isLocalFile()) {
+                const QString nome = pasta_da_pagina.relativeFilePath(url.toLocalFile());
+                if (!exame.arquivos.contains(nome)) exame.arquivos << nome;
+            } else if (!exame.web.contains(url.toDisplayString())) {
+                exame.web << url.toDisplayString();
+            }
+        }
+        api.reset();
+        pagina.reset();
+    }
+    return exame;
+}
+
+}  // namespace torvelina
