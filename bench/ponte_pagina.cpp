@@ -32,8 +32,10 @@ namespace {
 
 constexpr qint64 MIB = 1 << 20;
 
-// The most save dialogs open at a time, and how many were opened.
+// The most save dialogs open at a time, and how many were opened; how long the user takes over
+// each (for the eight at once, a while: the user reads, picks a folder).
 std::atomic<int> dialogos_abertos{0}, maximo_dialogos{0}, dialogos{0};
+std::atomic<int> demora_dialogo_ms{0};
 
 // This program and the web engine's processes it started.
 qint64 memoria_do_programa() {
@@ -100,11 +102,10 @@ int main(int argc, char** argv) {
     janela.dialogo_abrir = [&](const QStringList&) {
         return QStringList{pasta.filePath("planilha.xlsx")};
     };
-    // The user takes a moment over each save dialog.
     janela.dialogo_salvar = [&](const QString&) {
         ++dialogos;
         maximo_dialogos = std::max(maximo_dialogos.load(), ++dialogos_abertos);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::this_thread::sleep_for(std::chrono::milliseconds(demora_dialogo_ms.load()));
         --dialogos_abertos;
         return pasta.filePath("saida.bin");
     };
@@ -224,6 +225,7 @@ int main(int argc, char** argv) {
         resumo.removeDuplicates();
         return {pico, resumo.join(" | ")};
     };
+    demora_dialogo_ms = 20000;
     const auto [pico_um, resumo_um] = lote(1);
     const auto [pico_oito, resumo_oito] = lote(8);
     std::printf("um salvar_arquivo de %.0f MiB: acréscimo no processo do programa %.0f MiB (%s)\n",

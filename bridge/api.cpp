@@ -259,9 +259,12 @@ void Api::receber_parte(const QString& segredo, double id, const QString& texto)
     if (!carga_ || carga_->id != id) carga_.emplace().id = id;
     Carga& carga = *carga_;
     carga.tamanho += texto.size();
-    // A content past the limit is not kept: its call fails, before any dialog, on its size.
-    if (carga.tamanho > maximo_base64()) carga.ascii = QByteArray();
-    if (carga.fora_do_ascii || carga.interrompida || carga.tamanho > maximo_base64()) return;
+    // A content past the limit, or that the ceiling has no room for, is not kept: its call
+    // fails, before any dialog, on its size.
+    const bool sem_lugar =
+        carga.tamanho > maximo_base64() || em_espera_ + carga.tamanho > limites_.em_espera;
+    if (sem_lugar) carga.ascii = QByteArray();
+    if (carga.fora_do_ascii || carga.interrompida || sem_lugar) return;
     const auto* c = texto.utf16();
     if (std::any_of(c, c + texto.size(), [](char16_t u) { return u >= 128; })) {
         carga.fora_do_ascii = true;
