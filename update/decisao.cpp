@@ -26,12 +26,14 @@ QString versao_publicada(const json& manifesto) {
 }
 
 Decisao decidir_atualizacao(const json& manifesto, const QString& versao_atual, bool empacotado,
-                            Sistema sistema) {
+                            Sistema sistema, const QStringList& recusadas) {
     Decisao d;
     if (!manifesto.is_object()) return d;
 
     const QString nova = versao_publicada(manifesto);
     if (numeros_versao(nova) <= numeros_versao(versao_atual)) return d;
+    for (const QString& recusada : recusadas)
+        if (numeros_versao(recusada) == numeros_versao(nova)) return d;
 
     const json novidades = campo(manifesto, "novidades");
     QString notas;

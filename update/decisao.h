@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include "core/pastas.h"
 #include "versions/versoes.h"
@@ -34,8 +35,9 @@ QString versao_publicada(const json& manifesto);
 // The decision from the manifest alone. `versao_atual` is the effective installed version; the
 // installer is used only by a packaged build on Windows, every other system updates the page.
 // Absent, null, false, zero, "", [] and {} count as empty "novidades", "instalador" and "html".
-// Any thread may call it.
+// A version equal (by numeros_versao) to one of `recusadas` (a page that did not work here) is
+// not offered; a newer one is. Any thread may call it.
 Decisao decidir_atualizacao(const json& manifesto, const QString& versao_atual, bool empacotado,
-                            Sistema sistema);
+                            Sistema sistema, const QStringList& recusadas = {});
 
 }  // namespace torvelina

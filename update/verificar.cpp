@@ -11,6 +11,7 @@
 #include "update/assinatura_pagina.h"
 #include "update/decisao.h"
 #include "update/marcador_versao.h"
+#include "update/pagina_anterior.h"
 #include "update/progresso.h"
 #include "update/rede.h"
 #include "update/script_falha.h"
@@ -65,6 +66,14 @@ void atualizar_pagina(const Decisao& d, const Janela& janela, const QString& cha
         QFile::remove(novo);
         throw std::runtime_error(SERVIDOR_DESATUALIZADO);
     }
+    // The page installed now stays beside the new one, which is on trial until it has proved
+    // itself in the window.
+    try {
+        guardar_pagina_anterior(versao_atual(), novo, d.versao);
+    } catch (...) {
+        QFile::remove(novo);
+        throw;
+    }
     substituir_arquivo(novo, alvo);
     definir_versao_html(d.versao);
     // The very address the window opened at start: the page's stored data belong to it.
@@ -101,7 +110,7 @@ void verificar_atualizacoes_com(const Janela& janela, const AmbienteAtualizacao&
         Decisao d;
         try {
             d = decidir_atualizacao(buscar_ultima_versao(ambiente.url_manifesto), versao_atual(),
-                                    ambiente.empacotado, ambiente.sistema);
+                                    ambiente.empacotado, ambiente.sistema, versoes_recusadas());
         } catch (const Encerrado&) {
             throw;
         } catch (...) {

@@ -172,3 +172,29 @@ TEST(AvisoDeFalha, LiteralPuramenteAsciiQueDevolveODescritivo) {
 
 }  // namespace
 }  // namespace torvelina
+
+namespace torvelina {
+namespace {
+
+// A version whose page did not work here is not offered again; a newer one is.
+TEST(Decisao, VersaoRecusadaNaoEOferecidaDeNovo) {
+    struct Caso {
+        const char* publicada;
+        QStringList recusadas;
+        Caminho esperado;
+    };
+    const Caso casos[] = {
+        {"1.5.0", {"1.5.0"}, Caminho::Nada},   {"v1.5.0", {"1.5.0"}, Caminho::Nada},
+        {"1.5", {"1.5.0"}, Caminho::Pagina},   {"1.5.0", {"1.4.9", "1.5.1"}, Caminho::Pagina},
+        {"1.6.0", {"1.5.0"}, Caminho::Pagina}, {"1.5.0", {}, Caminho::Pagina},
+    };
+    for (const Caso& c : casos) {
+        const json m = {{"versao", c.publicada}, {"html", "https://exemplo.test/pagina.html"}};
+        EXPECT_EQ(decidir_atualizacao(m, "1.4.2", false, Sistema::Outro, c.recusadas).caminho,
+                  c.esperado)
+            << c.publicada << " / " << c.recusadas.join(',').toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace torvelina

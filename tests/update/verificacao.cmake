@@ -1,5 +1,6 @@
 # Tests for the update check, its decision and the installer's start.
-torvelina_teste(testes_decisao SOURCES decisao_test.cpp LIBS torvelina_atualizacao)
+torvelina_teste(testes_decisao SOURCES decisao_test.cpp pagina_anterior_test.cpp
+                LIBS torvelina_atualizacao)
 torvelina_teste(testes_instalador SOURCES instalador_test.cpp LIBS torvelina_atualizacao)
 
 # The check against the loopback HTTPS server; the page swap in the program's real window.

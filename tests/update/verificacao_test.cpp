@@ -352,8 +352,10 @@ TEST(Verificacao, PaginaNovaInstaladaRegistradaERecarregadaNoMesmoEndereco) {
     EXPECT_EQ(ler_info()["html"], "1.5.0");
     EXPECT_EQ(versao_atual(), "1.5.0");
     EXPECT_EQ(c.janela.carregados, std::vector<QUrl>{QUrl::fromLocalFile(c.pagina)});
+    // Nothing of the download is left; the page it replaced is kept to go back to.
     EXPECT_EQ(QDir(pastas().PASTA_APP).entryList(QDir::Files),
-              QStringList{QString::fromUtf8(ARQ_HTML)});
+              QStringList({"pagina-anterior.json", "vandrelia-gestao.anterior.html",
+                           QString::fromUtf8(ARQ_HTML)}));
     // "?t=" goes after the query the address already holds.
     const auto pedidos = c.servidor.pedidos();
     ASSERT_EQ(pedidos.size(), 2u);
