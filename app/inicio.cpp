@@ -24,6 +24,7 @@
 #include "app/instalacao_pagina.h"
 #include "app/janela_principal.h"
 #include "app/reabertura_pagina.h"
+#include "app/vigia_pagina.h"
 #include "app/vista_programa.h"
 #include "bridge/api.h"
 #include "bridge/pagina_sistema.h"
@@ -32,6 +33,7 @@
 #include "core/identidade.h"
 #include "core/pastas.h"
 #include "instance/instancia.h"
+#include "update/pagina_anterior.h"
 #include "update/verificar.h"
 
 namespace torvelina {
@@ -73,6 +75,8 @@ void executar_janela(const Ganchos& ganchos, bool& reabrir) {
     // files go to the disk while the engine starts.
     CopiaDeAbertura copia(ganchos.agora ? ganchos.agora() : QDateTime::currentDateTime());
     const QUrl endereco = QUrl::fromLocalFile(preparar_html());
+    // A page update or a way back cut off by the end of the last run is finished or undone.
+    conciliar_pagina_anterior();
     copia.esperar_leitura();
     VigiaDanos danos(copia);
 
@@ -85,7 +89,20 @@ void executar_janela(const Ganchos& ganchos, bool& reabrir) {
     vista->setPage(pagina.get());
     preparar_vista(*vista);
     controlar_downloads(*perfil, *vista);
-    reabrir_depois_de_falhas(*vista, endereco, ganchos.tentar_de_novo);
+    auto* vigia = new VigiaPagina(
+        *vista, endereco, ganchos.tempos_vigia,
+        ganchos.relogio_vigia ? ganchos.relogio_vigia : std::function(&RelogioVigia::now));
+    SaidasDeFalha saidas;
+    saidas.tratar = [vigia = QPointer<VigiaPagina>(vigia)] {
+        return vigia && vigia->tratar_fim_do_renderizador();
+    };
+    saidas.versao_anterior = [vigia = QPointer<VigiaPagina>(vigia)] {
+        return vigia ? vigia->versao_anterior() : std::nullopt;
+    };
+    saidas.voltar = [vigia = QPointer<VigiaPagina>(vigia)] {
+        if (vigia) vigia->voltar();
+    };
+    reabrir_depois_de_falhas(*vista, endereco, ganchos.tentar_de_novo, saidas);
     avisar_se_disco_quase_cheio(*vista, pastas().PASTA);
     const Janela janela = criar_janela(vista.get());
     instancia->atender(janela.restaurar_e_mostrar);

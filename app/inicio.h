@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <functional>
 
+#include "app/decisoes_vigia.h"
 #include "core/janela.h"
 
 class QWebEngineView;
@@ -25,6 +26,10 @@ struct Ganchos {
     // The start's clock, for the copies of the data (a test sets it ahead or back); the system's
     // by default.
     std::function<QDateTime()> agora;
+    // The page's watch: its times, and the clock it measures with (a test's may jump, as after
+    // the computer slept); the program's own by default.
+    TemposVigia tempos_vigia;
+    std::function<MomentoVigia()> relogio_vigia;
 };
 
 // The program's entry: installs or refreshes the system page, opens the main window on it,

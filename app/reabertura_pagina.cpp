@@ -41,7 +41,8 @@ DepoisDaFalha registrar_falha(std::vector<std::chrono::steady_clock::time_point>
     return DepoisDaFalha::Perguntar;
 }
 
-bool perguntar_se_tenta_de_novo(QWidget* janela) {
+RespostaFalhas perguntar_depois_de_falhas(QWidget* janela,
+                                          const std::optional<QString>& versao_anterior) {
     NoHeap<QMessageBox> caixa(
         QMessageBox::Warning, QString::fromUtf8(APP_NOME),
         QStringLiteral("A página do sistema parou de funcionar várias vezes seguidas."),
@@ -50,16 +51,31 @@ bool perguntar_se_tenta_de_novo(QWidget* janela) {
         caixa->addButton(QStringLiteral("Tentar de novo"), QMessageBox::AcceptRole);
     QPushButton* fechar = caixa->addButton(
         QStringLiteral("Fechar o ") + QString::fromUtf8(APP_NOME), QMessageBox::RejectRole);
+    QPushButton* voltar =
+        versao_anterior
+            ? caixa->addButton(
+                  QStringLiteral("Voltar para a versão anterior (%1)").arg(*versao_anterior),
+                  QMessageBox::DestructiveRole)
+            : nullptr;
     caixa->setDefaultButton(tentar);
     caixa->setEscapeButton(fechar);
-    return executar_dialogo(caixa.get()) && caixa && caixa->clickedButton() == tentar;
+    if (!executar_dialogo(caixa.get()) || !caixa) return RespostaFalhas::Fechar;
+    if (caixa->clickedButton() == tentar) return RespostaFalhas::TentarDeNovo;
+    if (voltar && caixa->clickedButton() == voltar) return RespostaFalhas::Voltar;
+    return RespostaFalhas::Fechar;
 }
 
 void reabrir_depois_de_falhas(QWebEngineView& vista, const QUrl& endereco,
-                              std::function<bool()> tentar_de_novo) {
-    if (!tentar_de_novo) {
-        tentar_de_novo = [v = QPointer<QWebEngineView>(&vista)] {
-            return perguntar_se_tenta_de_novo(v);
+                              std::function<bool()> tentar_de_novo, SaidasDeFalha saidas) {
+    std::function<RespostaFalhas()> perguntar;
+    if (tentar_de_novo) {
+        perguntar = [tentar_de_novo] {
+            return tentar_de_novo() ? RespostaFalhas::TentarDeNovo : RespostaFalhas::Fechar;
+        };
+    } else {
+        perguntar = [v = QPointer<QWebEngineView>(&vista), saidas] {
+            return perguntar_depois_de_falhas(
+                v, saidas.versao_anterior ? saidas.versao_anterior() : std::nullopt);
         };
     }
     auto falhas = std::make_shared<Falhas>();
@@ -71,11 +87,12 @@ void reabrir_depois_de_falhas(QWebEngineView& vista, const QUrl& endereco,
     };
 
     QObject::connect(vista.page(), &QWebEnginePage::renderProcessTerminated, &vista,
-                     [v, falhas, carregar, tentar_de_novo](
+                     [v, falhas, carregar, perguntar, saidas](
                          QWebEnginePage::RenderProcessTerminationStatus st, int) {
                          if (st == QWebEnginePage::NormalTerminationStatus ||
                              sinal_encerramento().stop_requested() || !v)
                              return;
+                         if (saidas.tratar && saidas.tratar()) return;
                          if (registrar_falha(falhas->historico, std::chrono::steady_clock::now()) ==
                              DepoisDaFalha::Reabrir) {
                              // Out of the engine's own signal, which is no place to load a page
@@ -83,12 +100,18 @@ void reabrir_depois_de_falhas(QWebEngineView& vista, const QUrl& endereco,
                              QTimer::singleShot(0, v, carregar);
                              return;
                          }
-                         QTimer::singleShot(0, v, [v, carregar, tentar_de_novo] {
+                         QTimer::singleShot(0, v, [v, carregar, perguntar, saidas] {
                              if (!v) return;
-                             if (tentar_de_novo()) {
-                                 carregar();
-                             } else if (v && !fechando_em_ordem()) {
-                                 fechar_janela_em_ordem(v);
+                             switch (perguntar()) {
+                                 case RespostaFalhas::TentarDeNovo:
+                                     carregar();
+                                     break;
+                                 case RespostaFalhas::Voltar:
+                                     if (v && saidas.voltar) saidas.voltar();
+                                     break;
+                                 case RespostaFalhas::Fechar:
+                                     if (v && !fechando_em_ordem()) fechar_janela_em_ordem(v);
+                                     break;
                              }
                          });
                      });

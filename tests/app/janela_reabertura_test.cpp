@@ -161,7 +161,7 @@ TEST(Reabertura, PerguntaComSeusDoisBotoes) {
                 if (b->text() == botao) b->click();
         });
         vigia.start(20);
-        const bool tentar = perguntar_se_tenta_de_novo(&dono);
+        const bool tentar = perguntar_depois_de_falhas(&dono) == RespostaFalhas::TentarDeNovo;
         EXPECT_EQ(tentar, botao == "Tentar de novo");
         EXPECT_EQ(titulo, "Torvelina");
         EXPECT_EQ(texto, "A página do sistema parou de funcionar várias vezes seguidas.");

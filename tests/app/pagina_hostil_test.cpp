@@ -749,7 +749,7 @@ void terminar_com_cada_dialogo_aberto(Fim fim) {
         {"falhas",
          [pela_pagina](QWebEngineView& v) {
              pela_pagina("", "falhas")(v);
-             QTimer::singleShot(300, &v, [&v] { perguntar_se_tenta_de_novo(&v); });
+             QTimer::singleShot(300, &v, [&v] { perguntar_depois_de_falhas(&v); });
          },
          {}},
     };

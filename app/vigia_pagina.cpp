@@ -1,0 +1,218 @@
+#include "app/vigia_pagina.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineView>
+#include <iostream>
+
+#include "app/dialogos_em_curso.h"
+#include "app/processo.h"
+#include "bridge/pagina_sistema.h"
+#include "core/identidade.h"
+#include "core/script_toast.h"
+#include "update/pagina_anterior.h"
+
+namespace torvelina {
+
+namespace {
+
+QString aviso_de_volta(const Volta& v, bool pedida_pelo_usuario) {
+    if (pedida_pelo_usuario)
+        return QStringLiteral(
+                   "A versão anterior (%1) da página foi restaurada. Os seus dados foram "
+                   "mantidos.")
+            .arg(v.restaurada);
+    return QStringLiteral(
+               "A versão %1 da página não funcionou neste computador, e a versão "
+               "anterior (%2) foi restaurada. Os seus dados foram mantidos.")
+        .arg(v.deixada, v.restaurada);
+}
+
+}  // namespace
+
+VigiaPagina::VigiaPagina(QWebEngineView& vista, QUrl endereco, TemposVigia tempos,
+                         std::function<MomentoVigia()> relogio)
+    : QObject(&vista),
+      vista_(&vista),
+      endereco_(std::move(endereco)),
+      tempos_(tempos),
+      relogio_(std::move(relogio)) {
+    ao_carregar_pelo_programa(*vista.page(), [self = QPointer<VigiaPagina>(this)] {
+        if (self) self->carga_do_programa();
+    });
+    connect(&vista, &QWebEngineView::loadFinished, this, &VigiaPagina::carga_terminada);
+    relogio_de_tiques_.setInterval(tempos_.intervalo);
+    connect(&relogio_de_tiques_, &QTimer::timeout, this, &VigiaPagina::tique);
+    relogio_de_tiques_.start();
+    iniciar_vigia(vigia_, relogio_());
+}
+
+void VigiaPagina::carga_do_programa() {
+    // A page loaded again answers anew; an open question is about the page that went.
+    iniciar_vigia(vigia_, relogio_());
+    if (pergunta_) pergunta_->reject();
+    ping_pendente_ = consulta_toast_pendente_ = false;
+    const std::optional<PaginaAnterior> anterior = pagina_anterior();
+    em_prova_ = anterior && anterior->em_prova;
+    prova_ = Prova();
+}
+
+void VigiaPagina::carga_terminada(bool ok) {
+    if (!vista_) return;
+    if (ok && !aviso_ao_carregar_.isEmpty()) {
+        vista_->page()->runJavaScript(script_toast(aviso_ao_carregar_.toStdString()));
+        aviso_ao_carregar_.clear();
+    }
+    if (ok) recarregando_ = false;
+    if (!em_prova_ || prova_.carregada || prova_.carga_falhou) return;
+    if (ok)
+        prova_.carregada = relogio_();
+    else
+        prova_.carga_falhou = true;
+    julgar();
+}
+
+bool VigiaPagina::tratar_fim_do_renderizador() {
+    ping_pendente_ = consulta_toast_pendente_ = false;
+    if (carregar_ao_terminar_) {
+        carregar_ao_terminar_ = false;
+        // Out of the engine's own signal, which is no place to load a page from.
+        QTimer::singleShot(0, this, [this] {
+            if (vista_) vista_->load(endereco_);
+        });
+        return true;
+    }
+    if (recarregando_) return true;
+    if (!em_prova_) return false;
+    prova_.renderizador_caiu = true;
+    julgar();
+    return true;
+}
+
+std::optional<QString> VigiaPagina::versao_anterior() const {
+    const std::optional<PaginaAnterior> anterior = pagina_anterior();
+    if (!anterior || em_prova_) return std::nullopt;
+    return anterior->versao;
+}
+
+void VigiaPagina::tique() {
+    if (!vista_ || fechando_em_ordem() || recarregando_) return;
+    QWebEnginePage* pagina = vista_->page();
+    const QPointer<VigiaPagina> self(this);
+    // One answer awaited at a time: a frozen page does not pile them up.
+    if (!ping_pendente_) {
+        ping_pendente_ = true;
+        // In a world of the program's own: the page cannot answer for its script.
+        pagina->runJavaScript(
+            QStringLiteral("1"), QWebEngineScript::ApplicationWorld, [self](const QVariant&) {
+                if (!self) return;
+                self->ping_pendente_ = false;
+                if (na_resposta(self->vigia_, self->relogio_()) && self->pergunta_)
+                    self->pergunta_->reject();
+            });
+    }
+    if (em_prova_ && prova_.carregada && !prova_.com_toast && !consulta_toast_pendente_) {
+        consulta_toast_pendente_ = true;
+        pagina->runJavaScript(QStringLiteral("typeof toast === 'function'"),
+                              QWebEngineScript::MainWorld, [self](const QVariant& r) {
+                                  if (!self) return;
+                                  self->consulta_toast_pendente_ = false;
+                                  if (r.toBool() && !self->prova_.com_toast)
+                                      self->prova_.com_toast = self->relogio_();
+                              });
+    }
+    // The program's dialogs hold the page's script (its own dialogs) or the user (the others);
+    // the question itself is not one of them.
+    const bool dialogo_aberto = dialogos_abertos() > (pergunta_ ? 1 : 0);
+    const AcaoVigia acao = no_tique(vigia_, relogio_(), dialogo_aberto, tempos_);
+    if (em_prova_) {
+        // A page on trial is not asked about: it fails.
+        vigia_.perguntando = false;
+        julgar();
+        return;
+    }
+    // Asked from the event loop, not inside this check, so the checks go on meanwhile: the
+    // question closes by itself once the page answers.
+    if (acao == AcaoVigia::Perguntar) QTimer::singleShot(0, this, &VigiaPagina::perguntar);
+}
+
+void VigiaPagina::julgar() {
+    if (!em_prova_) return;
+    const MomentoVigia agora = relogio_();
+    const Veredito v = julgar_prova(prova_, agora, travada(vigia_, agora, tempos_), tempos_);
+    if (v.resultado == ResultadoProva::Aprovada) {
+        em_prova_ = false;
+        aprovar_pagina_nova();
+    } else if (v.resultado == ResultadoProva::Falhou) {
+        em_prova_ = false;
+        restaurar(QString::fromStdString(v.motivo), travada(vigia_, agora, tempos_));
+    }
+}
+
+void VigiaPagina::perguntar() {
+    if (!vista_) return;
+    const std::optional<QString> anterior = versao_anterior();
+    NoHeap<QMessageBox> caixa(QMessageBox::Warning, QString::fromUtf8(APP_NOME),
+                              QStringLiteral("A página do sistema não está respondendo."),
+                              QMessageBox::NoButton, vista_);
+    QPushButton* esperar = caixa->addButton(QStringLiteral("Esperar"), QMessageBox::RejectRole);
+    QPushButton* reabrir =
+        caixa->addButton(QStringLiteral("Reabrir a página"), QMessageBox::AcceptRole);
+    QPushButton* voltar_botao =
+        anterior
+            ? caixa->addButton(QStringLiteral("Voltar para a versão anterior (%1)").arg(*anterior),
+                               QMessageBox::DestructiveRole)
+            : nullptr;
+    caixa->setDefaultButton(esperar);
+    caixa->setEscapeButton(esperar);
+    pergunta_ = caixa.get();
+    const std::optional<int> r = executar_dialogo(caixa.get());
+    const QPointer<VigiaPagina> self(this);
+    if (!r || !caixa || !self) return;
+    QAbstractButton* escolhido = caixa->clickedButton();
+    pergunta_ = nullptr;
+    // Closed by itself (the page answered), or "Esperar".
+    if (escolhido == reabrir) {
+        vigia_.perguntando = false;
+        // As the system ends a page that ran out of memory: the crash path loads it again.
+        encerrar_processo(vista_->page()->renderProcessPid());
+    } else if (voltar_botao && escolhido == voltar_botao) {
+        restaurar({}, true);
+    } else {
+        esperar_mais(vigia_, relogio_());
+    }
+}
+
+void VigiaPagina::voltar() {
+    restaurar({}, false);
+}
+
+void VigiaPagina::restaurar(const QString& motivo, bool encerrar_antes) {
+    if (!vista_) return;
+    const bool pedida = motivo.isEmpty();
+    if (!pedida)
+        std::cerr << APP_NOME << ": a nova página foi recusada: " << motivo.toStdString()
+                  << std::endl;
+    Volta volta;
+    try {
+        volta = voltar_para_pagina_anterior();
+    } catch (const std::exception& e) {
+        vista_->page()->runJavaScript(script_toast(
+            std::string("Não foi possível restaurar a versão anterior da página: ") + e.what()));
+        return;
+    }
+    aviso_ao_carregar_ = aviso_de_volta(volta, pedida);
+    recarregando_ = true;
+    // A page that no longer answers may not let itself be left: its process goes first, and the
+    // page loads once the engine has seen it go.
+    const qint64 pid = vista_->page()->renderProcessPid();
+    if (encerrar_antes && pid > 0 && encerrar_processo(pid)) {
+        carregar_ao_terminar_ = true;
+        return;
+    }
+    vista_->load(endereco_);
+}
+
+}  // namespace torvelina

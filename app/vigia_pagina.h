@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+#include <functional>
+#include <optional>
+
+#include "app/decisoes_vigia.h"
+
+class QMessageBox;
+class QWebEngineView;
+
+namespace torvelina {
+
+// The health of the page shown in a view: whether its script still answers, and whether a new
+// page put in place by an update proves itself in its first run.
+//
+// Every `intervalo` the page's script must answer. A page silent `sem_resposta` (while none of the
+// program's dialogs is open, and not counting time the computer slept) makes the program ask,
+// titled "Torvelina", "A página do sistema não está respondendo." with "Esperar" (asks again after
+// another `sem_resposta`), "Reabrir a página" (ends the page's process: it loads again as after a
+// crash, with its notice, and counts as one) and, when a kept page exists, "Voltar para a versão
+// anterior (Y)". The question closes by itself when the page answers.
+//
+// A new page on trial (pagina_anterior().em_prova) that fails (julgar_prova) is replaced by the
+// kept page, loaded at the same address, whose notice says so; its version is not offered again.
+// A trial cut short by closing the program goes on at the next start. The engine's storage is
+// never touched. GUI thread; lasts as long as the view.
+class VigiaPagina : public QObject {
+  public:
+    // `vista` must hold the page made by criar_pagina_sistema, not loaded yet; `relogio` tells the
+    // time to measure with (a test's may jump, as after the computer slept).
+    VigiaPagina(QWebEngineView& vista, QUrl endereco, TemposVigia tempos = {},
+                std::function<MomentoVigia()> relogio = &RelogioVigia::now);
+
+    // The page's renderer ended abnormally. True when this dealt with it (a page on trial goes
+    // back; an end this brought about itself), so nothing else should.
+    bool tratar_fim_do_renderizador();
+    // The kept page's version, when going back to it is offered.
+    std::optional<QString> versao_anterior() const;
+    // The user chose to go back to the kept page.
+    void voltar();
+
+  private:
+    void carga_do_programa();
+    void carga_terminada(bool ok);
+    void tique();
+    void perguntar();
+    void julgar();
+    // Goes back to the kept page: `motivo` says why a trial failed (empty: the user chose it);
+    // `encerrar_antes` when the page no longer answers, so it may not hold its own leaving.
+    void restaurar(const QString& motivo, bool encerrar_antes);
+
+    QPointer<QWebEngineView> vista_;
+    QUrl endereco_;
+    TemposVigia tempos_;
+    std::function<MomentoVigia()> relogio_;
+    QTimer relogio_de_tiques_;
+    Vigia vigia_;
+    bool ping_pendente_ = false;
+    bool consulta_toast_pendente_ = false;
+    bool em_prova_ = false;
+    Prova prova_;
+    // The page is being loaded again by this object; its process is being ended first when
+    // `carregar_ao_terminar_`.
+    bool recarregando_ = false;
+    bool carregar_ao_terminar_ = false;
+    QString aviso_ao_carregar_;
+    QPointer<QMessageBox> pergunta_;
+};
+
+}  // namespace torvelina

@@ -1,0 +1,150 @@
+#include "app/decisoes_vigia.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace torvelina {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Checks every 3 s, so the cases below fall on round seconds; 15 s of silence as in the program.
+const TemposVigia T{.intervalo = 3000ms};
+const MomentoVigia T0 = MomentoVigia() + 1h;
+
+// A run of checks and answers, and when the question came.
+struct Passo {
+    std::chrono::milliseconds quando;  // after T0
+    enum { Tique, Resposta, Esperar } o_que;
+    bool dialogo_aberto = false;
+};
+
+TEST(DecisoesVigia, QuandoAPaginaCalada) {
+    struct Caso {
+        const char* nome;
+        std::vector<Passo> passos;
+        std::vector<int> perguntas_em_segundos;  // when each check asked
+    };
+    // Checks every 3 s from 3 s to 45 s, with what happens between.
+    const auto tiques = [](std::vector<Passo> extra, int ate_s = 45,
+                           std::vector<std::pair<int, int>> dialogo = {}) {
+        std::vector<Passo> p;
+        for (int s = 3; s <= ate_s; s += 3) {
+            bool aberto = false;
+            for (auto [de, ate] : dialogo) aberto = aberto || (s >= de && s <= ate);
+            p.push_back({std::chrono::seconds(s), Passo::Tique, aberto});
+        }
+        p.insert(p.end(), extra.begin(), extra.end());
+        std::stable_sort(p.begin(), p.end(),
+                         [](const Passo& a, const Passo& b) { return a.quando < b.quando; });
+        return p;
+    };
+    const std::vector<Caso> casos = {
+        {"a página responde sempre",
+         tiques({{3100ms, Passo::Resposta},
+                 {6100ms, Passo::Resposta},
+                 {9100ms, Passo::Resposta},
+                 {12100ms, Passo::Resposta},
+                 {15100ms, Passo::Resposta},
+                 {18100ms, Passo::Resposta},
+                 {21100ms, Passo::Resposta},
+                 {24100ms, Passo::Resposta},
+                 {27100ms, Passo::Resposta},
+                 {30100ms, Passo::Resposta},
+                 {33100ms, Passo::Resposta},
+                 {36100ms, Passo::Resposta},
+                 {39100ms, Passo::Resposta},
+                 {42100ms, Passo::Resposta},
+                 {45100ms, Passo::Resposta}}),
+         {}},
+        {"calada: pergunta aos 15 s, uma vez só", tiques({}), {15}},
+        {"Esperar: pergunta de novo 15 s depois", tiques({{16s, Passo::Esperar}}), {15, 33}},
+        {"responde aos 10 s, calada depois", tiques({{10s, Passo::Resposta}}), {27}},
+        {"diálogo aberto dos 3 aos 30 s não conta", tiques({}, 45, {{3, 30}}), {45}},
+        {"um diálogo a qualquer momento recomeça a contagem", tiques({}, 45, {{12, 12}}), {27}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Vigia v;
+        iniciar_vigia(v, T0);
+        std::vector<int> perguntas;
+        for (const Passo& p : c.passos) {
+            const MomentoVigia agora = T0 + p.quando;
+            if (p.o_que == Passo::Resposta) {
+                na_resposta(v, agora);
+            } else if (p.o_que == Passo::Esperar) {
+                esperar_mais(v, agora);
+            } else if (no_tique(v, agora, p.dialogo_aberto, T) == AcaoVigia::Perguntar) {
+                perguntas.push_back(
+                    int(std::chrono::duration_cast<std::chrono::seconds>(p.quando).count()));
+            }
+        }
+        EXPECT_EQ(perguntas, c.perguntas_em_segundos);
+    }
+}
+
+// Time without checks (the computer asleep) is not the page's silence: a full delay passes after
+// it before a missed answer counts.
+TEST(DecisoesVigia, DepoisDeDormirEsperaUmaDemoraInteira) {
+    Vigia v;
+    iniciar_vigia(v, T0);
+    EXPECT_EQ(no_tique(v, T0 + 3s, false, T), AcaoVigia::Nada);
+    // Asleep for an hour: the first check after waking does not ask...
+    EXPECT_EQ(no_tique(v, T0 + 3s + 1h, false, T), AcaoVigia::Nada);
+    // ...nor the following ones within 15 s; a page still silent then is asked about.
+    for (int s = 3; s <= 12; s += 3)
+        EXPECT_EQ(no_tique(v, T0 + 3s + 1h + std::chrono::seconds(s), false, T), AcaoVigia::Nada);
+    EXPECT_EQ(no_tique(v, T0 + 3s + 1h + 15s, false, T), AcaoVigia::Perguntar);
+    // An answer while asking closes the question.
+    EXPECT_TRUE(na_resposta(v, T0 + 3s + 1h + 16s));
+}
+
+TEST(DecisoesVigia, VereditoDaProva) {
+    struct Caso {
+        const char* nome;
+        Prova prova;
+        std::chrono::milliseconds agora;
+        bool travada;
+        ResultadoProva esperado;
+    };
+    const auto em = [](std::chrono::milliseconds d) { return std::optional(T0 + d); };
+    const std::vector<Caso> casos = {
+        {"carregando",
+         {std::nullopt, false, std::nullopt, false},
+         5s,
+         false,
+         ResultadoProva::EmCurso},
+        {"carga falhou",
+         {std::nullopt, true, std::nullopt, false},
+         1s,
+         false,
+         ResultadoProva::Falhou},
+        {"travou ao carregar",
+         {std::nullopt, false, std::nullopt, false},
+         20s,
+         true,
+         ResultadoProva::Falhou},
+        {"carregou, sem toast ainda",
+         {em(0s), false, std::nullopt, false},
+         9s,
+         false,
+         ResultadoProva::EmCurso},
+        {"sem toast 10 s depois",
+         {em(0s), false, std::nullopt, false},
+         10s,
+         false,
+         ResultadoProva::Falhou},
+        {"com toast há pouco", {em(0s), false, em(2s), false}, 20s, false, ResultadoProva::EmCurso},
+        {"com toast há 30 s", {em(0s), false, em(2s), false}, 32s, false, ResultadoProva::Aprovada},
+        {"travou na prova", {em(0s), false, em(2s), false}, 20s, true, ResultadoProva::Falhou},
+        {"renderizador caiu", {em(0s), false, em(2s), true}, 5s, false, ResultadoProva::Falhou},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(julgar_prova(c.prova, T0 + c.agora, c.travada, T).resultado, c.esperado);
+    }
+}
+
+}  // namespace
+}  // namespace torvelina

@@ -1,0 +1,392 @@
+// A new page proves itself or the last good one comes back, and a frozen page is noticed: the
+// real program and engine, a real page-only update from a loopback HTTPS server, pages of our own.
+// The watch's times are shortened (a check every 250 ms, silence of 2 s, toast within 2 s, a
+// trial of 3 s); the decisions' own times are tested on their pure functions.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <atomic>
+#include <csignal>
+#include <mutex>
+
+#include "app/inicio.h"
+#include "app/janela_apoio.h"
+#include "core/encerramento.h"
+#include "core/identidade.h"
+#include "core/pastas.h"
+#include "servidor/servidor_https.h"
+#include "update/pagina_anterior.h"
+#include "update/verificar.h"
+#include "versions/registro.h"
+
+namespace torvelina {
+namespace {
+
+using teste::Resposta;
+using teste::ServidorHttps;
+
+const TemposVigia TEMPOS{std::chrono::milliseconds(250), std::chrono::milliseconds(2000),
+                         std::chrono::milliseconds(2000), std::chrono::milliseconds(3000)};
+
+// Every page here tells its notices through its title and counts its loads.
+QByteArray pagina(const QByteArray& versao, const QByteArray& corpo = {}) {
+    return "<!doctype html><meta charset=utf-8><title>sistema</title><p>Versão " + versao +
+           "</p><script>function toast(t) { document.title = 'aviso: ' + t; }</script>" + corpo;
+}
+
+const QByteArray ANTIGA = pagina("1.4.2",
+                                 "<script>if (!localStorage.getItem('paciente'))"
+                                 "  localStorage.setItem('paciente', 'Maria José');</script>");
+
+const QString VOLTOU_DA_1_5_0 =
+    "aviso: A versão 1.5.0 da página não funcionou neste computador, e a versão anterior (1.4.2) "
+    "foi restaurada. Os seus dados foram mantidos.";
+
+// The value of a script expression in the page; the event loop runs meanwhile.
+QVariant js(QWebEngineView& v, const QString& expressao) {
+    QVariant resultado;
+    bool pronto = false;
+    v.page()->runJavaScript(expressao, [&](const QVariant& r) {
+        resultado = r;
+        pronto = true;
+    });
+    teste::processar_ate([&] { return pronto; }, 20000);
+    return resultado;
+}
+
+// A data folder, a server, and the program run on them as many times as a test needs.
+struct Clinica {
+    QTemporaryDir raiz;
+    ServidorHttps servidor;
+    std::mutex m;
+    std::vector<QString> perguntas;  // the update questions, answered yes
+    std::atomic<bool> verificacao_terminou = false;
+    // A clock that the test may move ahead, as after the computer slept.
+    std::atomic<qint64> salto_ms = 0;
+
+    Clinica() {
+        teste::confiar_na_autoridade();
+        fixar_pastas(teste::pastas_em(raiz.path()));
+        teste::escrever(QDir(pastas().BASE).filePath(ARQ_HTML), ANTIGA);
+    }
+
+    // The manifest offers `versao`, whose page is `html`.
+    void publicar(const QByteArray& versao, const QByteArray& html) {
+        servidor.rota("/pagina.html", Resposta::texto(html));
+        servidor.rota("/versao.json", Resposta::texto(QByteArray::fromStdString(json{
+                                          {"versao", versao.toStdString()},
+                                          {"html", servidor.endereco("/pagina.html").toStdString()}}
+                                                                                    .dump())));
+    }
+
+    // Runs the program until its window closes: `cenario` runs once the first page has loaded
+    // (the update check starts then), with the event loop served meanwhile; then the window
+    // closes.
+    void rodar(const std::function<void(QWebEngineView&)>& cenario) {
+        reiniciar_encerramento();
+        verificacao_terminou = false;
+        Ganchos g;
+        g.tempos_vigia = TEMPOS;
+        g.relogio_vigia = [this] {
+            return RelogioVigia::now() + std::chrono::milliseconds(salto_ms.load());
+        };
+        std::atomic<bool> pronta = false;
+        g.segundo_plano = [&](const Janela& janela) {
+            while (!pronta) esperar(std::chrono::milliseconds(20));
+            Janela sim = janela;
+            sim.confirmar = [&](const QString&, const QString& mensagem) {
+                std::lock_guard t(m);
+                perguntas.push_back(mensagem);
+                return true;
+            };
+            AmbienteAtualizacao a{servidor.endereco("/versao.json"),
+                                  std::chrono::milliseconds(0),
+                                  false,
+                                  Sistema::Outro,
+                                  raiz.filePath("tmp"),
+                                  Instalador{},
+                                  QString()};
+            verificar_atualizacoes_com(sim, a);
+            verificacao_terminou = true;
+        };
+        g.janela_aberta = [&](QWebEngineView& v) {
+            auto carregada = std::make_shared<bool>(false);
+            QObject::connect(&v, &QWebEngineView::loadFinished, &v,
+                             [carregada](bool ok) { *carregada = *carregada || ok; });
+            // In the event loop, once the background thread has started.
+            QTimer::singleShot(50, &v, [&, carregada] {
+                EXPECT_TRUE(teste::processar_ate([&] { return *carregada; }, 30000));
+                pronta = true;
+                cenario(v);
+                QTimer::singleShot(0, &v, [&v] { v.close(); });
+            });
+        };
+        iniciar(g);
+    }
+};
+
+bool titulo_vira(QWebEngineView& v, const QString& titulo, int limite_ms = 30000) {
+    return teste::processar_ate([&] { return v.title() == titulo; }, limite_ms);
+}
+
+// A new page that fails its first run (a script error leaves `toast` undefined, it hangs at load,
+// its renderer is killed during the trial) makes the earlier page come back at the same address
+// with its data and the notice; the failed version is not offered again, a newer one is.
+TEST(PaginaEmProva, PaginaNovaQueFalhaDaLugarAAnteriorQueFicaComSeusDados) {
+    struct Caso {
+        const char* nome;
+        QByteArray nova;
+        bool matar_na_prova;
+    };
+    const std::vector<Caso> casos = {
+        {"erro de script sem toast",
+         "<!doctype html><meta charset=utf-8><p>Versão 1.5.0</p>"
+         "<script>funcao_que_nao_existe(); window.toast = function () {};</script>",
+         false},
+        {"trava ao carregar",
+         "<!doctype html><meta charset=utf-8><p>Versão 1.5.0</p>"
+         "<script>function toast() {} for (;;) {}</script>",
+         false},
+        {"renderizador morto na prova", pagina("1.5.0"), true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Clinica clinica;
+        clinica.publicar("1.5.0", c.nova);
+        QString titulo, paciente;
+        QUrl antes, depois;
+        clinica.rodar([&](QWebEngineView& v) {
+            antes = v.url();
+            ASSERT_EQ(js(v, "localStorage.getItem('paciente')").toString(), "Maria José");
+            if (c.matar_na_prova) {
+                ASSERT_TRUE(teste::processar_ate(
+                    [&] { return v.title() == "sistema" && ler_info()["html"] == "1.5.0"; },
+                    30000));
+                teste::processar_ate([&] { return v.page()->renderProcessPid() > 0; }, 5000);
+                ::kill(pid_t(v.page()->renderProcessPid()), SIGKILL);
+            }
+            ASSERT_TRUE(titulo_vira(v, VOLTOU_DA_1_5_0)) << v.title().toStdString();
+            titulo = v.title();
+            depois = v.url();
+            paciente = js(v, "localStorage.getItem('paciente')").toString();
+        });
+        EXPECT_EQ(titulo, VOLTOU_DA_1_5_0);
+        EXPECT_EQ(depois, antes);
+        EXPECT_EQ(paciente, "Maria José");
+        EXPECT_EQ(ler_info()["html"], "1.4.2");
+        EXPECT_EQ(teste::ler(caminho_pagina_instalada()), ANTIGA);
+        EXPECT_EQ(versoes_recusadas(), QStringList({"1.5.0"}));
+        EXPECT_FALSE(pagina_anterior());
+
+        // The next start: 1.5.0 is not offered again; 1.6.0 is.
+        clinica.perguntas.clear();
+        clinica.rodar([&](QWebEngineView&) {
+            teste::processar_ate([&] { return clinica.verificacao_terminou.load(); }, 20000);
+        });
+        EXPECT_TRUE(clinica.perguntas.empty());
+        clinica.publicar("1.6.0", pagina("1.6.0"));
+        clinica.rodar([&](QWebEngineView&) {
+            teste::processar_ate([&] { return clinica.verificacao_terminou.load(); }, 20000);
+        });
+        EXPECT_EQ(clinica.perguntas.size(), 1u);
+        EXPECT_EQ(ler_info()["html"], "1.6.0");
+    }
+}
+
+// A trial cut short by closing the program goes on at the next start: a page that cannot start
+// at all still goes back.
+TEST(PaginaEmProva, ProvaInterrompidaContinuaNoInicioSeguinte) {
+    Clinica clinica;
+    clinica.publicar("1.5.0",
+                     "<!doctype html><meta charset=utf-8><p>Versão 1.5.0</p>"
+                     "<script>function toast() {} for (;;) {}</script>");
+    clinica.rodar([&](QWebEngineView&) {
+        // Closed as soon as the new page is in place.
+        teste::processar_ate([&] { return ler_info()["html"] == "1.5.0"; }, 20000);
+    });
+    ASSERT_EQ(ler_info()["html"], "1.5.0");
+    ASSERT_TRUE(pagina_anterior());
+    EXPECT_TRUE(pagina_anterior()->em_prova);
+
+    clinica.servidor.rota("/versao.json", Resposta::texto("{}"));
+    QString titulo;
+    clinica.rodar([&](QWebEngineView& v) {
+        titulo_vira(v, VOLTOU_DA_1_5_0);
+        titulo = v.title();
+    });
+    EXPECT_EQ(titulo, VOLTOU_DA_1_5_0);
+    EXPECT_EQ(ler_info()["html"], "1.4.2");
+}
+
+// What the program asked.
+struct Pergunta {
+    QString texto;
+    QStringList botoes;
+};
+
+Pergunta ver(QMessageBox* caixa) {
+    Pergunta p{caixa->text(), {}};
+    for (QAbstractButton* b : caixa->buttons()) p.botoes << b->text();
+    p.botoes.sort();
+    return p;
+}
+
+bool clicar(QMessageBox* caixa, const QString& texto) {
+    for (QAbstractButton* b : caixa->buttons())
+        if (b->text() == texto) {
+            b->click();
+            return true;
+        }
+    return false;
+}
+
+const QString NAO_RESPONDE = "A página do sistema não está respondendo.";
+
+// Answers the message boxes that open, from a timer, so also inside their own loops: `responder`
+// is given the open box on every look until it returns true (done with it). What the program
+// asked about the frozen page is kept.
+class Respondedor {
+  public:
+    explicit Respondedor(std::function<bool(QMessageBox*)> responder)
+        : responder_(std::move(responder)) {
+        QObject::connect(&vigia_, &QTimer::timeout, [this] {
+            auto* caixa = qobject_cast<QMessageBox*>(teste::dialogo_aberto());
+            if (!caixa || caixa == feita_) return;
+            if (caixa->text() == NAO_RESPONDE && caixa != vista_) {
+                vista_ = caixa;
+                perguntas.push_back(ver(caixa));
+            }
+            if (responder_(caixa)) feita_ = caixa;
+        });
+        vigia_.start(50);
+    }
+    std::vector<Pergunta> perguntas;
+
+  private:
+    std::function<bool(QMessageBox*)> responder_;
+    QTimer vigia_;
+    QMessageBox* feita_ = nullptr;
+    QMessageBox* vista_ = nullptr;
+};
+
+// A page that stops answering makes the program ask after the silence; "Esperar" asks again after
+// another; the question closes by itself when the page answers again; "Reabrir a página" ends the
+// page's process and loads it again with the crash notice.
+TEST(PaginaTravada, PerguntaEsperarFechaSozinhaEReabre) {
+    Clinica clinica;
+    clinica.servidor.rota("/versao.json", Resposta::texto("{}"));
+    bool reabrir = false;
+    Respondedor r([&](QMessageBox* caixa) {
+        if (caixa->text() != NAO_RESPONDE) return false;
+        if (reabrir) return clicar(caixa, "Reabrir a página");
+        // The first is answered "Esperar"; the second is left open.
+        return r.perguntas.size() == 1 ? clicar(caixa, "Esperar") : false;
+    });
+    QString titulo;
+    int respondeu = 0;
+    qint64 renderizador_antes = 0, renderizador_depois = 0;
+    clinica.rodar([&](QWebEngineView& v) {
+        // Frozen for 7 s: asked at about 2 s, "Esperar", asked again at about 4 s, then that
+        // question closes by itself once the page answers.
+        js(v,
+           "setTimeout(() => { const fim = Date.now() + 7000; while (Date.now() < fim) {} }, 0)");
+        teste::processar_ate([&] { return r.perguntas.size() >= 2 && !teste::dialogo_aberto(); },
+                             20000);
+        respondeu = js(v, "1 + 1").toInt();
+
+        // Frozen for good: "Reabrir a página".
+        renderizador_antes = v.page()->renderProcessPid();
+        reabrir = true;
+        js(v, "setTimeout(() => { for (;;) {} }, 0)");
+        titulo_vira(v,
+                    "aviso: A página foi reaberta depois de uma falha. Confira se o que você "
+                    "estava fazendo foi salvo.");
+        titulo = v.title();
+        renderizador_depois = v.page()->renderProcessPid();
+    });
+    ASSERT_EQ(r.perguntas.size(), 3u);
+    EXPECT_EQ(r.perguntas[0].botoes, QStringList({"Esperar", "Reabrir a página"}));
+    EXPECT_EQ(respondeu, 2);
+    EXPECT_EQ(titulo,
+              "aviso: A página foi reaberta depois de uma falha. Confira se o que você "
+              "estava fazendo foi salvo.");
+    EXPECT_NE(renderizador_depois, renderizador_antes);
+}
+
+// No question while a dialog of the page's holds its script, however long; none after the
+// computer slept either.
+TEST(PaginaTravada, NemComAvisoDaPaginaAbertoNemDepoisDeDormir) {
+    Clinica clinica;
+    clinica.servidor.rota("/versao.json", Resposta::texto("{}"));
+    QElapsedTimer aberto;
+    Respondedor r([&](QMessageBox* caixa) {
+        if (caixa->text() == NAO_RESPONDE) return clicar(caixa, "Esperar");
+        // The page's alert stays open ten times the silence that counts.
+        if (!aberto.isValid()) aberto.start();
+        if (aberto.elapsed() < 20000) return false;
+        caixa->button(QMessageBox::Ok)->click();
+        return true;
+    });
+    int respondeu = 0;
+    clinica.rodar([&](QWebEngineView& v) {
+        js(v, "alert('consulta marcada'); 'fim'");
+        respondeu = js(v, "1 + 1").toInt();
+
+        // Asleep for an hour between two checks: the page answers when the computer wakes.
+        clinica.salto_ms += 3600 * 1000;
+        teste::processar_ate([] { return false; }, 4000);
+    });
+    EXPECT_GE(aberto.elapsed(), 20000);
+    EXPECT_EQ(respondeu, 2);
+    EXPECT_TRUE(r.perguntas.empty()) << r.perguntas.size() << " pergunta(s)";
+}
+
+// A new page that passes its trial stays; the questions then offer the way back to the earlier
+// one, which comes back with the page's data.
+TEST(PaginaEmProva, PaginaQuePassaFicaEAsPerguntasOferecemAVolta) {
+    Clinica clinica;
+    clinica.publicar("1.5.0", pagina("1.5.0"));
+    Respondedor r([&](QMessageBox* caixa) {
+        return caixa->text() == NAO_RESPONDE &&
+               clicar(caixa, "Voltar para a versão anterior (1.4.2)");
+    });
+    QString titulo, paciente;
+    bool ficou = false;
+    clinica.rodar([&](QWebEngineView& v) {
+        ASSERT_TRUE(teste::processar_ate(
+            [&] { return pagina_anterior() && !pagina_anterior()->em_prova; }, 30000));
+        ficou = ler_info()["html"] == "1.5.0" &&
+                teste::ler(caminho_pagina_instalada()).contains("Versão 1.5.0");
+
+        js(v, "setTimeout(() => { for (;;) {} }, 0)");
+        titulo_vira(v,
+                    "aviso: A versão anterior (1.4.2) da página foi restaurada. Os seus dados "
+                    "foram mantidos.");
+        titulo = v.title();
+        paciente = js(v, "localStorage.getItem('paciente')").toString();
+    });
+    EXPECT_TRUE(ficou);
+    ASSERT_EQ(r.perguntas.size(), 1u);
+    EXPECT_EQ(r.perguntas[0].botoes, QStringList({"Esperar", "Reabrir a página",
+                                                  "Voltar para a versão anterior (1.4.2)"}));
+    EXPECT_EQ(titulo,
+              "aviso: A versão anterior (1.4.2) da página foi restaurada. Os seus dados "
+              "foram mantidos.");
+    EXPECT_EQ(paciente, "Maria José");
+    EXPECT_EQ(ler_info()["html"], "1.4.2");
+    EXPECT_EQ(teste::ler(caminho_pagina_instalada()), ANTIGA);
+    EXPECT_EQ(versoes_recusadas(), QStringList({"1.5.0"}));
+}
+
+}  // namespace
+}  // namespace torvelina
