@@ -311,6 +311,35 @@ TEST(CopiaInicio, RelogioAtrasadoNaoApagaACopiaRecemFeita) {
     EXPECT_EQ(marca_local(lista[1].navegador()), "local atrasado");
 }
 
+// Five weeks of starts, one of them with the clock set a year back, then a week with the clock
+// right: the newest copies of the weeks before are still kept (the copy dated a year back is
+// among the seven newest for a week, and its date is no limit on how far the others reach).
+TEST(CopiaInicio, RelogioAtrasadoUmaVezNaoApagaAsCopiasDasSemanas) {
+    Dados d;
+    const auto iniciar = [&](const QDateTime& quando) {
+        armazenamento_falso(d.navegador, quando.date().toString(Qt::ISODate).toUtf8());
+        copiar_no_inicio(d.pasta, d.navegador, quando, "1.4.2", 0);
+    };
+    const auto marcas = [&] {
+        QStringList m;
+        for (const Copia& c : listar_copias(d.copias))
+            m << QString::fromUtf8(marca_local(c.navegador())).mid(6);
+        return m;
+    };
+    for (QDate dia(2026, 1, 5); dia <= QDate(2026, 2, 7); dia = dia.addDays(1))
+        if (dia.dayOfWeek() != Qt::Sunday) iniciar(QDateTime(dia, QTime(8, 0)));
+    const QStringList semanas = {"2026-01-31", "2026-01-24", "2026-01-17", "2026-01-10"};
+    for (const QString& s : semanas) ASSERT_TRUE(marcas().contains(s)) << s.toStdString();
+
+    iniciar(as(2025, 2, 9));
+    EXPECT_EQ(marcas().mid(7), semanas);
+    for (QDate dia(2026, 2, 9); dia <= QDate(2026, 2, 14); dia = dia.addDays(1))
+        iniciar(QDateTime(dia, QTime(8, 0)));
+    EXPECT_EQ(marcas(), QStringList({"2026-02-14", "2026-02-13", "2026-02-12", "2026-02-11",
+                                     "2026-02-10", "2026-02-09", "2025-02-09", "2026-02-07",
+                                     "2026-01-31", "2026-01-24", "2026-01-17"}));
+}
+
 // A copy whose removal by rotation is cut short (a file below it that the system will not
 // delete, as a bind mount makes it): never listed half-removed, and cleaned at the next start.
 TEST(CopiaInicio, RemocaoCortadaNaRotacaoNaoDeixaCopiaPelaMetade) {
