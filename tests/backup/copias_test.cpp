@@ -179,7 +179,8 @@ TEST(CopiaInicio, RotacaoComDatasForaDeOrdem) {
         lista.push_back(copia(qPrintable(QString("d%1").arg(dia)), as(2026, 3, dia)));
     std::vector<bool> manter = copias_a_manter(lista, "nova");
     EXPECT_TRUE(manter[0]);
-    EXPECT_EQ(std::count(manter.begin(), manter.end(), true), 7);
+    // The seven newest, and d1 (Sunday) as its week's copy: the date far back limits nothing.
+    EXPECT_EQ(manter, std::vector<bool>({true, true, true, true, true, true, true, false, true}));
     // The copy just made is kept even past the seven newest.
     std::rotate(lista.begin(), lista.begin() + 1, lista.end());
     manter = copias_a_manter(lista, "nova");
@@ -263,22 +264,23 @@ TEST(CopiaInicio, DISABLED_Copiar) {
 }
 
 // The clock set a year ahead for one start, then right again: a copy is made on each of the next
-// 28 days, and the copy from the future goes with rotation like any other.
+// 35 days, and the copy from the future goes with rotation like any other (once four weeks of
+// copies come after the seven newest).
 TEST(CopiaInicio, RelogioAdiantadoUmaVezNaoParaAsCopias) {
     Dados d;
     armazenamento_falso(d.navegador, "futuro");
     ASSERT_TRUE(copiar_no_inicio(d.pasta, d.navegador, as(2027, 3, 1), "1.4.2", 0).copia);
     int feitas = 0;
-    for (QDate dia(2026, 3, 2); dia < QDate(2026, 3, 30); dia = dia.addDays(1)) {
+    for (QDate dia(2026, 3, 2); dia < QDate(2026, 4, 6); dia = dia.addDays(1)) {
         armazenamento_falso(d.navegador, dia.toString(Qt::ISODate).toUtf8());
         if (copiar_no_inicio(d.pasta, d.navegador, QDateTime(dia, QTime(8, 0)), "1.4.2", 0)
                 .resultado == CopiaDoInicio::Resultado::Feita)
             ++feitas;
     }
-    EXPECT_EQ(feitas, 28);
+    EXPECT_EQ(feitas, 35);
     const std::vector<Copia> lista = listar_copias(d.copias);
     ASSERT_FALSE(lista.empty());
-    EXPECT_EQ(marca_local(lista[0].navegador()), "local 2026-03-29");
+    EXPECT_EQ(marca_local(lista[0].navegador()), "local 2026-04-05");
     for (const Copia& c : lista) EXPECT_LT(c.feita, as(2027, 1, 1)) << c.pasta.toStdString();
 }
 
