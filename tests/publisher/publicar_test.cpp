@@ -625,6 +625,11 @@ TEST(Preparar, PaginaAbertaNoNavegadorDoPrograma) {
          QByteArray(pagina("1.5.0")).replace("<meta charset=\"utf-8\">",
                                              "<meta charset=\"iso-8859-1\">"),
          "é lida pelo navegador do programa como windows-1252, e não como UTF-8"},
+        {"pagina sem codificacao declarada e acentos so depois de muito texto",
+         QByteArray(pagina("1.5.0"))
+             .replace("<meta charset=\"utf-8\">",
+                      "<style>" + QByteArray(300000, ' ') + "</style>"),
+         "é lida pelo navegador do programa como windows-1252, e não como UTF-8"},
         {"pagina que nunca responde",
          pagina("1.5.0", "<script>setTimeout(function () { for (;;) {} }, 1000);</script>"),
          "a página não respondeu depois de 5 segundos"},
