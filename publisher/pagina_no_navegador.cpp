@@ -198,10 +198,13 @@ ExamePagina examinar_pagina(const QString& arquivo, const QString& versao,
         };
         const auto chamar_toast = [&] {
             espera.start(ESPERA_RESPOSTA);
-            pagina->runJavaScript(QStringLiteral("typeof toast"), [&](const QVariant& tipo) {
+            const QString pergunta = QStringLiteral("[typeof toast, document.characterSet]");
+            pagina->runJavaScript(pergunta, [&](const QVariant& resposta) {
                 if (fim) return;
+                const QVariantList partes = resposta.toList();
                 exame.respondeu = true;
-                exame.define_toast = tipo.toString() == QStringLiteral("function");
+                exame.define_toast = partes.value(0).toString() == QStringLiteral("function");
+                exame.codificacao = partes.value(1).toString();
                 if (!exame.define_toast) return terminar();
                 // The very script the updater runs to tell of a failure, inside a try.
                 pagina->runJavaScript(

@@ -238,6 +238,12 @@ void conferir_no_navegador(const QString& arquivo, const QString& versao, Relato
                                     "da página ou tire a referência")
                          .arg(endereco));
     if (!exame.carregou || exame.renderizador_caiu) return;
+    if (exame.respondeu &&
+        exame.codificacao.compare(QStringLiteral("UTF-8"), Qt::CaseInsensitive) != 0)
+        relato.falha(QStringLiteral("a página é lida pelo navegador do programa como %1, e não "
+                                    "como UTF-8: os acentos apareceriam trocados nas clínicas; "
+                                    "declare <meta charset=\"utf-8\"> no começo do <head>")
+                         .arg(exame.codificacao));
     if (!exame.respondeu)
         relato.falha(QStringLiteral("a página não respondeu depois de %1 segundos (um laço sem "
                                     "fim no script?); corrija o script")
