@@ -145,6 +145,20 @@ std::optional<QString> versao_online(const QString& atual, const Construcao& con
             if (!bytes) return std::nullopt;
             manifesto = ler_manifesto(*bytes);
         }
+    } catch (const ManifestoIlegivel& e) {
+        if (!endereco) {
+            relato.falha(QStringLiteral("não foi possível ler o manifesto publicado agora (%1): "
+                                        "%2; passe --atual com uma cópia do versao.json "
+                                        "publicado, ou deixe-a de fora para ler o publicado")
+                             .arg(nativo(onde), de(e)));
+            return std::nullopt;
+        }
+        // The clients ignore it as well: nothing else would ever take its place.
+        relato.aviso(QStringLiteral("o manifesto publicado agora em %1 não serve (%2): os "
+                                    "clientes não o leem, e esta será a primeira versão que "
+                                    "recebem de lá")
+                         .arg(onde, de(e)));
+        return QStringLiteral("0");
     } catch (const std::exception& e) {
         const QString motivo = de(e);
         if (endereco && motivo.startsWith(QStringLiteral("o servidor respondeu 404"))) {
