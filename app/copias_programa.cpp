@@ -22,6 +22,21 @@ void dizer(const QString& linha) {
     std::cerr << APP_NOME << ": " << linha.toStdString() << std::endl;
 }
 
+// A restore the user accepted could not be asked of the next start (a full disk, say).
+void avisar_restauracao_nao_pedida(const Copia& oferta, const QString& motivo) {
+    // The description names files and folders: plain text.
+    NoHeap<QMessageBox> aviso(
+        QMessageBox::Warning, QString::fromUtf8(APP_NOME),
+        motivo.left(1).toUpper() + motivo.mid(1) +
+            QStringLiteral(".\n\nNada foi restaurado: o Torvelina continua com os dados atuais. "
+                           "Para restaurar a cópia de %1, feche o Torvelina e use o programa "
+                           "“Restaurar dados do Torvelina”.")
+                .arg(data_e_hora(oferta.feita)),
+        QMessageBox::Ok);
+    aviso->setTextFormat(Qt::PlainText);
+    executar_dialogo(aviso.get());
+}
+
 }  // namespace
 
 CopiaDeAbertura::CopiaDeAbertura(const QDateTime& agora) {
@@ -153,14 +168,18 @@ void VigiaDanos::verificar() {
         dizer(QStringLiteral("não há cópia anterior dos dados para oferecer"));
         return;
     }
+    bool aceitou = false;
     try {
-        if (!janela_.confirmar(QString::fromUtf8(APP_NOME), pergunta_restaurar(oferta->feita))) {
+        aceitou = janela_.confirmar(QString::fromUtf8(APP_NOME), pergunta_restaurar(oferta->feita));
+        if (!aceitou) {
             lembrar_recusa(p.PASTA, *oferta, danos);
             return;
         }
         pedir_restauracao(p.PASTA, *oferta);
     } catch (const std::exception& e) {
         dizer(QString::fromUtf8(e.what()));
+        // The user said yes: closing now would open the same damaged data again, unsaid.
+        if (aceitou) avisar_restauracao_nao_pedida(*oferta, QString::fromUtf8(e.what()));
         return;
     }
     if (ao_aceitar_) ao_aceitar_();

@@ -26,11 +26,10 @@ bool precisa_copiar(const std::vector<Copia>& copias, const QDateTime& agora, co
 
 std::vector<bool> copias_a_manter(const std::vector<Copia>& copias, const QString& nova) {
     std::vector<bool> manter(copias.size(), false);
-    int recentes = 0;
-    QDate semana_mais_antiga;
-    // Weeks already given their newest copy: with a clock set wrong once, the dates of the copies
-    // (newest first) need not go back steadily.
-    std::set<QDate> semanas_guardadas;
+    int recentes = 0, semanais = 0;
+    // The weeks that have their copy kept. Counted, never bounded by a date: a clock set wrong
+    // once gives a copy a date far off, which must not take the other weeks' copies away.
+    std::set<QDate> semanas;
     for (size_t i = 0; i < copias.size(); ++i) {
         const Copia& c = copias[i];
         if (c.tipo != Copia::Tipo::Copia) {
@@ -42,16 +41,14 @@ std::vector<bool> copias_a_manter(const std::vector<Copia>& copias, const QStrin
         if (recentes < COPIAS_RECENTES) {
             manter[i] = true;
             ++recentes;
-            // The oldest by date: the order of the copies is not the clock's.
-            if (!semana_mais_antiga.isValid() || semana < semana_mais_antiga)
-                semana_mais_antiga = semana;
+            semanas.insert(semana);
             continue;
         }
-        // Newest first: the first copy met in an earlier week is that week's newest.
-        if (semana >= semana_mais_antiga || semanas_guardadas.contains(semana)) continue;
-        if (semana < semana_mais_antiga.addDays(-7 * SEMANAS_ANTERIORES)) continue;
+        // Newest first: the first copy met in a week not yet kept is that week's newest.
+        if (semanais == SEMANAS_ANTERIORES || semanas.contains(semana)) continue;
         manter[i] = true;
-        semanas_guardadas.insert(semana);
+        ++semanais;
+        semanas.insert(semana);
     }
     return manter;
 }

@@ -11,8 +11,8 @@
 
 namespace torvelina {
 
-// How many of the newest copies rotation keeps, and for how many calendar weeks before them it
-// keeps each week's newest.
+// How many of the newest copies rotation keeps, and for how many calendar weeks besides theirs
+// it keeps each week's newest.
 inline constexpr int COPIAS_RECENTES = 7;
 inline constexpr int SEMANAS_ANTERIORES = 4;
 
@@ -26,9 +26,10 @@ bool precisa_copiar(const std::vector<Copia>& copias, const QDateTime& agora, co
 
 // Which of `copias` (newest first, as `listar_copias` gives them) rotation keeps, one flag per
 // copy: every replaced-data set, the copy in the folder `nova` (the one just made), the
-// COPIAS_RECENTES newest copies taken at starts, and the newest copy of each of the
-// SEMANAS_ANTERIORES calendar weeks (Monday to Sunday, local time) before the week of the oldest
-// of those. Pure.
+// COPIAS_RECENTES newest copies taken at starts, and the newest copy of each of the next
+// SEMANAS_ANTERIORES calendar weeks (Monday to Sunday, local time) met going back through the
+// copies, other than the weeks of those (so a copy dated far off by a clock set wrong once takes
+// one week's place, never the others'). Pure.
 std::vector<bool> copias_a_manter(const std::vector<Copia>& copias, const QString& nova = {});
 
 // The copy to offer after damage was found: the newest copy taken at a start that is not marked

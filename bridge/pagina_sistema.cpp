@@ -82,6 +82,7 @@ class PaginaSistema : public QWebEnginePage {
     DialogosPagina dialogos_;
     AtivacaoUsuario ativacao_;
     std::vector<std::function<void()>> ao_carregar_;
+    std::function<void(const QString&, int)> erros_;
 
   protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType tipo, bool principal) override {
@@ -129,9 +130,12 @@ class PaginaSistema : public QWebEnginePage {
         return true;
     }
 
-    // What the page writes to its console may be a patient's data: it is written nowhere.
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int,
-                                  const QString&) override {}
+    // What the page writes to its console may be a patient's data: it is written nowhere, and
+    // only its errors reach who asked for them (ouvir_erros).
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel nivel, const QString& texto,
+                                  int linha, const QString&) override {
+        if (nivel == ErrorMessageLevel && erros_) erros_(texto, linha);
+    }
 
     QStringList chooseFiles(FileSelectionMode modo, const QStringList&,
                             const QStringList& tipos) override {
@@ -182,6 +186,10 @@ void registrar_ativacao(QWebEnginePage& pagina) {
 
 bool consumir_ativacao(QWebEnginePage& pagina) {
     return propria(pagina).ativacao_.consumir(AtivacaoUsuario::Relogio::now());
+}
+
+void ouvir_erros(QWebEnginePage& pagina, std::function<void(const QString&, int)> f) {
+    propria(pagina).erros_ = std::move(f);
 }
 
 bool ao_carregar_pelo_programa(QWebEnginePage& pagina, std::function<void()> f) {

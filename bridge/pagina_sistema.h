@@ -38,6 +38,12 @@ bool consumir_ativacao(QWebEnginePage& pagina);
 // registered, when `pagina` was not made by criar_pagina_sistema (it never raises). GUI thread.
 bool ao_carregar_pelo_programa(QWebEnginePage& pagina, std::function<void()> f);
 
+// The page's error-level console messages (its uncaught errors among them) go to `f`, with their
+// line, from now on; nothing else of its console goes anywhere, and without `f` nothing at all
+// (what a page writes there may be a patient's data). For who judges a page by its errors (the
+// publisher's tool). Raises std::invalid_argument as definir_dialogos. GUI thread.
+void ouvir_erros(QWebEnginePage& pagina, std::function<void(const QString& texto, int linha)> f);
+
 // Whether `url` is the document at `endereco`, whatever query or fragment it carries (the updater
 // reloads the page with one). Any thread.
 bool mesmo_documento(const QUrl& url, const QUrl& endereco);

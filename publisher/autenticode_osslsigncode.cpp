@@ -116,9 +116,12 @@ void conferir_autenticode(const QString& arquivo, const QString& editor,
     for (qsizetype i = 0; i < linhas.size() && signatario.isNull(); ++i) {
         if (!linhas[i].startsWith(QStringLiteral("Signer's certificate:"))) continue;
         for (qsizetype j = i + 1; j < linhas.size(); ++j) {
-            const QString t = linhas[j].trimmed();
-            if (t.startsWith(QStringLiteral("Subject:"))) {
-                signatario = nome_simples(t.mid(8).trimmed());
+            // Only the indentation goes: a space at the end of the name is the name's own, and
+            // Windows compares the whole name.
+            QString t = linhas[j];
+            while (!t.isEmpty() && t.front().isSpace()) t.remove(0, 1);
+            if (t.startsWith(QStringLiteral("Subject: "))) {
+                signatario = nome_simples(t.mid(9));
                 break;
             }
         }

@@ -139,13 +139,12 @@ void conferir_instalador_publicado(const json& manifesto, const Construcao& cons
                                    const QString& autoridades, const QString& pasta,
                                    Relato& relato) {
     const Decisao d = decidir_atualizacao(manifesto, QStringLiteral("0"), true, Sistema::Windows);
-    for (QChar c : {u'/', u'\\', u':'})
-        if (d.versao.contains(c)) {
-            relato.falha(QStringLiteral("a versão \"%1\" não serve de nome ao instalador que os "
-                                        "clientes gravam")
-                             .arg(d.versao));
-            return;
-        }
+    if (!fora_do_nome_do_instalador(d.versao).isNull()) {
+        relato.falha(QStringLiteral("a versão \"%1\" não serve de nome ao instalador que os "
+                                    "clientes gravam")
+                         .arg(d.versao));
+        return;
+    }
     // Where and how the clients download it: no query added.
     const QString arquivo = QDir(pasta).filePath(QStringLiteral("Torvelina_Instalador_") +
                                                  d.versao + QStringLiteral(".exe"));

@@ -35,6 +35,14 @@ Marcadores procurar_marcadores(const QString& texto, const QString& versao) {
     return m;
 }
 
+QChar fora_do_nome_do_instalador(const QString& versao) {
+    // The updater itself refuses only the path separators; the rest would fail its download.
+    static const QString proibidos = QStringLiteral("/\\:*?\"<>|");
+    for (const QChar c : versao)
+        if (proibidos.contains(c) || c.category() == QChar::Other_Control) return c;
+    return {};
+}
+
 QString versao_seguinte(const QString& versao) {
     std::vector<std::string> partes = numeros_versao(versao).partes;
     std::string& ultima = partes.back();

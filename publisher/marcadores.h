@@ -20,6 +20,10 @@ struct Marcadores {
 // (`versao`) and for every exact marker. Never fails; any thread.
 Marcadores procurar_marcadores(const QString& texto, const QString& versao);
 
+// The first character of `versao` that Windows refuses in a file name, or a null QChar: a
+// Windows client saves the installer as "Torvelina_Instalador_<versão>.exe". Pure.
+QChar fora_do_nome_do_instalador(const QString& versao);
+
 // A version just above `versao` by the clients' comparison: its last number plus one
 // ("1.4.9" gives "1.4.10"; text without digits gives "1").
 QString versao_seguinte(const QString& versao);

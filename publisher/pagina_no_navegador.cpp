@@ -4,7 +4,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QLocale>
-#include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
@@ -34,8 +33,8 @@ constexpr auto DEPOIS_DO_TOAST = std::chrono::milliseconds(500);
 constexpr auto ESPERA_RESPOSTA = std::chrono::seconds(10);
 
 // The engine reports an uncaught error (a promise's included) as an error-level console message
-// beginning "Uncaught"; QWebEnginePage, unless a subclass takes them, logs those in the "js"
-// category. The handler is the process's, so the messages are gathered here.
+// beginning "Uncaught", which the system page hands to ouvir_erros; what the engine itself logs
+// goes through the process's message handler. Both are gathered here.
 struct ErrosDoConsole {
     std::mutex trava;
     QStringList erros;
@@ -44,31 +43,30 @@ struct ErrosDoConsole {
 };
 ErrosDoConsole* coletor = nullptr;
 
-void guardar_mensagem(QtMsgType tipo, const QMessageLogContext& contexto, const QString& texto) {
+void guardar_mensagem(QtMsgType, const QMessageLogContext&, const QString& texto) {
     if (!coletor) return;
     std::lock_guard t(coletor->trava);
-    if (contexto.category && qstrcmp(contexto.category, "js") == 0) {
-        // The page's own console is not the publisher's business; its uncaught errors are.
-        if (tipo == QtCriticalMsg && texto.startsWith(QStringLiteral("Uncaught")))
-            coletor->erros
-                << QStringLiteral("%1 (linha %2)").arg(texto, QString::number(contexto.line));
-        return;
-    }
     // The engine's own notes (its graphics offscreen, say) would bury the publisher's lines.
     coletor->mensagens << texto.simplified();
 }
 
-// Gathers the engine's console errors while it lives.
+// Gathers the page's uncaught errors and the engine's messages while it lives.
 struct ColetaDeErros {
     ErrosDoConsole erros;
     ColetaDeErros() {
-        QLoggingCategory::setFilterRules(QStringLiteral("js.critical=true"));
         coletor = &erros;
         erros.anterior = qInstallMessageHandler(guardar_mensagem);
     }
     ~ColetaDeErros() {
         qInstallMessageHandler(erros.anterior);
         coletor = nullptr;
+    }
+    // An error-level console message of the page: the page's own console.error is not the
+    // publisher's business, its uncaught errors are.
+    void da_pagina(const QString& texto, int linha) {
+        if (!texto.startsWith(QStringLiteral("Uncaught"))) return;
+        std::lock_guard t(erros.trava);
+        erros.erros << QStringLiteral("%1 (linha %2)").arg(texto, QString::number(linha));
     }
     QStringList ate_agora() {
         std::lock_guard t(erros.trava);
@@ -83,15 +81,19 @@ struct ColetaDeErros {
 // Every address the page asks the engine for.
 class PedidosDaPagina : public QWebEngineUrlRequestInterceptor {
   public:
+    explicit PedidosDaPagina(QUrl pagina) : pagina_(std::move(pagina)) {}
     void interceptRequest(QWebEngineUrlRequestInfo& pedido) override {
-        const QString esquema = pedido.requestUrl().scheme();
-        // The program's engine never lets such a page reach the web; here the request is let
-        // through the engine's own rule only to be seen, and stopped all the same.
-        if (esquema != QStringLiteral("file") && esquema != QStringLiteral("data") &&
-            esquema != QStringLiteral("blob") && esquema != QStringLiteral("qrc"))
+        const QUrl url = pedido.requestUrl();
+        const QString esquema = url.scheme();
+        // The program's page reaches neither the web nor another local file; here the request
+        // is let through the engine's own rules only to be seen, and stopped all the same.
+        if (esquema == QStringLiteral("file")
+                ? !mesmo_documento(url, pagina_)
+                : esquema != QStringLiteral("data") && esquema != QStringLiteral("blob") &&
+                      esquema != QStringLiteral("qrc"))
             pedido.block(true);
         std::lock_guard t(trava_);
-        enderecos_ << pedido.requestUrl();
+        enderecos_ << url;
     }
     QList<QUrl> enderecos() {
         std::lock_guard t(trava_);
@@ -99,6 +101,7 @@ class PedidosDaPagina : public QWebEngineUrlRequestInterceptor {
     }
 
   private:
+    const QUrl pagina_;
     std::mutex trava_;
     QList<QUrl> enderecos_;
 };
@@ -158,11 +161,15 @@ ExamePagina examinar_pagina(const QString& arquivo, const QString& versao,
         perfil.setHttpAcceptLanguage(QStringLiteral("pt-BR"));
         // Declared so that they go in reverse: the Api, then the page, then its profile.
         std::unique_ptr<QWebEnginePage> pagina(criar_pagina_sistema(&perfil, endereco));
+        ouvir_erros(*pagina,
+                    [&coleta](const QString& texto, int linha) { coleta.da_pagina(texto, linha); });
         auto api = std::make_unique<Api>(janela_sem_usuario());
         ligar_ponte(*pagina, *api, endereco);
-        PedidosDaPagina pedidos;
+        PedidosDaPagina pedidos(endereco);
         pagina->setUrlRequestInterceptor(&pedidos);
+        // Without these the engine refuses such requests before anyone sees them.
         pagina->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+        pagina->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
 
         QEventLoop laco;
         // Once over, the answers the engine still gives (a page going calls back what is
@@ -191,10 +198,13 @@ ExamePagina examinar_pagina(const QString& arquivo, const QString& versao,
         };
         const auto chamar_toast = [&] {
             espera.start(ESPERA_RESPOSTA);
-            pagina->runJavaScript(QStringLiteral("typeof toast"), [&](const QVariant& tipo) {
+            const QString pergunta = QStringLiteral("[typeof toast, document.characterSet]");
+            pagina->runJavaScript(pergunta, [&](const QVariant& resposta) {
                 if (fim) return;
+                const QVariantList partes = resposta.toList();
                 exame.respondeu = true;
-                exame.define_toast = tipo.toString() == QStringLiteral("function");
+                exame.define_toast = partes.value(0).toString() == QStringLiteral("function");
+                exame.codificacao = partes.value(1).toString();
                 if (!exame.define_toast) return terminar();
                 // The very script the updater runs to tell of a failure, inside a try.
                 pagina->runJavaScript(

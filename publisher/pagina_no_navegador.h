@@ -16,6 +16,7 @@ struct ExamePagina {
     QStringList erros;               // uncaught script errors in the time watched, with their lines
     bool respondeu = false;          // the page ran a script of ours once that time was over
     bool define_toast = false;       // a global function `toast` exists once that time is over
+    QString codificacao;             // the encoding the engine read the page in, once it answered
     QString erro_toast;              // what calling it as the updater does raised, "" when nothing
     QStringList mensagens;           // what the engine itself logged meanwhile
     QStringList arquivos;            // other files the page asked for, relative to its own folder

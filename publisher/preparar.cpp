@@ -1,8 +1,11 @@
 #include "publisher/preparar.h"
 
+#include <sodium.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUrl>
 #include <optional>
 #include <stdexcept>
@@ -88,14 +91,11 @@ void conferir_texto_versao(const QString& versao, Relato& relato) {
                              .arg(versao, marcador_versao(versao)));
             return;
         }
-    for (const QChar c : {u'/', u'\\', u':'})
-        if (versao.contains(c)) {
-            relato.falha(QStringLiteral("a versão \"%1\" tem \"%2\", que não cabe no nome do "
-                                        "instalador que os clientes gravam; use só números e "
-                                        "pontos, como 1.5.0")
-                             .arg(versao, c));
-            return;
-        }
+    if (const QChar c = fora_do_nome_do_instalador(versao); !c.isNull())
+        relato.falha(QStringLiteral("a versão %1 tem o caractere %2, que não cabe no nome do "
+                                    "instalador que os clientes gravam; use só números e pontos, "
+                                    "como 1.5.0")
+                         .arg(QStringLiteral("\"%1\"").arg(versao), c));
 }
 
 // The notes as the question will show them, or nothing after a failure.
@@ -145,6 +145,20 @@ std::optional<QString> versao_online(const QString& atual, const Construcao& con
             if (!bytes) return std::nullopt;
             manifesto = ler_manifesto(*bytes);
         }
+    } catch (const ManifestoIlegivel& e) {
+        if (!endereco) {
+            relato.falha(QStringLiteral("não foi possível ler o manifesto publicado agora (%1): "
+                                        "%2; passe --atual com uma cópia do versao.json "
+                                        "publicado, ou deixe-a de fora para ler o publicado")
+                             .arg(nativo(onde), de(e)));
+            return std::nullopt;
+        }
+        // The clients ignore it as well: nothing else would ever take its place.
+        relato.aviso(QStringLiteral("o manifesto publicado agora em %1 não serve (%2): os "
+                                    "clientes não o leem, e esta será a primeira versão que "
+                                    "recebem de lá")
+                         .arg(onde, de(e)));
+        return QStringLiteral("0");
     } catch (const std::exception& e) {
         const QString motivo = de(e);
         if (endereco && motivo.startsWith(QStringLiteral("o servidor respondeu 404"))) {
@@ -238,6 +252,12 @@ void conferir_no_navegador(const QString& arquivo, const QString& versao, Relato
                                     "da página ou tire a referência")
                          .arg(endereco));
     if (!exame.carregou || exame.renderizador_caiu) return;
+    if (exame.respondeu &&
+        exame.codificacao.compare(QStringLiteral("UTF-8"), Qt::CaseInsensitive) != 0)
+        relato.falha(QStringLiteral("a página é lida pelo navegador do programa como %1, e não "
+                                    "como UTF-8: os acentos apareceriam trocados nas clínicas; "
+                                    "declare <meta charset=\"utf-8\"> no começo do <head>")
+                         .arg(exame.codificacao));
     if (!exame.respondeu)
         relato.falha(QStringLiteral("a página não respondeu depois de %1 segundos (um laço sem "
                                     "fim no script?); corrija o script")
@@ -297,6 +317,42 @@ std::optional<QString> assinar(const PedidoPreparar& pedido, const QByteArray& p
         relato.falha(de(e));
         return std::nullopt;
     }
+}
+
+// The secret key where it would be published with the release: inside a git working tree (from
+// where it reaches the code host), or in the folder of a file that is uploaded.
+void conferir_lugar_da_chave(const PedidoPreparar& pedido, Relato& relato) {
+    if (pedido.chave.isEmpty() || !QFileInfo(pedido.chave).isFile()) return;
+    const QString repositorio = repositorio_git(pedido.chave);
+    if (!repositorio.isEmpty()) {
+        relato.falha(QStringLiteral("a chave secreta %1 fica dentro do repositório git %2, de "
+                                    "onde chegaria ao servidor de código; mova-a para uma pasta "
+                                    "fora de qualquer repositório (se ela já foi enviada, faça "
+                                    "outra com torvelina-publicar chave e um novo build)")
+                         .arg(nativo(pedido.chave), nativo(repositorio)));
+        return;
+    }
+    const QString pasta = QFileInfo(pedido.chave).canonicalPath();
+    const std::pair<QString, const char*> publicados[] = {{pedido.pagina, "da página"},
+                                                          {pedido.instalador, "do instalador"},
+                                                          {pedido.saida, "do manifesto"}};
+    for (const auto& [arquivo, papel] : publicados)
+        if (!arquivo.isEmpty() &&
+            QFileInfo(QFileInfo(arquivo).absolutePath()).canonicalFilePath() == pasta) {
+            relato.falha(QStringLiteral("a chave secreta %1 fica na pasta %2, que vai ser "
+                                        "publicada; mova-a para uma pasta só dela, fora de "
+                                        "qualquer repositório")
+                             .arg(nativo(pedido.chave), QString::fromUtf8(papel)));
+            return;
+        }
+}
+
+// Whether `texto`, which is published (the notes go in the manifest, the page is served),
+// holds a secret key: the PEM block of any, or the body of the one given (`pem`).
+bool tem_chave_secreta(const QString& texto, const QByteArray& pem) {
+    static const QRegularExpression bloco(QStringLiteral("-----BEGIN [A-Z0-9 ]*PRIVATE KEY-----"));
+    const QString corpo = QString::fromLatin1(pem).section(QLatin1Char('\n'), 1, 1);
+    return bloco.match(texto).hasMatch() || (!corpo.isEmpty() && texto.contains(corpo));
 }
 
 // Where the manifest goes: a file in an existing folder, and none of the release's own files.
@@ -448,6 +504,25 @@ int preparar(const PedidoPreparar& pedido, const Construcao& construcao, Relato&
                                                  : ler_novidades(pedido.novidades, relato);
     const std::optional<QString> assinatura =
         pagina ? assinar(pedido, *pagina, construcao, relato) : std::nullopt;
+    conferir_lugar_da_chave(pedido, relato);
+    {
+        QByteArray pem;
+        try {
+            if (!pedido.chave.isEmpty()) pem = ChaveEditor::ler(pedido.chave).pem_secreto();
+        } catch (const std::exception&) {
+            // Told by assinar.
+        }
+        if (novidades && tem_chave_secreta(*novidades, pem))
+            relato.falha(QStringLiteral("as novidades têm uma chave secreta, que iria no "
+                                        "manifesto para todas as clínicas; confira o arquivo de "
+                                        "--novidades, %1")
+                             .arg(nativo(pedido.novidades)));
+        if (pagina_utf8 && tem_chave_secreta(texto_da_pagina, pem))
+            relato.falha(
+                QStringLiteral("a página tem uma chave secreta, que seria publicada com "
+                               "ela; tire-a da página"));
+        sodium_memzero(pem.data(), size_t(pem.size()));
+    }
     if (!pedido.instalador.isEmpty()) {
         try {
             conferir_instalador(pedido.instalador, construcao.editor, pedido.autoridades);

@@ -142,14 +142,15 @@ void JanelaRestauracao::restaurar_escolhida() {
         return;
     }
     const Pastas p = pastas();
+    const auto fechar_antes = [this] {
+        conversa_.avisar(this, TITULO,
+                         QStringLiteral("Feche o Torvelina antes de restaurar os dados."));
+    };
     try {
-        // Held until the restore ends: the program cannot open on a half-replaced storage.
-        const std::unique_ptr<QLockFile> trava = travar_pasta(p.PASTA);
-        if (!trava) {
-            conversa_.avisar(this, TITULO,
-                             QStringLiteral("Feche o Torvelina antes de restaurar os dados."));
-            return;
-        }
+        // Told before the question while Torvelina runs on the folder; the lock is not kept
+        // while the question waits for the person, though: Torvelina started meanwhile (the
+        // person told to open it) must open, not find its folder held by a question.
+        if (!travar_pasta(p.PASTA)) return fechar_antes();
         // Read again now: since the list was read, a start of Torvelina may have rotated the copy
         // away, or a run marked it damaged.
         if (const SituacaoCopia situacao = conferir_copia(copia); situacao != SituacaoCopia::Boa) {
@@ -168,6 +169,10 @@ void JanelaRestauracao::restaurar_escolhida() {
                                "Restaurar agora?")
                     .arg(descrever_copia(copia))))
             return;
+        // Held until the restore ends: the program cannot open on a half-replaced storage. The
+        // restore checks the copy once more under it.
+        const std::unique_ptr<QLockFile> trava = travar_pasta(p.PASTA);
+        if (!trava) return fechar_antes();
         QApplication::setOverrideCursor(Qt::WaitCursor);
         try {
             restaurar_copia(p.PASTA, p.NAVEGADOR, copia, QDateTime::currentDateTime(), VERSAO);

@@ -228,7 +228,10 @@ json ler_manifesto(const QByteArray& corpo) {
     try {
         return ler_json_externo(texto_json_utf8(corpo));
     } catch (const json::parse_error& e) {
-        throw std::runtime_error(std::string("o manifesto não é JSON válido: ") + e.what());
+        throw ManifestoIlegivel(std::string("o manifesto não é JSON válido: ") + e.what());
+    } catch (const std::runtime_error& e) {
+        // Its encoding, or its depth.
+        throw ManifestoIlegivel(e.what());
     }
 }
 
@@ -237,9 +240,9 @@ json buscar_ultima_versao(const QString& url_base, std::chrono::milliseconds esp
     QByteArray corpo;
     transferir(url, espera, [&](QByteArrayView pedaco) {
         if (quint64(corpo.size()) + quint64(pedaco.size()) > LIMITE_MANIFESTO)
-            throw std::runtime_error("o manifesto passa do limite de " +
-                                     std::to_string(LIMITE_MANIFESTO / (1024 * 1024)) + " MiB (" +
-                                     texto(url.toDisplayString()) + ")");
+            throw ManifestoIlegivel("o manifesto passa do limite de " +
+                                    std::to_string(LIMITE_MANIFESTO / (1024 * 1024)) + " MiB (" +
+                                    texto(url.toDisplayString()) + ")");
         corpo += pedaco;
     });
     return ler_manifesto(corpo);

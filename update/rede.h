@@ -20,6 +20,12 @@ namespace torvelina {
 // The largest manifest body read; a bigger one fails the fetch instead of filling memory.
 inline constexpr std::size_t LIMITE_MANIFESTO = 1024 * 1024;
 
+// A manifest's body that the updater cannot read (not JSON, not in a JSON encoding, nested too
+// deep, past LIMITE_MANIFESTO): the server answered, with nothing a client takes.
+struct ManifestoIlegivel : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 // A GET for `url` carrying the updater's two fixed headers.
 QNetworkRequest requisicao(const QUrl& url);
 
@@ -29,12 +35,13 @@ QString endereco_sem_cache(const QString& url);
 
 // A manifest's body as the updater reads it: UTF-8, UTF-16 or UTF-32 (texto_json_utf8), JSON
 // nested no deeper than PROFUNDIDADE_MAXIMA_JSON; whatever value it holds. Raises
-// std::runtime_error, in Portuguese, for anything else. Any thread.
+// ManifestoIlegivel, in Portuguese, for anything else. Any thread.
 json ler_manifesto(const QByteArray& corpo);
 
 // The manifest at endereco_sem_cache(`url_base`); whatever JSON value it holds, nested no deeper
 // than PROFUNDIDADE_MAXIMA_JSON (a deeper one fails the fetch, as bad JSON does). `espera` bounds
-// connecting and each wait for data.
+// connecting and each wait for data. Raises ManifestoIlegivel for a body it cannot read, and
+// std::runtime_error for any other failure.
 json buscar_ultima_versao(const QString& url_base,
                           std::chrono::milliseconds espera = std::chrono::seconds(15));
 

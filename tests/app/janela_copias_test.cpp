@@ -60,7 +60,8 @@ pedido.onsuccess = () => {
 // One run: prints "lido=<local> <indexeddb>", and, when the program asks a question, its title
 // and text; answers it as TORVELINA_TESTE_RESPOSTA says ("sim" or "nao"); prints "reaberto" when
 // the program would start itself again, and "falha=<description>" when it could not start. Its
-// clock reads TORVELINA_TESTE_AGORA, when set.
+// clock reads TORVELINA_TESTE_AGORA, when set. With TORVELINA_TESTE_PEDIDO_IMPOSSIVEL set, once
+// the window is open the copies folder refuses the restore's request (a folder in its place).
 TEST(CopiasJanela, DISABLED_UmaExecucao) {
     const QString raiz = qEnvironmentVariable("TORVELINA_TESTE_RAIZ");
     ASSERT_FALSE(raiz.isEmpty());
@@ -77,12 +78,16 @@ TEST(CopiasJanela, DISABLED_UmaExecucao) {
     };
     g.reabrir = [] { std::cout << "reaberto" << std::endl; };
     g.janela_aberta = [sim](QWebEngineView& v) {
+        if (qEnvironmentVariableIsSet("TORVELINA_TESTE_PEDIDO_IMPOSSIVEL"))
+            QDir().mkpath(pasta_copias(pastas().PASTA) + "/restaurar.json/ocupado");
         auto* vigia = new QTimer(&v);
         QObject::connect(vigia, &QTimer::timeout, &v, [&v, vigia, sim] {
             if (auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 std::cout << "pergunta=" << caixa->windowTitle().toStdString() << "|"
                           << caixa->text().replace('\n', ' ').toStdString() << "|fim" << std::endl;
-                caixa->button(sim ? QMessageBox::Yes : QMessageBox::No)->click();
+                // A notice has its OK alone.
+                QAbstractButton* botao = caixa->button(sim ? QMessageBox::Yes : QMessageBox::No);
+                (botao ? botao : caixa->buttons().value(0))->click();
                 return;
             }
             v.page()->runJavaScript("window.lido ?? ''", [&v, vigia](const QVariant& lido) {
@@ -104,13 +109,14 @@ TEST(CopiasJanela, DISABLED_UmaExecucao) {
 }
 
 QString executar(const QString& raiz, const QByteArray& valor, const QString& resposta,
-                 const QDateTime& agora = {}) {
+                 const QDateTime& agora = {}, bool pedido_impossivel = false) {
     teste::escrever(teste::pastas_em(raiz).PASTA_APP + "/" + ARQ_HTML, pagina(valor));
     QProcess filho;
     QProcessEnvironment amb = teste::ambiente_do_programa(raiz);
     amb.insert("TORVELINA_TESTE_RAIZ", raiz);
     amb.insert("TORVELINA_TESTE_RESPOSTA", resposta);
     if (agora.isValid()) amb.insert("TORVELINA_TESTE_AGORA", agora.toString(Qt::ISODate));
+    if (pedido_impossivel) amb.insert("TORVELINA_TESTE_PEDIDO_IMPOSSIVEL", "1");
     filho.setProcessEnvironment(amb);
     filho.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     filho.start(
@@ -195,6 +201,29 @@ TEST(CopiasJanela, DadosDanificadosSaoNotadosERestauradosDaCopiaAnterior) {
         EXPECT_EQ(lista[0].tipo, Copia::Tipo::Substituidos);
         EXPECT_FALSE(QFileInfo::exists(copias + "/restaurar.json"));
     }
+}
+
+// Yes, and the restore's request cannot be written (as on a full disk): the user is told that
+// nothing was restored and how to restore, and the program is not closed for a restore that
+// would not come.
+TEST(CopiasJanela, SimSemPoderPedirARestauracaoEDito) {
+    const Dados d;
+    const QString& raiz = d.raiz;
+    const Pastas& p = d.p;
+    executar(raiz, "primeira", "sim");
+    executar(raiz, "segunda", "sim");
+    std::vector<Copia> lista = listar_copias(pasta_copias(p.PASTA));
+    ASSERT_EQ(lista.size(), 1u);
+    Copia ontem = lista[0];
+    ontem.feita = ontem.feita.addDays(-1);
+    gravar_registro(ontem);
+    danificar_logs(p.NAVEGADOR + "/Local Storage");
+    const QString saida = executar(raiz, "", "sim", {}, true);
+    EXPECT_TRUE(saida.contains("pergunta=Torvelina|O Torvelina encontrou dados danificados"))
+        << saida.toStdString();
+    EXPECT_FALSE(saida.contains("reaberto")) << saida.toStdString();
+    EXPECT_TRUE(saida.contains("Nada foi restaurado")) << saida.toStdString();
+    EXPECT_TRUE(saida.contains("“Restaurar dados do Torvelina”")) << saida.toStdString();
 }
 
 // Answered no: the run goes on as it was, and the next start restores nothing.

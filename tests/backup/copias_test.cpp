@@ -179,7 +179,8 @@ TEST(CopiaInicio, RotacaoComDatasForaDeOrdem) {
         lista.push_back(copia(qPrintable(QString("d%1").arg(dia)), as(2026, 3, dia)));
     std::vector<bool> manter = copias_a_manter(lista, "nova");
     EXPECT_TRUE(manter[0]);
-    EXPECT_EQ(std::count(manter.begin(), manter.end(), true), 7);
+    // The seven newest, and d1 (Sunday) as its week's copy: the date far back limits nothing.
+    EXPECT_EQ(manter, std::vector<bool>({true, true, true, true, true, true, true, false, true}));
     // The copy just made is kept even past the seven newest.
     std::rotate(lista.begin(), lista.begin() + 1, lista.end());
     manter = copias_a_manter(lista, "nova");
@@ -263,22 +264,23 @@ TEST(CopiaInicio, DISABLED_Copiar) {
 }
 
 // The clock set a year ahead for one start, then right again: a copy is made on each of the next
-// 28 days, and the copy from the future goes with rotation like any other.
+// 35 days, and the copy from the future goes with rotation like any other (once four weeks of
+// copies come after the seven newest).
 TEST(CopiaInicio, RelogioAdiantadoUmaVezNaoParaAsCopias) {
     Dados d;
     armazenamento_falso(d.navegador, "futuro");
     ASSERT_TRUE(copiar_no_inicio(d.pasta, d.navegador, as(2027, 3, 1), "1.4.2", 0).copia);
     int feitas = 0;
-    for (QDate dia(2026, 3, 2); dia < QDate(2026, 3, 30); dia = dia.addDays(1)) {
+    for (QDate dia(2026, 3, 2); dia < QDate(2026, 4, 6); dia = dia.addDays(1)) {
         armazenamento_falso(d.navegador, dia.toString(Qt::ISODate).toUtf8());
         if (copiar_no_inicio(d.pasta, d.navegador, QDateTime(dia, QTime(8, 0)), "1.4.2", 0)
                 .resultado == CopiaDoInicio::Resultado::Feita)
             ++feitas;
     }
-    EXPECT_EQ(feitas, 28);
+    EXPECT_EQ(feitas, 35);
     const std::vector<Copia> lista = listar_copias(d.copias);
     ASSERT_FALSE(lista.empty());
-    EXPECT_EQ(marca_local(lista[0].navegador()), "local 2026-03-29");
+    EXPECT_EQ(marca_local(lista[0].navegador()), "local 2026-04-05");
     for (const Copia& c : lista) EXPECT_LT(c.feita, as(2027, 1, 1)) << c.pasta.toStdString();
 }
 
@@ -309,6 +311,35 @@ TEST(CopiaInicio, RelogioAtrasadoNaoApagaACopiaRecemFeita) {
     lista = listar_copias(d.copias);
     EXPECT_EQ(marca_local(lista[0].navegador()), "local certo");
     EXPECT_EQ(marca_local(lista[1].navegador()), "local atrasado");
+}
+
+// Five weeks of starts, one of them with the clock set a year back, then a week with the clock
+// right: the newest copies of the weeks before are still kept (the copy dated a year back is
+// among the seven newest for a week, and its date is no limit on how far the others reach).
+TEST(CopiaInicio, RelogioAtrasadoUmaVezNaoApagaAsCopiasDasSemanas) {
+    Dados d;
+    const auto iniciar = [&](const QDateTime& quando) {
+        armazenamento_falso(d.navegador, quando.date().toString(Qt::ISODate).toUtf8());
+        copiar_no_inicio(d.pasta, d.navegador, quando, "1.4.2", 0);
+    };
+    const auto marcas = [&] {
+        QStringList m;
+        for (const Copia& c : listar_copias(d.copias))
+            m << QString::fromUtf8(marca_local(c.navegador())).mid(6);
+        return m;
+    };
+    for (QDate dia(2026, 1, 5); dia <= QDate(2026, 2, 7); dia = dia.addDays(1))
+        if (dia.dayOfWeek() != Qt::Sunday) iniciar(QDateTime(dia, QTime(8, 0)));
+    const QStringList semanas = {"2026-01-31", "2026-01-24", "2026-01-17", "2026-01-10"};
+    for (const QString& s : semanas) ASSERT_TRUE(marcas().contains(s)) << s.toStdString();
+
+    iniciar(as(2025, 2, 9));
+    EXPECT_EQ(marcas().mid(7), semanas);
+    for (QDate dia(2026, 2, 9); dia <= QDate(2026, 2, 14); dia = dia.addDays(1))
+        iniciar(QDateTime(dia, QTime(8, 0)));
+    EXPECT_EQ(marcas(), QStringList({"2026-02-14", "2026-02-13", "2026-02-12", "2026-02-11",
+                                     "2026-02-10", "2026-02-09", "2025-02-09", "2026-02-07",
+                                     "2026-01-31", "2026-01-24", "2026-01-17"}));
 }
 
 // A copy whose removal by rotation is cut short (a file below it that the system will not

@@ -272,6 +272,7 @@ TEST(Preparar, ErrosDoEditorRecusadosComSuaLinhaENadaGravado) {
     QTemporaryDir chaves;
     ASSERT_EQ(publicar({"chave", chaves.path()}).status, 0);
     const QString publica = chaves.filePath("chave-publica.txt");
+    const QString secreta = chaves.filePath("chave-editor.pem");
 
     struct Caso {
         const char* nome;
@@ -385,6 +386,15 @@ TEST(Preparar, ErrosDoEditorRecusadosComSuaLinhaENadaGravado) {
                         "--endereco-instalador", "https://vandrelia.exemplo/instalador.exe");
          },
          "seria recusado pelos clientes: o arquivo não tem assinatura digital"},
+        {"instalador assinado por um nome quase igual",
+         [](Lancamento& l) {
+             // A space after the name: Windows compares the whole name, as the build has it.
+             assinador().assinar(EDITOR + " ", l.caminho("instalador.exe"));
+             return com(com(com(l.argumentos(), "--instalador", l.caminho("instalador.exe")),
+                            "--endereco-instalador", "https://vandrelia.exemplo/instalador.exe"),
+                        "--autoridades", assinador().ca_pem);
+         },
+         "foi assinado por \"" + EDITOR + " \", não por \"" + EDITOR + "\""},
         {"instalador assinado por outro nome",
          [](Lancamento& l) {
              assinador().assinar("Outra Editora Ltda", l.caminho("instalador.exe"));
@@ -414,6 +424,31 @@ TEST(Preparar, ErrosDoEditorRecusadosComSuaLinhaENadaGravado) {
                         "--endereco-instalador", "https://vandrelia.exemplo/instalador.exe");
          },
          "a assinatura digital não é válida ou não é confiável"},
+        {"chave secreta na pasta da versao",
+         [secreta](Lancamento& l) {
+             QFile::copy(secreta, l.caminho("chave-editor.pem"));
+             return com(l.argumentos(), "--chave", l.caminho("chave-editor.pem"));
+         },
+         "fica na pasta da página, que vai ser publicada"},
+        {"chave secreta dentro de um repositorio git",
+         [secreta](Lancamento& l) {
+             QDir().mkpath(l.caminho("codigo/.git"));
+             QDir().mkpath(l.caminho("codigo/chaves"));
+             QFile::copy(secreta, l.caminho("codigo/chaves/chave-editor.pem"));
+             return com(l.argumentos(), "--chave", l.caminho("codigo/chaves/chave-editor.pem"));
+         },
+         "fica dentro do repositório git"},
+        {"chave secreta como novidades",
+         [secreta](Lancamento& l) {
+             return com(com(l.argumentos(), "--chave", secreta), "--novidades", secreta);
+         },
+         "as novidades têm uma chave secreta"},
+        {"versao entre aspas",
+         [](Lancamento& l) {
+             escrever(l.caminho("vandrelia-gestao.html"), pagina("\"1.5.0\""));
+             return com(l.argumentos(), "--versao", "\"1.5.0\"");
+         },
+         "que não cabe no nome do instalador que os clientes gravam"},
         {"manifesto atual que nao e JSON",
          [](Lancamento& l) {
              escrever(l.caminho("atual.json"), "versao: 1.4.2");
@@ -506,6 +541,57 @@ TEST(Preparar, ChaveDoBuildExigida) {
     }
 }
 
+// The manifest online as the clients find it at the address: one they cannot read (not JSON,
+// past their size limit) they ignore, so the release is the first they take from there and is
+// prepared with a warning that says so (nothing else would ever replace it); a server that
+// fails tells nothing of what the clients have, and is a failure.
+TEST(Preparar, ManifestoPublicadoQueOsClientesNaoLeem) {
+    ServidorHttps servidor;
+    struct Caso {
+        const char* nome;
+        QByteArray caminho;
+        Resposta resposta;
+        QString linha;  // the warning when accepted, else the one failure
+        int status;
+    };
+    const std::vector<Caso> casos = {
+        {"texto que nao e JSON", "/texto.json", Resposta::texto("versao: 1.4.2"),
+         "os clientes não o leem", 0},
+        {"maior que o limite dos clientes", "/grande.json",
+         Resposta::texto("{\"versao\": \"1.4.2\", \"novidades\": \"" +
+                         QByteArray(2 << 20, 'x') + "\"}"),
+         "os clientes não o leem", 0},
+        {"erro do servidor", "/erro.json", Resposta::texto("falhou", 500),
+         "não foi possível ler o manifesto publicado agora", 1},
+    };
+    std::vector<std::unique_ptr<Lancamento>> lancamentos;
+    std::vector<QStringList> execucoes;
+    for (const Caso& caso : casos) {
+        servidor.rota(caso.caminho, caso.resposta);
+        auto l = std::make_unique<Lancamento>();
+        execucoes.push_back(com(com(l->argumentos(), "--atual", servidor.endereco(caso.caminho)),
+                                "--autoridades", autoridades_do_teste()));
+        lancamentos.push_back(std::move(l));
+    }
+    const std::vector<Execucao> resultados = publicar_juntos(execucoes);
+    for (size_t i = 0; i < casos.size(); ++i) {
+        SCOPED_TRACE(casos[i].nome);
+        const Execucao& e = resultados[i];
+        const Lancamento& l = *lancamentos[i];
+        EXPECT_EQ(e.status, casos[i].status) << e.tudo();
+        if (casos[i].status == 0) {
+            EXPECT_TRUE(e.falhas().isEmpty()) << e.tudo();
+            EXPECT_TRUE(e.erros.contains("aviso: ") && e.erros.contains(casos[i].linha))
+                << e.tudo();
+            EXPECT_EQ(json::parse(ler(l.caminho("versao.json")).toStdString())["versao"], "1.5.0");
+        } else {
+            ASSERT_EQ(e.falhas().size(), 1) << e.tudo();
+            EXPECT_TRUE(e.falhas()[0].contains(casos[i].linha)) << e.tudo();
+            EXPECT_EQ(ler(l.caminho("versao.json")), ler(l.caminho("atual.json")));
+        }
+    }
+}
+
 // ---- preparar: the page in the program's web engine ----
 
 TEST(Preparar, PaginaAbertaNoNavegadorDoPrograma) {
@@ -535,6 +621,15 @@ TEST(Preparar, PaginaAbertaNoNavegadorDoPrograma) {
          "a página usa o arquivo \"js/agenda.js\", que não chega aos clientes"},
         {"imagem da web", pagina("1.5.0", "<img src=\"https://vandrelia.exemplo/logo.png\">"),
          "a página busca https://vandrelia.exemplo/logo.png, e o programa não deixa"},
+        {"pagina que se declara em outra codificacao",
+         QByteArray(pagina("1.5.0")).replace("<meta charset=\"utf-8\">",
+                                             "<meta charset=\"iso-8859-1\">"),
+         "é lida pelo navegador do programa como windows-1252, e não como UTF-8"},
+        {"pagina sem codificacao declarada e acentos so depois de muito texto",
+         QByteArray(pagina("1.5.0"))
+             .replace("<meta charset=\"utf-8\">",
+                      "<style>" + QByteArray(300000, ' ') + "</style>"),
+         "é lida pelo navegador do programa como windows-1252, e não como UTF-8"},
         {"pagina que nunca responde",
          pagina("1.5.0", "<script>setTimeout(function () { for (;;) {} }, 1000);</script>"),
          "a página não respondeu depois de 5 segundos"},

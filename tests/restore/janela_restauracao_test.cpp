@@ -121,6 +121,52 @@ TEST(Restaurar, RecusaComOProgramaAbertoRestauraDepoisEDesfaz) {
     EXPECT_TRUE(conversa.avisos.isEmpty()) << conversa.avisos.join("\n").toStdString();
 }
 
+// Torvelina started while the restore program's question is open (the person on the phone is
+// told to open it, or opens it while thinking): it opens as usual, and is not told that a
+// running Torvelina does not answer; the restore then finds it open and replaces nothing.
+TEST(Restaurar, ProgramaAbertoDuranteAPerguntaAbreNormalmente) {
+    PastasTemporarias pastas_teste;
+    const Pastas& p = pastas_teste.p();
+    const QString origem = pastas_teste.raiz.filePath("origem");
+    teste::armazenamento_falso(origem, "segunda");
+    copiar_no_inicio(p.PASTA, origem, QDateTime(QDate(2026, 3, 2), QTime(8, 0)), "1.4.2", 0);
+
+    QProcess programa;
+    QProcessEnvironment amb = QProcessEnvironment::systemEnvironment();
+    amb.insert("APPDATA", pastas_teste.raiz.filePath("dados"));
+    amb.insert("HOME", pastas_teste.raiz.filePath("casa"));
+    programa.setProcessEnvironment(amb);
+    QString erros;
+    bool abriu = false;
+    Conversa conversa;
+    ConversaRestauracao c = conversa.conversa();
+    const auto perguntar = c.perguntar;
+    c.perguntar = [&](QWidget* pai, const QString& titulo, const QString& texto) {
+        if (programa.state() == QProcess::NotRunning) {
+            programa.start(CAMINHO_TORVELINA, {});
+            QDeadlineTimer prazo(60000);
+            while (!prazo.hasExpired() && !abriu && !erros.contains("não foi possível iniciar")) {
+                programa.waitForReadyRead(50);
+                erros += QString::fromUtf8(programa.readAllStandardError());
+                abriu = QFileInfo::exists(p.NAVEGADOR + "/Local Storage");
+            }
+        }
+        return perguntar(pai, titulo, texto);
+    };
+    JanelaRestauracao janela(c);
+    janela.findChild<QPushButton*>("restaurar")->click();
+    EXPECT_TRUE(abriu) << erros.toStdString();
+    EXPECT_EQ(conversa.avisos,
+              QStringList{"Restaurar dados do Torvelina: Feche o Torvelina antes de restaurar os "
+                          "dados."});
+    EXPECT_EQ(listar_copias(pasta_copias(p.PASTA)).size(), 1u);
+
+    programa.terminate();
+    if (!programa.waitForFinished(30000)) programa.kill();
+    programa.waitForFinished();
+    EXPECT_EQ(programa.exitCode(), 0);
+}
+
 // Answered no, or a copy marked damaged: nothing is restored and nothing is moved.
 TEST(Restaurar, NadaMudaSemOSimNemComCopiaDanificada) {
     for (const bool danificada : {false, true}) {
