@@ -513,6 +513,52 @@ TEST(PaginaHostil, EnderecosSoSaemDoProgramaComUmCliquePorEndereco) {
     EXPECT_EQ(perguntas, QStringList({"Torvelina"}));
 }
 
+// Another program's address (a network share, a search of a remote folder, a diagnostic tool)
+// never reaches the system's handler, even right after a click and from a frame of the page's
+// own; a mail address the user clicks for goes without the parameters that make a mail program
+// attach files.
+TEST(PaginaHostil, SoEnderecosWebEDeCorreioLimposSaemTambemDeUmQuadro) {
+    const RegistroDoSistema& registro = RegistroDoSistema::instancia();
+    Programa p(R"HTML(<style>button { display: block; height: 40px; }</style>
+        <iframe id=quadro srcdoc="<a id=link>link</a>"></iframe>
+        <button id=no_quadro onclick="const l = quadro.contentDocument.getElementById('link');
+                                      l.href = alvo; l.click()">no quadro</button>
+        <button id=na_pagina onclick="location.href = alvo">na página</button>
+        <script>window.alvo = '';</script>)HTML");
+    struct Caso {
+        const char* endereco;
+        const char* chega;  // nullptr: nothing reaches the handler
+    };
+    const std::vector<Caso> casos = {
+        {"smb://servidor/pasta/planilha.xlsx", nullptr},
+        {"search-ms:query=fatura&crumb=location:%5C%5Cservidor%5Cpasta", nullptr},
+        {"ms-msdt:/id PCWDiagnostic /skip force", nullptr},
+        {"ms-settings:", nullptr},
+        {"mailto:suporte@exemplo.invalid?attach=/etc/passwd&subject=D%C3%BAvida%20%26%20ajuda",
+         "mailto:suporte@exemplo.invalid?subject=D%C3%BAvida%20%26%20ajuda"},
+    };
+    QStringList recebidos, esperados;
+    p.rodar([&](QWebEngineView& v) {
+        for (const Caso& c : casos) {
+            for (const QString onde : {"no_quadro", "na_pagina"}) {
+                registro.limpar();
+                js(v,
+                   "alvo = " +
+                       QString::fromUtf8(
+                           QJsonDocument(QJsonArray{c.endereco}).toJson(QJsonDocument::Compact)) +
+                       "[0]");
+                clicar(v, onde);
+                teste::processar_ate([&] { return !registro.enderecos().isEmpty(); }, 2000);
+                teste::processar_ate([] { return false; }, 300);
+                const QString caso = onde + ' ' + c.endereco + " -> ";
+                recebidos << caso + registro.enderecos().join(' ');
+                esperados << caso + (c.chega ? c.chega : "");
+            }
+        }
+    });
+    EXPECT_EQ(recebidos, esperados);
+}
+
 // What a dialog of the page's showed.
 struct DialogoVisto {
     QString tipo;  // "caixa", "texto", "impressao"
