@@ -5,11 +5,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
-#include <QUrlQuery>
 #include <algorithm>
 #include <stdexcept>
 
 #include "bridge/base64.h"
+#include "bridge/endereco_externo.h"
 #include "bridge/indice.h"
 #include "core/arquivo_inteiro.h"
 #include "core/contagem_recente.h"
@@ -51,33 +51,6 @@ QString nome_sugerido(const QString& proposto) {
 
 QString megabytes(qint64 bytes) {
     return QString::number((bytes + 1024 * 1024 - 1) / (1024 * 1024));
-}
-
-// A mail address keeps its recipients and what a message may carry in words: a mail program may
-// attach the files that other parameters ("attach", "attachment") name.
-QUrl endereco_de_correio(const QUrl& endereco) {
-    static const QStringList permitidos = {"subject", "body", "cc", "bcc"};
-    QUrlQuery limpa;
-    for (const auto& [chave, valor] : QUrlQuery(endereco).queryItems(QUrl::FullyDecoded))
-        if (permitidos.contains(chave.toLower())) limpa.addQueryItem(chave, valor);
-    QUrl r(endereco);
-    r.setQuery(limpa);
-    r.setFragment({});
-    return r;
-}
-
-// The address handed to the system's handler, or nothing when it is not one to open.
-std::optional<QUrl> endereco_externo(const QString& texto) {
-    if (texto.size() > Api::MAXIMO_ENDERECO) return std::nullopt;
-    if (!texto.startsWith("https://") && !texto.startsWith("http://") &&
-        !texto.startsWith("mailto:"))
-        return std::nullopt;
-    const QUrl endereco(texto, QUrl::StrictMode);
-    if (!endereco.isValid()) return std::nullopt;
-    if (endereco.scheme() == "mailto") return endereco_de_correio(endereco);
-    // "https:///exemplo.org" has no host; browsers would read one into it.
-    if (endereco.host().isEmpty()) return std::nullopt;
-    return endereco;
 }
 
 }  // namespace
