@@ -42,6 +42,7 @@
 #include "core/identidade.h"
 #include "core/pastas.h"
 #include "disco_pequeno.h"
+#include "update/rede.h"
 
 namespace torvelina {
 namespace {
@@ -278,6 +279,35 @@ TEST(PaginaHostil, DownloadQueDeixariaODiscoCheioERecusadoComAviso) {
                                      "suficiente no disco (são necessários 350 MB).",
                                      "O arquivo “depois.txt” não foi baixado: não há espaço livre "
                                      "suficiente no disco (são necessários 201 MB)."}));
+}
+
+// Downloads started together count together: those that the disk has room for beside the others
+// land, the rest are refused at once, and the disk never comes below the margin meanwhile.
+TEST(PaginaHostil, DownloadsAoMesmoTempoNaoPassamJuntosDaMargemDoDisco) {
+    teste::DiscoPequeno disco(450);
+    if (!disco.montado()) GTEST_SKIP() << "montar um disco pequeno pede root";
+    Programa p("");
+    ASSERT_TRUE(QFile::link(disco.caminho(), p.downloads()));
+    const qint64 tamanho = qint64(60) * 1024 * 1024;
+    const qint64 cabem = (disco.livre() - MARGEM_LIVRE_DOWNLOAD) / tamanho;
+    qint64 menor_livre = disco.livre();
+    QStringList avisados;
+    p.rodar([&](QWebEngineView& v) {
+        QTimer medida;
+        QObject::connect(&medida, &QTimer::timeout,
+                         [&] { menor_livre = std::min(menor_livre, disco.livre()); });
+        medida.start(2);
+        js(v,
+           "const g = new Uint8Array(60 * 1024 * 1024);"
+           "for (let i = 0; i < 8; i++) baixar('parte ' + i + '.bin', g)");
+        teste::processar_ate([&] { return arquivos_em(disco.caminho()).size() >= cabem; }, 20000);
+        ate(v, "avisos.length >= " + QString::number(8 - cabem), 10000);
+        teste::processar_ate([] { return false; }, 1000);
+        avisados = avisos(v);
+    });
+    EXPECT_EQ(arquivos_em(disco.caminho()).size(), cabem);
+    EXPECT_EQ(avisados.size(), 8 - cabem) << avisados.join('\n').toStdString();
+    EXPECT_GE(menor_livre, MARGEM_LIVRE_DOWNLOAD) << menor_livre / (1024 * 1024) << " MB livres";
 }
 
 // The page reads no local file but itself: not through fetch, XMLHttpRequest or a frame, whose
