@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QUrl>
 #include <algorithm>
 #include <stdexcept>
@@ -47,6 +48,21 @@ QString nome_sugerido(const QString& proposto) {
     if (!executa_programa(nome)) return nome;
     const QString sem_extensao = nome.left(nome.lastIndexOf('.'));
     return sem_extensao.isEmpty() ? nome_arquivo_simples({}) : sem_extensao;
+}
+
+// The characters of the page's arguments as they are held: texts by their length, lists and
+// objects by their JSON text.
+qint64 caracteres(const QJsonArray& argumentos) {
+    qint64 soma = 0;
+    for (const QJsonValue& a : argumentos) {
+        if (a.isString())
+            soma += a.toString().size();
+        else if (a.isArray())
+            soma += QJsonDocument(a.toArray()).toJson(QJsonDocument::Compact).size();
+        else if (a.isObject())
+            soma += QJsonDocument(a.toObject()).toJson(QJsonDocument::Compact).size();
+    }
+    return soma;
 }
 
 QString megabytes(qint64 bytes) {
@@ -273,15 +289,14 @@ void Api::chamar(const QString& segredo, double id, const QString& operacao,
     // content counts towards the ceiling from here until its call ends.
     if (operacao == "salvar_arquivo" || operacao == "escolher_planilhas")
         chamada.vez = fila_.entrar();
-    if (operacao == "salvar_arquivo") {
-        const qint64 tamanho =
-            chamada.carga ? chamada.carga->tamanho : argumentos.at(1).toString().size();
-        try {
-            chamada.reserva = reservar(tamanho);
-        } catch (const std::exception& e) {
-            emit resposta(id, false, QString::fromUtf8(e.what()));
-            return;
-        }
+    // Whatever the call brings counts until it ends, not only a save's content: a page could
+    // otherwise pile up calls that wait for a dialog, each with a huge name.
+    try {
+        chamada.reserva =
+            reservar((chamada.carga ? chamada.carga->tamanho : 0) + caracteres(argumentos));
+    } catch (const std::exception& e) {
+        emit resposta(id, false, QString::fromUtf8(e.what()));
+        return;
     }
     trabalhadores_.start([this, id, operacao, argumentos, chamada = std::move(chamada)] {
         try {

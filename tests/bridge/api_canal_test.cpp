@@ -297,7 +297,8 @@ TEST_F(ApiCanal, ConteudoGrandeDemaisENoTetoFalhamAntesDoDialogo) {
     EXPECT_EQ(resposta(4),
               std::make_pair(false, QString("há arquivos demais esperando para serem salvos (7 MB);"
                                             " espere os outros terminarem e tente de novo")));
-    EXPECT_EQ(limitada.conteudo_em_espera(), 6 << 20);
+    // The two contents waiting, and their names.
+    EXPECT_EQ(limitada.conteudo_em_espera(), (6 << 20) + 2 * QString("copia.json").size());
     soltar = true;
     EXPECT_EQ(resposta(2), std::make_pair(true, QString("")));
     EXPECT_EQ(resposta(3), std::make_pair(true, QString("")));
