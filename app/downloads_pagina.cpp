@@ -98,9 +98,11 @@ class DownloadsDaPagina : public QObject {
         }
         const QPointer<DownloadsDaPagina> self(this);
         if (!permitido_pelo_usuario() || !self) return;
-        const qint64 total = pedido->totalBytes();
-        if (total > 0 && !sobraria_espaco(pasta_, total, MARGEM_LIVRE_DOWNLOAD)) {
-            avisar_sem_espaco(nome, total);
+        // The downloads under way have not written all they will yet: their rest counts too. A
+        // size not known yet is weighed as soon as it is (acompanhar).
+        const qint64 a_gravar = std::max<qint64>(1, pedido->totalBytes()) + ainda_a_gravar();
+        if (!sobraria_espaco(pasta_, a_gravar, MARGEM_LIVRE_DOWNLOAD)) {
+            avisar_sem_espaco(nome, a_gravar);
             return;
         }
         if (!QDir().mkpath(pasta_)) {
@@ -113,8 +115,23 @@ class DownloadsDaPagina : public QObject {
         pedido->setDownloadDirectory(pasta_);
         pedido->setDownloadFileName(livre);
         reservados_.insert(livre.toLower());
+        em_curso_.push_back({pedido, QDir(pasta_).filePath(livre)});
         acompanhar(pedido, livre, QDir(pasta_).filePath(livre));
         pedido->accept();
+    }
+
+    // Bytes the downloads under way are still to write, as far as their sizes are known. What
+    // the engine has written is read on the disk: the engine tells it late.
+    qint64 ainda_a_gravar() {
+        std::erase_if(em_curso_, [](const EmCurso& d) { return !d.pedido; });
+        qint64 soma = 0;
+        for (const EmCurso& d : std::as_const(em_curso_)) {
+            const qint64 total = d.pedido->totalBytes();
+            const qint64 gravados =
+                std::max(d.pedido->receivedBytes(), QFileInfo(d.caminho).size());
+            if (total > 0) soma += std::max<qint64>(0, total - gravados);
+        }
+        return soma;
     }
 
     bool permitido_pelo_usuario() {
@@ -169,6 +186,15 @@ class DownloadsDaPagina : public QObject {
     void acompanhar(Pedido* pedido, const QString& nome, const QString& caminho) {
         // Set when we stopped it for the disk's sake: told already, and nothing may stay.
         auto sem_espaco = std::make_shared<bool>(false);
+        connect(pedido, &Pedido::totalBytesChanged, this, [this, pedido, nome, sem_espaco] {
+            if (*sem_espaco || pedido->isFinished() || pedido->totalBytes() <= 0) return;
+            const qint64 livre = espaco_livre(pasta_);
+            // Its own rest is in ainda_a_gravar now, beside the others'.
+            if (livre < 0 || sobraria(livre, ainda_a_gravar(), MARGEM_LIVRE_DOWNLOAD)) return;
+            *sem_espaco = true;
+            avisar_sem_espaco(nome, ainda_a_gravar());
+            pedido->cancel();
+        });
         connect(pedido, &Pedido::receivedBytesChanged, this, [this, pedido, nome, sem_espaco] {
             if (*sem_espaco || pedido->isFinished()) return;
             const qint64 livre = espaco_livre(pasta_);
@@ -182,6 +208,8 @@ class DownloadsDaPagina : public QObject {
                     if (estado == Pedido::DownloadRequested || estado == Pedido::DownloadInProgress)
                         return;
                     reservados_.remove(nome.toLower());
+                    std::erase_if(em_curso_,
+                                  [pedido](const EmCurso& d) { return d.pedido == pedido; });
                     if (estado == Pedido::DownloadCompleted) return;
                     // A download cut off leaves no piece of a file behind.
                     QFile::remove(caminho);
@@ -210,6 +238,12 @@ class DownloadsDaPagina : public QObject {
     Lote lote_ = Lote::Livre;
     // Names (in lower case) of the downloads under way, which may not be on the disk yet.
     QSet<QString> reservados_;
+    // The downloads under way and where each lands.
+    struct EmCurso {
+        QPointer<Pedido> pedido;
+        QString caminho;
+    };
+    std::vector<EmCurso> em_curso_;
 };
 
 }  // namespace

@@ -17,8 +17,9 @@ QString pasta_downloads();
 // The downloads that the page in `vista` starts land in `pasta`, and only there, from now on:
 // under a plain name valid on every system (nome_arquivo_simples), never over an existing file
 // (a numbered name instead), never a file that runs a program when opened (executa_programa),
-// and never leaving the disk with less than the updater's margin free (a download that would is
-// refused, one that comes down to it is stopped, and nothing of it is left behind). After
+// and never leaving the disk with less than the updater's margin free (a download that would,
+// beside what those under way are still to write, is refused; one that comes down to it is
+// stopped; nothing of either is left behind). After
 // DOWNLOADS_POR_MINUTO downloads within a minute the user is asked, titled "Torvelina", whether
 // the page may go on; the answer lasts until the program loads the page again. Every refusal and
 // failure is told in the page's notice (`toast`) with the file's name. Downloads of any other

@@ -4,12 +4,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QUrl>
-#include <QUrlQuery>
 #include <algorithm>
 #include <stdexcept>
 
 #include "bridge/base64.h"
+#include "bridge/endereco_externo.h"
 #include "bridge/indice.h"
 #include "core/arquivo_inteiro.h"
 #include "core/contagem_recente.h"
@@ -49,35 +50,23 @@ QString nome_sugerido(const QString& proposto) {
     return sem_extensao.isEmpty() ? nome_arquivo_simples({}) : sem_extensao;
 }
 
+// The characters of the page's arguments as they are held: texts by their length, lists and
+// objects by their JSON text.
+qint64 caracteres(const QJsonArray& argumentos) {
+    qint64 soma = 0;
+    for (const QJsonValue& a : argumentos) {
+        if (a.isString())
+            soma += a.toString().size();
+        else if (a.isArray())
+            soma += QJsonDocument(a.toArray()).toJson(QJsonDocument::Compact).size();
+        else if (a.isObject())
+            soma += QJsonDocument(a.toObject()).toJson(QJsonDocument::Compact).size();
+    }
+    return soma;
+}
+
 QString megabytes(qint64 bytes) {
     return QString::number((bytes + 1024 * 1024 - 1) / (1024 * 1024));
-}
-
-// A mail address keeps its recipients and what a message may carry in words: a mail program may
-// attach the files that other parameters ("attach", "attachment") name.
-QUrl endereco_de_correio(const QUrl& endereco) {
-    static const QStringList permitidos = {"subject", "body", "cc", "bcc"};
-    QUrlQuery limpa;
-    for (const auto& [chave, valor] : QUrlQuery(endereco).queryItems(QUrl::FullyDecoded))
-        if (permitidos.contains(chave.toLower())) limpa.addQueryItem(chave, valor);
-    QUrl r(endereco);
-    r.setQuery(limpa);
-    r.setFragment({});
-    return r;
-}
-
-// The address handed to the system's handler, or nothing when it is not one to open.
-std::optional<QUrl> endereco_externo(const QString& texto) {
-    if (texto.size() > Api::MAXIMO_ENDERECO) return std::nullopt;
-    if (!texto.startsWith("https://") && !texto.startsWith("http://") &&
-        !texto.startsWith("mailto:"))
-        return std::nullopt;
-    const QUrl endereco(texto, QUrl::StrictMode);
-    if (!endereco.isValid()) return std::nullopt;
-    if (endereco.scheme() == "mailto") return endereco_de_correio(endereco);
-    // "https:///exemplo.org" has no host; browsers would read one into it.
-    if (endereco.host().isEmpty()) return std::nullopt;
-    return endereco;
 }
 
 }  // namespace
@@ -300,15 +289,14 @@ void Api::chamar(const QString& segredo, double id, const QString& operacao,
     // content counts towards the ceiling from here until its call ends.
     if (operacao == "salvar_arquivo" || operacao == "escolher_planilhas")
         chamada.vez = fila_.entrar();
-    if (operacao == "salvar_arquivo") {
-        const qint64 tamanho =
-            chamada.carga ? chamada.carga->tamanho : argumentos.at(1).toString().size();
-        try {
-            chamada.reserva = reservar(tamanho);
-        } catch (const std::exception& e) {
-            emit resposta(id, false, QString::fromUtf8(e.what()));
-            return;
-        }
+    // Whatever the call brings counts until it ends, not only a save's content: a page could
+    // otherwise pile up calls that wait for a dialog, each with a huge name.
+    try {
+        chamada.reserva =
+            reservar((chamada.carga ? chamada.carga->tamanho : 0) + caracteres(argumentos));
+    } catch (const std::exception& e) {
+        emit resposta(id, false, QString::fromUtf8(e.what()));
+        return;
     }
     trabalhadores_.start([this, id, operacao, argumentos, chamada = std::move(chamada)] {
         try {

@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+#include "bridge/endereco_externo.h"
 #include "bridge/fila_dialogos.h"
 #include "core/janela.h"
 
@@ -27,7 +28,8 @@ namespace torvelina {
 struct LimitesPonte {
     // The most bytes one saved file may have.
     qint64 arquivo = qint64(256) * 1024 * 1024;
-    // The most base64 characters the unfinished saves may hold together.
+    // The most characters the unfinished calls may hold together: the saves' contents in base64
+    // and every other argument.
     qint64 em_espera = qint64(768) * 1024 * 1024;
 };
 
@@ -70,7 +72,7 @@ class Api : public QObject {
     static constexpr qsizetype PEDACO = 512 * 1024;
     static constexpr std::size_t LINKS_SEGUIDOS = 5;
     static constexpr std::chrono::seconds INTERVALO_LINKS{10};
-    static constexpr qsizetype MAXIMO_ENDERECO = 8192;
+    static constexpr qsizetype MAXIMO_ENDERECO = MAXIMO_ENDERECO_EXTERNO;
 
     // The program has loaded the page again: what the user decided for the page that was there
     // goes. Any thread.
@@ -92,7 +94,8 @@ class Api : public QObject {
     void descartar_partes();
     // How many bytes the pieces of an unfinished long content hold now. GUI thread only.
     qsizetype bytes_em_espera() const;
-    // How many base64 characters the saves not finished yet hold altogether. Any thread.
+    // How many characters the calls not finished yet hold altogether (contents and other
+    // arguments). Any thread.
     qint64 conteudo_em_espera() const { return em_espera_; }
     // Which callers the channel's side answers; until this is set, none.
     void definir_guarda(std::function<bool(const QString& segredo)> guarda);

@@ -15,14 +15,17 @@
 #include <vector>
 
 #include "bridge/ativacao_usuario.h"
+#include "bridge/endereco_externo.h"
 
 namespace torvelina {
 
 namespace {
 
-bool externo(const QUrl& url) {
-    const QString esquema = url.scheme();
-    return esquema == "https" || esquema == "http" || esquema == "mailto";
+// What the engine loads inside the page itself. Any other scheme (mail, or another program's:
+// smb:, search-ms:, ms-msdt:…) the engine would hand to the system, from any frame.
+bool carregado_pelo_motor(const QUrl& url) {
+    static const QStringList esquemas = {"file", "data", "blob", "about", "http", "https"};
+    return esquemas.contains(url.scheme());
 }
 
 // The web platform's pickers would let the page write over any file the user points at; the
@@ -86,7 +89,12 @@ class PaginaSistema : public QWebEnginePage {
 
   protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType tipo, bool principal) override {
-        if (!principal) return true;
+        // A frame's address for the system leaves as the main frame's do, or not at all.
+        if (!principal) {
+            if (carregado_pelo_motor(url)) return true;
+            sair_com_clique(url);
+            return false;
+        }
         if (mesmo_documento(url, endereco_)) {
             // The program's own loads (load()) arrive as typed addresses; the page's never do.
             if (tipo == NavigationTypeTyped) {
@@ -150,10 +158,12 @@ class PaginaSistema : public QWebEnginePage {
     static constexpr char PERGUNTA_ORIGINAL[] =
         "Are you sure you want to leave this page? Changes that you made may not be saved.";
 
-    // Web and mail addresses leave the program only right after the user's own click.
+    // Web and mail addresses leave the program only right after the user's own click, and
+    // cleaned as abrir_link cleans them: a link may be the page's hostile text as well.
     void sair_com_clique(const QUrl& url) {
-        if (!externo(url) || !ativacao_.consumir(AtivacaoUsuario::Relogio::now())) return;
-        QDesktopServices::openUrl(url);
+        const std::optional<QUrl> externo = endereco_externo(url.toString(QUrl::FullyEncoded));
+        if (!externo || !ativacao_.consumir(AtivacaoUsuario::Relogio::now())) return;
+        QDesktopServices::openUrl(*externo);
     }
 
     QUrl endereco_;

@@ -12,12 +12,13 @@ namespace torvelina {
 
 // The page for the system page, which may show hostile text: it reaches nothing on the computer
 // that a browser would not let it reach. Its main frame never leaves `endereco`; web and mail
-// addresses it opens (links, new windows, navigations, forms) go to the system's handler only
-// right after a click or key press in the page, one address per click, and are dropped
-// otherwise. It reads no local file but itself (a `file:` page is what it is in a browser); the
-// web platform's file system pickers reject at once without a dialog; every permission it asks
-// for (location, notifications, camera, microphone, screen, pointer lock, full screen…) is
-// refused at once. GUI thread.
+// addresses it opens (links, new windows, navigations, forms, in any of its frames) go to the
+// system's handler only right after a click or key press in the page, one address per click,
+// cleaned as endereco_externo cleans them, and are dropped otherwise; no other program's address
+// (smb:, search-ms:…) ever goes. It reads no local file but itself (a `file:` page is what it is in
+// a browser); the web platform's file system pickers reject at once without a dialog; every
+// permission it asks for (location, notifications, camera, microphone, screen, pointer lock, full
+// screen…) is refused at once. GUI thread.
 QWebEnginePage* criar_pagina_sistema(QWebEngineProfile* perfil, const QUrl& endereco);
 
 // The page's own dialogs are shown through `dialogos` from now on; until then, and for any

@@ -42,6 +42,7 @@
 #include "core/identidade.h"
 #include "core/pastas.h"
 #include "disco_pequeno.h"
+#include "update/rede.h"
 
 namespace torvelina {
 namespace {
@@ -280,6 +281,38 @@ TEST(PaginaHostil, DownloadQueDeixariaODiscoCheioERecusadoComAviso) {
                                      "suficiente no disco (são necessários 201 MB)."}));
 }
 
+// Downloads started together count together: those that the disk has room for beside the others
+// land, the rest are refused, and the disk never comes near full meanwhile.
+TEST(PaginaHostil, DownloadsAoMesmoTempoNaoPassamJuntosDaMargemDoDisco) {
+    teste::DiscoPequeno disco(450);
+    if (!disco.montado()) GTEST_SKIP() << "montar um disco pequeno pede root";
+    Programa p("");
+    ASSERT_TRUE(QFile::link(disco.caminho(), p.downloads()));
+    const qint64 tamanho = qint64(60) * 1024 * 1024;
+    const qint64 cabem = (disco.livre() - MARGEM_LIVRE_DOWNLOAD) / tamanho;
+    qint64 menor_livre = disco.livre();
+    QStringList avisados;
+    p.rodar([&](QWebEngineView& v) {
+        QTimer medida;
+        QObject::connect(&medida, &QTimer::timeout,
+                         [&] { menor_livre = std::min(menor_livre, disco.livre()); });
+        medida.start(2);
+        js(v,
+           "const g = new Uint8Array(60 * 1024 * 1024);"
+           "for (let i = 0; i < 8; i++) baixar('parte ' + i + '.bin', g)");
+        teste::processar_ate([&] { return arquivos_em(disco.caminho()).size() >= cabem; }, 20000);
+        ate(v, "avisos.length >= " + QString::number(8 - cabem), 10000);
+        teste::processar_ate([] { return false; }, 1000);
+        avisados = avisos(v);
+    });
+    EXPECT_EQ(arquivos_em(disco.caminho()).size(), cabem);
+    EXPECT_EQ(avisados.size(), 8 - cabem) << avisados.join('\n').toStdString();
+    // The engine tells a download's size only once it has written its first bytes: those of a
+    // refused one come and go.
+    EXPECT_GE(menor_livre, MARGEM_LIVRE_DOWNLOAD - tamanho)
+        << menor_livre / (1024 * 1024) << " MB livres";
+}
+
 // The page reads no local file but itself: not through fetch, XMLHttpRequest or a frame, whose
 // contents are not of the page's origin. Its own storage and the files the user picks for it
 // still work.
@@ -511,6 +544,52 @@ TEST(PaginaHostil, EnderecosSoSaemDoProgramaComUmCliquePorEndereco) {
     });
     EXPECT_EQ(registro.enderecos().size(), 5) << registro.enderecos().join(' ').toStdString();
     EXPECT_EQ(perguntas, QStringList({"Torvelina"}));
+}
+
+// Another program's address (a network share, a search of a remote folder, a diagnostic tool)
+// never reaches the system's handler, even right after a click and from a frame of the page's
+// own; a mail address the user clicks for goes without the parameters that make a mail program
+// attach files.
+TEST(PaginaHostil, SoEnderecosWebEDeCorreioLimposSaemTambemDeUmQuadro) {
+    const RegistroDoSistema& registro = RegistroDoSistema::instancia();
+    Programa p(R"HTML(<style>button { display: block; height: 40px; }</style>
+        <iframe id=quadro srcdoc="<a id=link>link</a>"></iframe>
+        <button id=no_quadro onclick="const l = quadro.contentDocument.getElementById('link');
+                                      l.href = alvo; l.click()">no quadro</button>
+        <button id=na_pagina onclick="location.href = alvo">na página</button>
+        <script>window.alvo = '';</script>)HTML");
+    struct Caso {
+        const char* endereco;
+        const char* chega;  // nullptr: nothing reaches the handler
+    };
+    const std::vector<Caso> casos = {
+        {"smb://servidor/pasta/planilha.xlsx", nullptr},
+        {"search-ms:query=fatura&crumb=location:%5C%5Cservidor%5Cpasta", nullptr},
+        {"ms-msdt:/id PCWDiagnostic /skip force", nullptr},
+        {"ms-settings:", nullptr},
+        {"mailto:suporte@exemplo.invalid?attach=/etc/passwd&subject=D%C3%BAvida%20%26%20ajuda",
+         "mailto:suporte@exemplo.invalid?subject=D%C3%BAvida%20%26%20ajuda"},
+    };
+    QStringList recebidos, esperados;
+    p.rodar([&](QWebEngineView& v) {
+        for (const Caso& c : casos) {
+            for (const QString onde : {"no_quadro", "na_pagina"}) {
+                registro.limpar();
+                js(v,
+                   "alvo = " +
+                       QString::fromUtf8(
+                           QJsonDocument(QJsonArray{c.endereco}).toJson(QJsonDocument::Compact)) +
+                       "[0]");
+                clicar(v, onde);
+                teste::processar_ate([&] { return !registro.enderecos().isEmpty(); }, 2000);
+                teste::processar_ate([] { return false; }, 300);
+                const QString caso = onde + ' ' + c.endereco + " -> ";
+                recebidos << caso + registro.enderecos().join(' ');
+                esperados << caso + (c.chega ? c.chega : "");
+            }
+        }
+    });
+    EXPECT_EQ(recebidos, esperados);
 }
 
 // What a dialog of the page's showed.

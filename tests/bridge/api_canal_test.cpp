@@ -297,10 +297,51 @@ TEST_F(ApiCanal, ConteudoGrandeDemaisENoTetoFalhamAntesDoDialogo) {
     EXPECT_EQ(resposta(4),
               std::make_pair(false, QString("há arquivos demais esperando para serem salvos (7 MB);"
                                             " espere os outros terminarem e tente de novo")));
-    EXPECT_EQ(limitada.conteudo_em_espera(), 6 << 20);
+    // The two contents waiting, and their names.
+    EXPECT_EQ(limitada.conteudo_em_espera(), (6 << 20) + 2 * QString("copia.json").size());
     soltar = true;
     EXPECT_EQ(resposta(2), std::make_pair(true, QString("")));
     EXPECT_EQ(resposta(3), std::make_pair(true, QString("")));
     EXPECT_EQ(limitada.conteudo_em_espera(), 0);
     EXPECT_EQ(dialogos, 2);
+}
+
+// Whatever a call brings counts towards the ceiling until it ends, its suggested name too: a page
+// cannot pile up saves that wait for their dialog with huge names instead of huge contents.
+TEST_F(ApiCanal, NomesEnormesContamNoTetoComoOConteudo) {
+    JanelaRoteirizada lenta;
+    Janela janela = lenta.janela();
+    std::atomic<bool> soltar = false;
+    janela.dialogo_salvar = [&](const QString&) {
+        while (!soltar) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return QString();
+    };
+    Api limitada(janela, nullptr, LimitesPonte{3 << 20, 8 << 20});
+    limitada.definir_guarda([](const QString&) { return true; });
+    std::mutex tm;
+    std::map<double, std::pair<bool, QString>> respostas;
+    QObject::connect(&limitada, &Api::resposta, [&](double id, bool ok, const QVariant& v) {
+        std::lock_guard t(tm);
+        respostas[id] = {ok, v.toString()};
+    });
+    for (double id : {1, 2, 3})
+        limitada.chamar("s", id, "salvar_arquivo", QJsonArray{QString(3 << 20, 'n'), "YQ=="});
+    const auto resposta = [&](double id) {
+        for (int i = 0; i < 500; ++i) {
+            {
+                std::lock_guard t(tm);
+                if (respostas.count(id)) return respostas[id];
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return std::pair<bool, QString>{true, "sem resposta"};
+    };
+    EXPECT_FALSE(resposta(3).first);
+    EXPECT_TRUE(resposta(3).second.startsWith("há arquivos demais esperando para serem salvos"))
+        << resposta(3).second.toStdString();
+    EXPECT_EQ(limitada.conteudo_em_espera(), 2 * ((3 << 20) + 4));
+    soltar = true;
+    EXPECT_EQ(resposta(1), std::make_pair(true, QString("")));
+    EXPECT_EQ(resposta(2), std::make_pair(true, QString("")));
+    EXPECT_EQ(limitada.conteudo_em_espera(), 0);
 }
