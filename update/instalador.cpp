@@ -7,9 +7,9 @@ QStringList argumentos_instalador() {
             QStringLiteral("/NORESTART"), QStringLiteral("/CLOSEAPPLICATIONS")};
 }
 
-void instalar_atualizacao(const QString& instalador, const Janela& janela,
+void instalar_atualizacao(const QString& instalador, const QString& editor, const Janela& janela,
                           const Instalador& sistema) {
-    sistema.iniciar(instalador, argumentos_instalador());
+    sistema.verificar_e_iniciar(instalador, editor, argumentos_instalador());
     janela.destruir();
 }
 

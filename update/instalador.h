@@ -3,18 +3,27 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <stdexcept>
 
 #include "core/janela.h"
 
 namespace torvelina {
 
-// What the installer path needs of the operating system. Each operation raises a
-// std::runtime_error with its reason when it fails.
+// A downloaded installer refused by its code signature (missing, invalid, untrusted, revoked or
+// not the publisher's); the description says why.
+struct InstaladorRecusado : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// What the installer path needs of the operating system. Called from the update thread.
 struct Instalador {
-    // Accepts `arquivo` only when it carries a valid code signature whose signer is `editor`.
-    std::function<void(const QString& arquivo, const QString& editor)> verificar_assinatura;
-    // Starts `exe` with `args` as a process of its own, without waiting for it.
-    std::function<void(const QString& exe, const QStringList& args)> iniciar;
+    // Holds the file at `arquivo` so that no other process can change, replace or delete it
+    // until it has started; accepts it only when it carries a valid code signature whose signer
+    // is `editor`, else raises InstaladorRecusado and starts nothing; then starts that very file
+    // with `args` as a process of its own, without waiting for it. Raises std::runtime_error when
+    // the file cannot be opened or started.
+    std::function<void(const QString& arquivo, const QString& editor, const QStringList& args)>
+        verificar_e_iniciar;
 };
 
 // This system's operations (Windows: Authenticode and a detached process; elsewhere the
@@ -24,9 +33,10 @@ Instalador instalador_do_sistema();
 // The switches that make the publisher's installer run silently and close the program.
 QStringList argumentos_instalador();
 
-// Starts the installer at `instalador` with its switches, then destroys the window, which ends
-// the program; the installer starts it again when done.
-void instalar_atualizacao(const QString& instalador, const Janela& janela,
+// Checks the installer at `instalador` against the signer `editor` and starts it with its
+// switches, then destroys the window, which ends the program; the installer starts it again when
+// done. Raises what Instalador::verificar_e_iniciar raises, the window left open.
+void instalar_atualizacao(const QString& instalador, const QString& editor, const Janela& janela,
                           const Instalador& sistema);
 
 }  // namespace torvelina

@@ -8,6 +8,7 @@
 // clang-format on
 
 #include <stdexcept>
+#include <utility>
 
 #include "update/erros_windows.h"
 #include "update/instalador_linha.h"
@@ -34,6 +35,20 @@ std::wstring nome_do_signatario(HANDLE estado) {
     return nome;
 }
 
+// Whether `caminho` names the file open at `h` (same volume, same file number).
+bool mesmo_arquivo(HANDLE h, const std::wstring& caminho) {
+    // Reading attributes needs no share: the hold never refuses this open.
+    HANDLE outro = CreateFileW(caminho.c_str(), FILE_READ_ATTRIBUTES,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+    if (outro == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION a{}, b{};
+    const bool lidos = GetFileInformationByHandle(h, &a) && GetFileInformationByHandle(outro, &b);
+    CloseHandle(outro);
+    return lidos && a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+           a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+}
+
 // The revocation status could not be obtained (no server reachable, no cached list): this says
 // nothing about the certificate having been revoked.
 bool revogacao_indisponivel(long resultado) {
@@ -43,10 +58,26 @@ bool revogacao_indisponivel(long resultado) {
 
 }  // namespace
 
-Confianca consultar_confianca(const std::wstring& arquivo, bool revogacao) {
+InstaladorPreso::InstaladorPreso(std::wstring caminho)
+    : caminho_(std::move(caminho)),
+      // Others may read it (the system starting it, a scanner), nothing more.
+      handle_(CreateFileW(caminho_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL, nullptr)) {
+    if (handle_ == INVALID_HANDLE_VALUE)
+        throw std::runtime_error("não foi possível abrir o instalador " + utf8(caminho_) + ": " +
+                                 descricao_erro(GetLastError()));
+}
+
+InstaladorPreso::~InstaladorPreso() {
+    CloseHandle(handle_);
+}
+
+Confianca consultar_confianca(const InstaladorPreso& arquivo, bool revogacao) {
     WINTRUST_FILE_INFO info_arquivo{};
     info_arquivo.cbStruct = sizeof(info_arquivo);
-    info_arquivo.pcwszFilePath = arquivo.c_str();
+    info_arquivo.pcwszFilePath = arquivo.caminho().c_str();
+    // The bytes are read through the held handle, never reopened by name.
+    info_arquivo.hFile = arquivo.handle();
 
     WINTRUST_DATA dados{};
     dados.cbStruct = sizeof(dados);
@@ -68,8 +99,8 @@ Confianca consultar_confianca(const std::wstring& arquivo, bool revogacao) {
     return resposta;
 }
 
-void verificar_assinatura(const std::wstring& arquivo, const std::wstring& editor,
-                          const std::function<Confianca(const std::wstring&, bool)>& consultar) {
+void verificar_assinatura(const InstaladorPreso& arquivo, const std::wstring& editor,
+                          const std::function<Confianca(const InstaladorPreso&, bool)>& consultar) {
     Confianca resposta = consultar(arquivo, true);
     // A revoked certificate is always refused. A clinic behind a strict firewall never reaches
     // the revocation servers, and refusing then would block every update for good: when the
@@ -92,14 +123,20 @@ void verificar_assinatura(const std::wstring& arquivo, const std::wstring& edito
                                  "\", não por \"" + utf8(editor) + "\"");
 }
 
-void iniciar_destacado(const std::wstring& exe, const std::vector<std::wstring>& args) {
+void iniciar_destacado(const InstaladorPreso& exe, const std::vector<std::wstring>& args) {
+    // The system starts a program by name only. Held, the file itself cannot change or leave
+    // its name; this catches its folder being swapped under it while it was checked.
+    if (!mesmo_arquivo(exe.handle(), exe.caminho()))
+        throw std::runtime_error(
+            "não foi possível iniciar o instalador: o arquivo verificado foi trocado ou mudou de "
+            "pasta");
     // CreateProcessW may write into the command line, so it gets a buffer of its own.
-    std::wstring linha = linha_de_comando(exe, args);
+    std::wstring linha = linha_de_comando(exe.caminho(), args);
     STARTUPINFOW inicio{};
     inicio.cb = sizeof(inicio);
     PROCESS_INFORMATION processo{};
-    if (!CreateProcessW(exe.c_str(), linha.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS,
-                        nullptr, nullptr, &inicio, &processo))
+    if (!CreateProcessW(exe.caminho().c_str(), linha.data(), nullptr, nullptr, FALSE,
+                        DETACHED_PROCESS, nullptr, nullptr, &inicio, &processo))
         throw std::runtime_error("não foi possível iniciar o instalador: " +
                                  descricao_erro(GetLastError()));
     CloseHandle(processo.hThread);

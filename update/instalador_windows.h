@@ -8,6 +8,26 @@
 
 namespace torvelina::windows {
 
+// The downloaded installer, held open for reading and sharing only reading for as long as this
+// object lives: no other process can write to it, delete it, move it or move another file over
+// it meanwhile, so the file whose signature is checked is the file that is started. Raises
+// std::runtime_error naming the file when it cannot be opened. One thread at a time.
+class InstaladorPreso {
+  public:
+    explicit InstaladorPreso(std::wstring caminho);
+    ~InstaladorPreso();
+    InstaladorPreso(const InstaladorPreso&) = delete;
+    InstaladorPreso& operator=(const InstaladorPreso&) = delete;
+
+    const std::wstring& caminho() const { return caminho_; }
+    // The system's HANDLE, readable; valid while this object lives.
+    void* handle() const { return handle_; }
+
+  private:
+    std::wstring caminho_;
+    void* handle_;
+};
+
 // What the system answered about a file's signature: WinVerifyTrust's result and, when it is
 // ERROR_SUCCESS, the simple name (usually the CN) of the certificate that signed the file.
 struct Confianca {
@@ -15,21 +35,22 @@ struct Confianca {
     std::wstring signatario;
 };
 
-// Asks WinVerifyTrust whether `arquivo`'s Authenticode signature is valid and its chain trusted,
-// also checking the revocation status of every certificate below the root when `revogacao`.
-// Never fails: the answer is in `resultado`.
-Confianca consultar_confianca(const std::wstring& arquivo, bool revogacao);
+// Asks WinVerifyTrust whether the held file's Authenticode signature is valid and its chain
+// trusted, reading the file through its handle, also checking the revocation status of every
+// certificate below the root when `revogacao`. Never fails: the answer is in `resultado`.
+Confianca consultar_confianca(const InstaladorPreso& arquivo, bool revogacao);
 
-// Accepts `arquivo` only when its Authenticode signature is valid and trusted and the signing
+// Accepts the held file only when its Authenticode signature is valid and trusted and the signing
 // certificate's name is exactly `editor`. A revoked certificate is refused; when the revocation
 // status cannot be obtained at all, the rest of the check decides. `consultar` is the system's
 // answer (a test may stand in for it).
 void verificar_assinatura(
-    const std::wstring& arquivo, const std::wstring& editor,
-    const std::function<Confianca(const std::wstring&, bool)>& consultar = consultar_confianca);
+    const InstaladorPreso& arquivo, const std::wstring& editor,
+    const std::function<Confianca(const InstaladorPreso&, bool)>& consultar = consultar_confianca);
 
-// Starts `exe` with `args` as a detached process (DETACHED_PROCESS) that inherits no handles,
-// without waiting for it.
-void iniciar_destacado(const std::wstring& exe, const std::vector<std::wstring>& args);
+// Starts the held file with `args` as a detached process (DETACHED_PROCESS) that inherits no
+// handles, without waiting for it. Starts nothing, raising std::runtime_error, when its path no
+// longer names the held file (its folder moved away and another put in its place).
+void iniciar_destacado(const InstaladorPreso& exe, const std::vector<std::wstring>& args);
 
 }  // namespace torvelina::windows

@@ -10,14 +10,19 @@ namespace torvelina {
 
 Instalador instalador_do_sistema() {
     Instalador i;
-    i.verificar_assinatura = [](const QString& arquivo, const QString& editor) {
-        windows::verificar_assinatura(QDir::toNativeSeparators(arquivo).toStdWString(),
-                                      editor.toStdWString());
-    };
-    i.iniciar = [](const QString& exe, const QStringList& args) {
+    i.verificar_e_iniciar = [](const QString& arquivo, const QString& editor,
+                               const QStringList& args) {
+        // Held from before the check until the process exists: the file checked is the one
+        // started.
+        const windows::InstaladorPreso preso(QDir::toNativeSeparators(arquivo).toStdWString());
+        try {
+            windows::verificar_assinatura(preso, editor.toStdWString());
+        } catch (const std::runtime_error& e) {
+            throw InstaladorRecusado(e.what());
+        }
         std::vector<std::wstring> argumentos;
         for (const QString& a : args) argumentos.push_back(a.toStdWString());
-        windows::iniciar_destacado(QDir::toNativeSeparators(exe).toStdWString(), argumentos);
+        windows::iniciar_destacado(preso, argumentos);
     };
     return i;
 }

@@ -38,12 +38,12 @@ void atualizar_por_instalador(const Decisao& d, const Janela& janela,
             .filePath(QStringLiteral("Torvelina_Instalador_") + d.versao + QStringLiteral(".exe"));
     baixar_com_progresso(janela, d.endereco, alvo);
     try {
-        ambiente.instalador.verificar_assinatura(alvo, QString::fromUtf8(EDITOR_ASSINATURA));
-    } catch (const std::exception& e) {
+        instalar_atualizacao(alvo, QString::fromUtf8(EDITOR_ASSINATURA), janela,
+                             ambiente.instalador);
+    } catch (const InstaladorRecusado& e) {
         QFile::remove(alvo);
         throw std::runtime_error(std::string("o instalador baixado foi recusado: ") + e.what());
     }
-    instalar_atualizacao(alvo, janela, ambiente.instalador);
 }
 
 void atualizar_pagina(const Decisao& d, const Janela& janela, const QString& chave_publica) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The Debian package as a user gets it: made by CPack from a packaged build of its own, unpacked
-# and moved elsewhere, started for a new user under the display, its window seen from outside,
-# then ended by the system (SIGTERM).
+# The Debian package as a user gets it: made by CPack from a packaged build of its own (with a page
+# key made here), unpacked and moved elsewhere, started for a new user under the display, its
+# window seen from outside, then ended by the system (SIGTERM).
 # Arguments: source tree, build folder for the package, C++ compiler, CMake generator.
 set -euo pipefail
 fonte=$1 build=$2 compilador=$3 gerador=$4
@@ -11,10 +11,17 @@ falha() {
     exit 1
 }
 
+# A packaged build needs the publisher's page key: one made here, as the README says, and kept
+# with the build so that the next run builds nothing again for a new key.
+mkdir -p "$build"
+chave_editor=$build/chave-editor-teste.pem
+[ -f "$chave_editor" ] || openssl genpkey -algorithm ed25519 -out "$chave_editor"
+chave=$(openssl pkey -in "$chave_editor" -pubout -outform DER | tail -c 32 | openssl base64 -A)
+
 # Only what the package needs; the update check looks at a closed port on this machine.
 cmake -S "$fonte" -B "$build" -G "$gerador" -DCMAKE_CXX_COMPILER="$compilador" \
     -DCMAKE_BUILD_TYPE=Release -DEMPACOTADO=ON -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF \
-    -DURL_VERSAO=https://127.0.0.1:9/versao.json >/dev/null
+    -DURL_VERSAO=https://127.0.0.1:9/versao.json -DCHAVE_PUBLICA_PAGINA="$chave" >/dev/null
 cmake --build "$build" -j 2 >/dev/null
 rm -f "$build"/torvelina_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
@@ -48,6 +55,8 @@ for f in bin/torvelina bin/torvelina-restaurar share/torvelina/vandrelia-gestao.
 done
 # The publisher's tool is not the clinics'.
 [ ! -e "$arvore/bin/torvelina-publicar" ] || falha "o pacote traz torvelina-publicar"
+# The program checks pages against the key it was built with.
+grep -qF "$chave" "$arvore/bin/torvelina" || falha "o programa não traz a chave da página"
 desktop-file-validate "$arvore/share/applications/torvelina.desktop"
 desktop-file-validate "$arvore/share/applications/torvelina-restaurar.desktop"
 

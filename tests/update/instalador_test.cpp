@@ -16,34 +16,40 @@ namespace {
 TEST(Instalador, ComecaComAsQuatroChavesEDepoisFechaAJanela) {
     std::vector<std::string> eventos;
     Instalador falso;
-    falso.iniciar = [&](const QString& exe, const QStringList& args) {
-        eventos.push_back("iniciar " + exe.toStdString() + " " + args.join(' ').toStdString());
+    falso.verificar_e_iniciar = [&](const QString& exe, const QString& editor,
+                                    const QStringList& args) {
+        eventos.push_back("verificar por " + editor.toStdString() + " e iniciar " +
+                          exe.toStdString() + " " + args.join(' ').toStdString());
     };
     Janela janela;
     janela.destruir = [&] { eventos.push_back("destruir"); };
 
-    instalar_atualizacao("/tmp/Torvelina_Instalador_1.5.0.exe", janela, falso);
-    EXPECT_EQ(eventos,
-              (std::vector<std::string>{"iniciar /tmp/Torvelina_Instalador_1.5.0.exe /VERYSILENT "
-                                        "/SUPPRESSMSGBOXES /NORESTART /CLOSEAPPLICATIONS",
-                                        "destruir"}));
+    instalar_atualizacao("/tmp/Torvelina_Instalador_1.5.0.exe", "Editora", janela, falso);
+    EXPECT_EQ(eventos, (std::vector<std::string>{
+                           "verificar por Editora e iniciar /tmp/Torvelina_Instalador_1.5.0.exe "
+                           "/VERYSILENT /SUPPRESSMSGBOXES /NORESTART /CLOSEAPPLICATIONS",
+                           "destruir"}));
 
-    // An installer that cannot start leaves the program open.
-    eventos.clear();
-    falso.iniciar = [](const QString&, const QStringList&) {
-        throw std::runtime_error("não foi possível iniciar");
-    };
-    EXPECT_THROW(instalar_atualizacao("/tmp/x.exe", janela, falso), std::runtime_error);
-    EXPECT_TRUE(eventos.empty());
+    // An installer refused, or one that cannot start, leaves the program open.
+    for (bool recusado : {true, false}) {
+        eventos.clear();
+        falso.verificar_e_iniciar = [&](const QString&, const QString&, const QStringList&) {
+            if (recusado) throw InstaladorRecusado("o arquivo não tem assinatura digital");
+            throw std::runtime_error("não foi possível iniciar o instalador");
+        };
+        EXPECT_THROW(instalar_atualizacao("/tmp/x.exe", "Editora", janela, falso),
+                     std::runtime_error);
+        EXPECT_TRUE(eventos.empty());
+    }
 }
 
 TEST(Instalador, ForaDoWindowsAAssinaturaNuncaEAceita) {
     if (sistema_atual() == Sistema::Windows) GTEST_SKIP() << "Windows checks signatures";
     const Instalador sistema = instalador_do_sistema();
     try {
-        sistema.verificar_assinatura("/bin/sh", "Vandrelia Sistemas Ltda");
+        sistema.verificar_e_iniciar("/bin/sh", "Vandrelia Sistemas Ltda", {});
         FAIL() << "accepted";
-    } catch (const std::runtime_error& e) {
+    } catch (const InstaladorRecusado& e) {
         EXPECT_STREQ(e.what(), "verificação de assinatura indisponível neste sistema");
     }
 }

@@ -82,16 +82,14 @@ struct InstaladorFalso {
 
     Instalador instalador() {
         Instalador i;
-        i.verificar_assinatura = [this](const QString& arquivo, const QString& ed) {
+        i.verificar_e_iniciar = [this](const QString& arquivo, const QString& ed,
+                                       const QStringList& args) {
             std::lock_guard t(m);
             verificados.push_back(arquivo);
             conteudo_verificado = ler(arquivo);
             editor = ed;
-            if (!recusa.isEmpty()) throw std::runtime_error(recusa.toStdString());
-        };
-        i.iniciar = [this](const QString& exe, const QStringList& args) {
-            std::lock_guard t(m);
-            iniciados.emplace_back(exe, args);
+            if (!recusa.isEmpty()) throw InstaladorRecusado(recusa.toStdString());
+            iniciados.emplace_back(arquivo, args);
         };
         return i;
     }
@@ -554,10 +552,11 @@ TEST(Verificacao, ProgressoDoDownloadDepoisDoSimAteOFim) {
         c.publicar(c.manifesto_completo());
         c.ambiente.empacotado = instalador;
         c.ambiente.sistema = instalador ? Sistema::Windows : Sistema::Outro;
-        auto verificar_assinatura = c.ambiente.instalador.verificar_assinatura;
-        c.ambiente.instalador.verificar_assinatura = [&](const QString& a, const QString& e) {
-            c.janela.registrar("verificar assinatura");
-            verificar_assinatura(a, e);
+        auto verificar_e_iniciar = c.ambiente.instalador.verificar_e_iniciar;
+        c.ambiente.instalador.verificar_e_iniciar = [&](const QString& a, const QString& e,
+                                                        const QStringList& args) {
+            c.janela.registrar("verificar e iniciar");
+            verificar_e_iniciar(a, e, args);
         };
         QElapsedTimer relogio;
         relogio.start();
@@ -566,7 +565,7 @@ TEST(Verificacao, ProgressoDoDownloadDepoisDoSimAteOFim) {
 
         EXPECT_EQ(c.janela.eventos,
                   instalador ? QStringList({"pergunta", "mostrar progresso", "fechar progresso",
-                                            "verificar assinatura", "destruir"})
+                                            "verificar e iniciar", "destruir"})
                              : QStringList({"pergunta", "mostrar progresso", "fechar progresso",
                                             "carregar"}));
         const auto& p = c.janela.progresso;

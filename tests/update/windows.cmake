@@ -31,15 +31,16 @@ if(CMAKE_HOST_SYSTEM_NAME STREQUAL "Linux")
                 ${CMAKE_CURRENT_LIST_DIR}/windows/testes_windows.cpp ${fontes_windows}
                 -lwintrust -lcrypt32 -o ${pasta_windows}/testes_windows.exe
         DEPENDS ${CMAKE_CURRENT_LIST_DIR}/windows/testes_windows.cpp ${fontes_windows}
-                ${cabecalhos_windows}
+                ${cabecalhos_windows} ${CMAKE_CURRENT_LIST_DIR}/windows/marca_imagem.h
         COMMENT "Windows test program (mingw-w64)")
     add_custom_command(
         OUTPUT ${pasta_windows}/instalador_substituto.exe
         COMMAND ${CMAKE_COMMAND} -E make_directory ${pasta_windows}
-        COMMAND ${MINGW_CXX} ${opcoes_mingw}
+        COMMAND ${MINGW_CXX} ${opcoes_mingw} -I${PROJECT_SOURCE_DIR}
                 ${CMAKE_CURRENT_LIST_DIR}/windows/instalador_substituto.cpp
                 -o ${pasta_windows}/instalador_substituto.exe
         DEPENDS ${CMAKE_CURRENT_LIST_DIR}/windows/instalador_substituto.cpp
+                ${CMAKE_CURRENT_LIST_DIR}/windows/marca_imagem.h
         COMMENT "Stand-in installer (mingw-w64)")
     add_custom_target(testes_windows ALL DEPENDS ${pasta_windows}/testes_windows.exe
                                                  ${pasta_windows}/instalador_substituto.exe)

@@ -1,7 +1,8 @@
 // A stand-in for the publisher's installer, built for Windows: it writes down how it was started
 // in "registro.txt" beside itself (its command line split as the C runtime splits it, whether it
-// has a console, whether the handle named by TORVELINA_TESTE_HANDLE reached it, its process id),
-// then waits until the test sets the event "Local\TorvelinaTesteLiberar", 30 s at most.
+// has a console, whether the handle named by TORVELINA_TESTE_HANDLE reached it, its process id,
+// the mark of the image the system mapped for it), then waits until the test sets the event
+// "Local\TorvelinaTesteLiberar", 30 s at most.
 // clang-format off
 #include <windows.h>
 #include <shellapi.h>
@@ -9,6 +10,8 @@
 
 #include <cwchar>
 #include <string>
+
+#include "tests/update/windows/marca_imagem.h"
 
 namespace {
 
@@ -57,6 +60,10 @@ int wmain() {
     registro += L"console=" + std::to_wstring(console) + L"\n";
     registro += L"herdado=" + std::to_wstring(recebeu_handle()) + L"\n";
     registro += L"pid=" + std::to_wstring(GetCurrentProcessId()) + L"\n";
+    registro += L"imagem=" +
+                torvelina::teste::marca_imagem(
+                    reinterpret_cast<const unsigned char*>(GetModuleHandleW(nullptr))) +
+                L"\n";
 
     // Written aside and renamed, so the test never reads half a record.
     const std::wstring parcial = pasta + L"registro.parcial", final = pasta + L"registro.txt";

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/update/windows/marca_imagem.h"
 #include "update/erros_windows.h"
 #include "update/instalador_linha.h"
 #include "update/instalador_windows.h"
@@ -31,6 +32,7 @@
 namespace {
 
 using torvelina::windows::Confianca;
+using torvelina::windows::InstaladorPreso;
 using torvelina::windows::utf8;
 
 const wchar_t* const EVENTO_LIBERAR = L"Local\\TorvelinaTesteLiberar";
@@ -68,6 +70,18 @@ HANDLE iniciar_este(const std::vector<std::wstring>& args, DWORD flags) {
         return nullptr;
     CloseHandle(p.hThread);
     return p.hProcess;
+}
+
+// Runs this program again with `args` and waits for it; its exit status, or the error that kept it
+// from starting.
+DWORD executar_este(const std::vector<std::wstring>& args) {
+    HANDLE p = iniciar_este(args, 0);
+    if (!p) return GetLastError();
+    DWORD status = STILL_ACTIVE;
+    WaitForSingleObject(p, 60000);
+    GetExitCodeProcess(p, &status);
+    CloseHandle(p);
+    return status;
 }
 
 void gravar(const std::wstring& caminho, const std::string& conteudo) {
@@ -155,7 +169,7 @@ int iniciador(const std::wstring& pasta, const std::wstring& destacado,
     SetEnvironmentVariableW(L"TORVELINA_TESTE_HERDADO", marcador.c_str());
 
     try {
-        torvelina::windows::iniciar_destacado(destacado, SWITCHES);
+        torvelina::windows::iniciar_destacado(InstaladorPreso(destacado), SWITCHES);
         relatorio += "iniciou=1\n";
         const Registro r = esperar_registro(destacado.substr(0, destacado.find_last_of(L'\\') + 1));
         HANDLE p =
@@ -246,10 +260,10 @@ void testar_inicio(const std::wstring& pasta) {
 
 // The refusal's description, or "" when the file was accepted.
 std::string recusa(const std::wstring& arquivo, const std::wstring& editor,
-                   const std::function<Confianca(const std::wstring&, bool)>& consultar =
+                   const std::function<Confianca(const InstaladorPreso&, bool)>& consultar =
                        torvelina::windows::consultar_confianca) {
     try {
-        torvelina::windows::verificar_assinatura(arquivo, editor, consultar);
+        torvelina::windows::verificar_assinatura(InstaladorPreso(arquivo), editor, consultar);
         return "";
     } catch (const std::exception& e) {
         return e.what();
@@ -300,7 +314,7 @@ void testar_assinatura(const std::wstring& pasta, const std::wstring& editor,
     };
     for (const Caso& caso : casos) {
         int consultas_sem_revogacao = 0;
-        auto consultar = [&](const std::wstring& arquivo, bool revogacao) {
+        auto consultar = [&](const InstaladorPreso& arquivo, bool revogacao) {
             if (revogacao) return Confianca{caso.com_revogacao, {}};
             ++consultas_sem_revogacao;
             return torvelina::windows::consultar_confianca(arquivo, false);
@@ -311,6 +325,104 @@ void testar_assinatura(const std::wstring& pasta, const std::wstring& editor,
         const bool ok = (caso.esperado.empty() ? r.empty() : contem(r, caso.esperado)) &&
                         (!revogado || consultas_sem_revogacao == 0);
         checar(ok, caso.nome, r);
+    }
+}
+
+// ---- The installer started is the one checked ------------------------------------------------
+
+// The swapper: another process of the same user, which tries to put IMPOSTOR where ALVO is in the
+// way MODO says. Ends with 0 when it managed, else with the system's error.
+int trocar(const std::wstring& modo, const std::wstring& alvo, const std::wstring& impostor) {
+    BOOL ok = FALSE;
+    if (modo == L"reescrever") {
+        // The impostor's bytes written over the checked file's, in place.
+        HANDLE f = CreateFileW(alvo.c_str(), GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+        if (f == INVALID_HANDLE_VALUE) return int(GetLastError());
+        const std::string bytes = ler(impostor);
+        DWORD n = 0;
+        ok = WriteFile(f, bytes.data(), DWORD(bytes.size()), &n, nullptr) && SetEndOfFile(f);
+        const DWORD erro = GetLastError();
+        CloseHandle(f);
+        SetLastError(erro);
+    } else if (modo == L"renomear") {
+        ok = MoveFileExW(impostor.c_str(), alvo.c_str(), MOVEFILE_REPLACE_EXISTING);
+    } else if (modo == L"apagar") {
+        ok = DeleteFileW(alvo.c_str()) && CopyFileW(impostor.c_str(), alvo.c_str(), TRUE);
+    } else if (modo == L"pasta") {
+        // The folder moved away with the checked file in it, and a new one in its place.
+        const std::wstring dir = alvo.substr(0, alvo.find_last_of(L'\\'));
+        ok = MoveFileExW(dir.c_str(), (dir + L" (movida)").c_str(), 0) &&
+             CreateDirectoryW(dir.c_str(), nullptr) &&
+             CopyFileW(impostor.c_str(), alvo.c_str(), TRUE);
+    }
+    return ok ? 0 : int(GetLastError());
+}
+
+std::wstring marca_do_arquivo(const std::wstring& caminho) {
+    const std::string bytes = ler(caminho);
+    return torvelina::teste::marca_imagem(reinterpret_cast<const unsigned char*>(bytes.data()));
+}
+
+void testar_troca(const std::wstring& pasta, const std::wstring& editor) {
+    const std::wstring assinado = pasta + L"assinado.exe", sem = pasta + L"sem_assinatura.exe";
+    const std::wstring verificado = marca_do_arquivo(assinado);
+    checar(verificado != marca_do_arquivo(sem),
+           "controle: o substituto assinado e o sem assinatura se distinguem ao rodar",
+           utf8(verificado));
+    struct Caso {
+        const char* nome;
+        const wchar_t* modo;
+        // Wine lets a folder be moved while a file in it is open, where Windows is expected to
+        // refuse it; either way the impostor must not run.
+        bool sempre_recusado;
+    };
+    const Caso casos[] = {
+        {"reescrito no lugar", L"reescrever", true},
+        {"outro renomeado por cima", L"renomear", true},
+        {"apagado e outro posto no lugar", L"apagar", true},
+        {"a pasta movida e outra posta no lugar", L"pasta", false},
+    };
+    int n = 0;
+    for (const Caso& caso : casos) {
+        const std::wstring dir = pasta + L"troca " + std::to_wstring(++n) + L"\\";
+        const std::wstring alvo = dir + L"Torvelina_Instalador_1.5.0.exe";
+        const std::wstring impostor = pasta + L"impostor " + std::to_wstring(n) + L".exe";
+        CreateDirectoryW(dir.c_str(), nullptr);
+        CopyFileW(assinado.c_str(), alvo.c_str(), FALSE);
+        CopyFileW(sem.c_str(), impostor.c_str(), FALSE);
+
+        DWORD troca = ERROR_SUCCESS;
+        std::string erro;
+        try {
+            const InstaladorPreso preso(alvo);
+            torvelina::windows::verificar_assinatura(preso, editor);
+            troca = executar_este({L"--trocar", caso.modo, alvo, impostor});
+            torvelina::windows::iniciar_destacado(preso, SWITCHES);
+        } catch (const std::exception& e) {
+            erro = e.what();
+        }
+        const std::string nome =
+            std::string("instalador ") + caso.nome + " entre a verificação e o início";
+        const std::string visto =
+            "troca: " +
+            (troca == ERROR_SUCCESS ? std::string("feita")
+                                    : torvelina::windows::descricao_erro(troca)) +
+            "; " + (erro.empty() ? "iniciado" : erro);
+        if (caso.sempre_recusado)
+            checar(troca != ERROR_SUCCESS && erro.empty() && ler(alvo) == ler(assinado),
+                   nome + ": o outro processo não consegue", visto);
+        if (erro.empty()) {
+            const Registro r = esperar_registro(dir);
+            const std::wstring imagem =
+                r.campos.count(L"imagem") ? r.campos.at(L"imagem") : L"<nada rodou>";
+            checar(imagem == verificado, nome + ": roda o arquivo verificado",
+                   visto + "; rodou " + utf8(imagem));
+        } else {
+            checar(contem(erro, "trocado") && !ler_registro(dir).existe,
+                   nome + ": nada roda, e o erro diz por quê", visto);
+        }
     }
 }
 
@@ -416,6 +528,7 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring modo = argc > 1 ? argv[1] : L"";
     if (modo == L"--iniciador" && argc == 5) return iniciador(argv[2], argv[3], argv[4]);
     if (modo == L"--segurar" && argc == 3) return segurar(argv[2]);
+    if (modo == L"--trocar" && argc == 5) return trocar(argv[2], argv[3], argv[4]);
     if (argc != 4) {
         std::fprintf(stderr, "uso: testes_windows.exe PASTA EDITOR OUTRO_EDITOR\n");
         return 2;
@@ -425,6 +538,7 @@ int wmain(int argc, wchar_t** argv) {
 
     testar_inicio(pasta);
     testar_assinatura(pasta, argv[2], argv[3]);
+    testar_troca(pasta, argv[2]);
     testar_substituicao(pasta);
 
     std::printf("%s: %d falha(s)\n", falhas ? "FALHOU" : "ok", falhas);
