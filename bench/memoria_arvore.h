@@ -11,3 +11,7 @@ qint64 memoria_da_arvore(qint64 raiz);
 // Memory of the process `pid` alone, as its proportional set size, in bytes; 0 when it is not a
 // process id. Linux only; any thread.
 qint64 memoria_do_processo(qint64 pid);
+
+// Processor time (user and system) used so far by the process `raiz` and all its descendants, in
+// seconds; what processes that ended used is not counted. Linux only; any thread.
+double cpu_da_arvore(qint64 raiz);
