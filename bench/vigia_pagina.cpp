@@ -29,11 +29,11 @@ double rodada(const QTemporaryDir& raiz, bool com_vigia, int segundos) {
     if (!com_vigia) g.tempos_vigia.intervalo = std::chrono::hours(24);
     double cpu = 0;
     g.janela_aberta = [&](QWebEngineView& v) {
-        QObject::connect(&v, &QWebEngineView::loadFinished, &v, [&, &v](bool) {
+        QObject::connect(&v, &QWebEngineView::loadFinished, &v, [&](bool) {
             // A moment for the start to settle, then the minute measured.
-            QTimer::singleShot(3000, &v, [&, &v] {
+            QTimer::singleShot(3000, &v, [&] {
                 const double antes = cpu_da_arvore(QCoreApplication::applicationPid());
-                QTimer::singleShot(segundos * 1000, &v, [&, &v, antes] {
+                QTimer::singleShot(segundos * 1000, &v, [&, antes] {
                     cpu = cpu_da_arvore(QCoreApplication::applicationPid()) - antes;
                     v.close();
                 });

@@ -722,14 +722,20 @@ void instalar_para_o_programa(const Programa& p) {
     (void)p;
 }
 
+// Runs the window manager's own tool and gives what it printed; a run without it fails the test.
+QString wmctrl(const QStringList& argumentos) {
+    QProcess p;
+    p.start("wmctrl", argumentos);
+    if (!p.waitForFinished(5000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        ADD_FAILURE() << "wmctrl " << argumentos.join(' ').toStdString()
+                      << " falhou: " << p.errorString().toStdString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
 // How many windows titled `titulo` the window manager shows.
 int janelas_com_titulo(const QString& titulo) {
-    QProcess wmctrl;
-    wmctrl.start("wmctrl", {"-l"});
-    wmctrl.waitForFinished(5000);
     int n = 0;
-    for (const QString& linha : QString::fromUtf8(wmctrl.readAllStandardOutput()).split('\n'))
-        n += linha.endsWith(' ' + titulo);
+    for (const QString& linha : wmctrl({"-l"}).split('\n')) n += linha.endsWith(' ' + titulo);
     return n;
 }
 
@@ -900,7 +906,7 @@ TEST(PaginaHostil, BotaoFecharFuncionaComAvisosEmLaco) {
             pediu = true;
             vigia->stop();
             // As the user's click on the window's close button: through the window manager.
-            QProcess::startDetached("wmctrl", {"-i", "-c", QString::number(v.winId())});
+            wmctrl({"-i", "-c", QString::number(v.winId())});
         });
         vigia->start(50);
     });
