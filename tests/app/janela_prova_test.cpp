@@ -228,6 +228,31 @@ TEST(PaginaEmProva, ProvaInterrompidaContinuaNoInicioSeguinte) {
     EXPECT_EQ(ler_info()["html"], "1.4.2");
 }
 
+// The program closed while a good new page is still loading: the load cut off by the closing is
+// not the page's failure. It stays, still on trial, and proves itself at the next start.
+TEST(PaginaEmProva, FecharEnquantoAPaginaNovaCarregaNaoAReprova) {
+    Clinica clinica;
+    clinica.publicar("1.5.0", pagina("1.5.0"));
+    clinica.rodar([&](QWebEngineView& v) {
+        bool carregando = false;
+        QObject::connect(&v, &QWebEngineView::loadStarted, &v, [&] { carregando = true; });
+        ASSERT_TRUE(teste::processar_ate([&] { return carregando; }, 20000));
+    });
+    EXPECT_EQ(ler_info()["html"], "1.5.0");
+    ASSERT_TRUE(pagina_anterior());
+    EXPECT_TRUE(pagina_anterior()->em_prova);
+
+    clinica.servidor.rota("/versao.json", Resposta::texto("{}"));
+    clinica.rodar([&](QWebEngineView&) {
+        teste::processar_ate([&] { return pagina_anterior() && !pagina_anterior()->em_prova; },
+                             30000);
+    });
+    EXPECT_EQ(ler_info()["html"], "1.5.0");
+    ASSERT_TRUE(pagina_anterior());
+    EXPECT_FALSE(pagina_anterior()->em_prova);
+    EXPECT_TRUE(versoes_recusadas().isEmpty());
+}
+
 // What the program asked.
 struct Pergunta {
     QString texto;
