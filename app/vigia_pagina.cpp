@@ -139,7 +139,9 @@ void VigiaPagina::tique() {
 }
 
 void VigiaPagina::julgar() {
-    if (!em_prova_) return;
+    // A load cut off or a renderer ended by the program's own closing says nothing of the page:
+    // the trial goes on at the next start.
+    if (!em_prova_ || !vista_ || !vista_->isVisible() || fechando_em_ordem()) return;
     const MomentoVigia agora = relogio_();
     const Veredito v = julgar_prova(prova_, agora, travada(vigia_, agora, tempos_), tempos_);
     if (v.resultado == ResultadoProva::Aprovada) {
