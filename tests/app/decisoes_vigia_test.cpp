@@ -40,24 +40,13 @@ TEST(DecisoesVigia, QuandoAPaginaCalada) {
                          [](const Passo& a, const Passo& b) { return a.quando < b.quando; });
         return p;
     };
+    // An answer 100 ms after each check.
+    std::vector<Passo> respostas_logo_depois;
+    for (int s = 3; s <= 45; s += 3)
+        respostas_logo_depois.push_back(
+            {std::chrono::milliseconds(s * 1000 + 100), Passo::Resposta});
     const std::vector<Caso> casos = {
-        {"a página responde sempre",
-         tiques({{3100ms, Passo::Resposta},
-                 {6100ms, Passo::Resposta},
-                 {9100ms, Passo::Resposta},
-                 {12100ms, Passo::Resposta},
-                 {15100ms, Passo::Resposta},
-                 {18100ms, Passo::Resposta},
-                 {21100ms, Passo::Resposta},
-                 {24100ms, Passo::Resposta},
-                 {27100ms, Passo::Resposta},
-                 {30100ms, Passo::Resposta},
-                 {33100ms, Passo::Resposta},
-                 {36100ms, Passo::Resposta},
-                 {39100ms, Passo::Resposta},
-                 {42100ms, Passo::Resposta},
-                 {45100ms, Passo::Resposta}}),
-         {}},
+        {"a página responde sempre", tiques(respostas_logo_depois), {}},
         {"calada: pergunta aos 15 s, uma vez só", tiques({}), {15}},
         {"Esperar: pergunta de novo 15 s depois", tiques({{16s, Passo::Esperar}}), {15, 33}},
         {"responde aos 10 s, calada depois", tiques({{10s, Passo::Resposta}}), {27}},
