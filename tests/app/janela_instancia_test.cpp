@@ -39,15 +39,19 @@ qint64 dono_da_trava(const QString& pasta) {
     return QLockFile(arquivo_trava(pasta)).getLockInfo(&pid, nullptr, nullptr) ? pid : 0;
 }
 
-// How many processes `pid` has started that still run (Linux).
-int filhos(qint64 pid) {
+// How many web engine processes `pid` has started that still run (Linux). Other children come
+// and go on their own (the session bus's launcher, started by the system's libraries when no bus
+// is set, as under a bare virtual display).
+int processos_do_motor(qint64 pid) {
     int n = 0;
     for (const QString& outro : QDir("/proc").entryList({"[0-9]*"}, QDir::Dirs)) {
         QFile stat("/proc/" + outro + "/stat");
         if (!stat.open(QIODevice::ReadOnly)) continue;
         const QByteArray s = stat.readAll();
         const QList<QByteArray> campos = s.mid(s.lastIndexOf(')') + 2).split(' ');
-        n += campos.size() > 1 && campos[1].toLongLong() == pid;
+        if (campos.size() < 2 || campos[1].toLongLong() != pid) continue;
+        QFile linha("/proc/" + outro + "/cmdline");
+        n += linha.open(QIODevice::ReadOnly) && linha.readAll().contains("QtWebEngineProcess");
     }
     return n;
 }
@@ -275,7 +279,7 @@ TEST(UmaInstancia, ProgramaQueNaoRespondeFazASegundaAberturaAvisarEFalharSemAbri
         60000);
     EXPECT_TRUE(erro.contains("o Torvelina já está aberto, mas não está respondendo"))
         << erro.data();
-    EXPECT_EQ(filhos(segunda.processId()), 0);
+    EXPECT_EQ(processos_do_motor(segunda.processId()), 0);
     // Its message box waits for a click that a test cannot give: it is simply killed.
     segunda.kill();
     segunda.waitForFinished(30000);
