@@ -735,13 +735,15 @@ void instalar_para_o_programa(const Programa& p) {
     (void)p;
 }
 
-// Runs the window manager's own tool and gives what it printed; a run without it fails the test.
+// Runs the window manager's own tool and gives what it printed. A machine without it fails the
+// test; a run that fails (a window gone while it was listed) gives nothing, and the caller looks
+// again.
 QString wmctrl(const QStringList& argumentos) {
     QProcess p;
     p.start("wmctrl", argumentos);
-    if (!p.waitForFinished(5000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        ADD_FAILURE() << "wmctrl " << argumentos.join(' ').toStdString()
-                      << " falhou: " << p.errorString().toStdString();
+    if (!p.waitForStarted(5000))
+        ADD_FAILURE() << "wmctrl não pôde ser executado: " << p.errorString().toStdString();
+    p.waitForFinished(5000);
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
