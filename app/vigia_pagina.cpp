@@ -43,13 +43,16 @@ VigiaPagina::VigiaPagina(QWebEngineView& vista, QUrl endereco, TemposVigia tempo
     ao_carregar_pelo_programa(*vista.page(), [self = QPointer<VigiaPagina>(this)] {
         if (self) self->carga_do_programa();
     });
-    // A load stopped before its end (the window closing discards the page, or another load
-    // replaced it) has neither succeeded nor failed.
+    // A load stopped because the window closed (the engine discards a hidden page's load) has
+    // neither succeeded nor failed: the trial goes on at the next start.
     connect(vista.page(), &QWebEnginePage::loadingChanged, this,
             [this](const QWebEngineLoadingInfo& info) {
-                if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
+                const auto estado = info.status();
+                if (estado == QWebEngineLoadingInfo::LoadSucceededStatus)
                     carga_terminada(true);
-                else if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
+                else if (estado == QWebEngineLoadingInfo::LoadFailedStatus ||
+                         (estado == QWebEngineLoadingInfo::LoadStoppedStatus && vista_ &&
+                          vista_->isVisible()))
                     carga_terminada(false);
             });
     relogio_de_tiques_.setInterval(tempos_.intervalo);

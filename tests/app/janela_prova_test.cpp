@@ -141,8 +141,9 @@ bool titulo_vira(QWebEngineView& v, const QString& titulo, int limite_ms = 30000
 }
 
 // A new page that fails its first run (a script error leaves `toast` undefined, it hangs at load,
-// its renderer is killed during the trial) makes the earlier page come back at the same address
-// with its data and the notice; the failed version is not offered again, a newer one is.
+// its renderer is killed during the trial, it stops its own load) makes the earlier page come back
+// at the same address with its data and the notice; the failed version is not offered again, a
+// newer one is.
 TEST(PaginaEmProva, PaginaNovaQueFalhaDaLugarAAnteriorQueFicaComSeusDados) {
     struct Caso {
         const char* nome;
@@ -159,6 +160,7 @@ TEST(PaginaEmProva, PaginaNovaQueFalhaDaLugarAAnteriorQueFicaComSeusDados) {
          "<script>function toast() {} for (;;) {}</script>",
          false},
         {"renderizador morto na prova", pagina("1.5.0"), true},
+        {"interrompe a própria carga", pagina("1.5.0", "<script>window.stop();</script>"), false},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
