@@ -77,8 +77,7 @@ struct Veredito {
 // The trial's verdict at `agora` (its moments and `agora` in tempo_da_prova): it fails when the
 // load fails, the renderer ends abnormally, the page hangs (`pagina_travada`), or the page says
 // it has no `toast` `toast` after the load (one too busy to say is judged by the hang alone); it
-// passes once `toast` has been there `prova` with none of these.
-// Pure.
+// passes once `toast` has been there `prova` with none of these. Pure.
 Veredito julgar_prova(const Prova& p, MomentoVigia agora, bool pagina_travada,
                       const TemposVigia& t);
 
