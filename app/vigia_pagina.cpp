@@ -68,6 +68,7 @@ void VigiaPagina::carga_do_programa() {
     ping_pendente_ = consulta_toast_pendente_ = false;
     const std::optional<PaginaAnterior> anterior = pagina_anterior();
     em_prova_ = anterior && anterior->em_prova && !volta_falhou_;
+    versao_em_prova_ = em_prova_ ? anterior->substituida_por : QString();
     prova_ = Prova();
 }
 
@@ -77,7 +78,11 @@ void VigiaPagina::carga_terminada(bool ok) {
         vista_->page()->runJavaScript(script_toast(aviso_ao_carregar_.toStdString()));
         aviso_ao_carregar_.clear();
     }
-    if (ok) recarregando_ = false;
+    if (ok) {
+        recarregando_ = false;
+        // A page that has just loaded answers: the time its load took is no silence.
+        if (na_resposta(vigia_, relogio_()) && pergunta_) pergunta_->reject();
+    }
     if (!em_prova_ || prova_.carregada || prova_.carga_falhou) return;
     if (ok)
         prova_.carregada = tempo_da_prova(vigia_, relogio_(), tempos_);
@@ -166,7 +171,7 @@ void VigiaPagina::julgar() {
                                     travada(vigia_, agora, tempos_), tempos_);
     if (v.resultado == ResultadoProva::Aprovada) {
         em_prova_ = false;
-        aprovar_pagina_nova();
+        aprovar_pagina_nova(versao_em_prova_);
     } else if (v.resultado == ResultadoProva::Falhou) {
         em_prova_ = false;
         Processo processo = Processo::Vivo;

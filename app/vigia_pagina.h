@@ -67,6 +67,7 @@ class VigiaPagina : public QObject {
     bool ping_pendente_ = false;
     bool consulta_toast_pendente_ = false;
     bool em_prova_ = false;
+    QString versao_em_prova_;
     // Going back failed in this run: no further trial until the next start.
     bool volta_falhou_ = false;
     Prova prova_;

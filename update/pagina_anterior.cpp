@@ -184,11 +184,12 @@ std::optional<PaginaAnterior> pagina_anterior() {
     }
 }
 
-void aprovar_pagina_nova() {
+void aprovar_pagina_nova(const QString& versao) {
     std::lock_guard t(trava());
     try {
         std::optional<json> d = ler_descricao();
-        if (!d || texto(*d, "estado") != "em_prova") return;
+        if (!d || texto(*d, "estado") != "em_prova" || texto(*d, "substituida_por") != versao)
+            return;
         (*d)["estado"] = "aprovada";
         gravar_json(caminho_descricao(), *d);
     } catch (...) {

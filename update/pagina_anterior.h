@@ -41,9 +41,10 @@ void conciliar_pagina_anterior();
 // it is still the installed one. Never fails; any thread.
 std::optional<PaginaAnterior> pagina_anterior();
 
-// The page on trial has proved itself: it stays, and the kept page stays as the way back.
-// Never fails; any thread.
-void aprovar_pagina_nova();
+// The page of version `versao` on trial has proved itself: it stays, and the kept page stays as
+// the way back. Nothing changes when another page is on trial by now (an update put it in place
+// meanwhile). Never fails; any thread.
+void aprovar_pagina_nova(const QString& versao);
 
 // What going back did.
 struct Volta {

@@ -56,7 +56,7 @@ TEST_F(PaginaAnteriorTeste, GuardadaProvadaEVolta) {
     EXPECT_EQ(pagina_anterior()->versao, "1.4.2");
     EXPECT_EQ(pagina_anterior()->substituida_por, "1.5.0");
     EXPECT_TRUE(pagina_anterior()->em_prova);
-    aprovar_pagina_nova();
+    aprovar_pagina_nova("1.5.0");
     EXPECT_FALSE(pagina_anterior()->em_prova);
 
     const Volta v = voltar_para_pagina_anterior();
@@ -98,6 +98,8 @@ TEST_F(PaginaAnteriorTeste, AtualizacaoDuranteAProvaGuardaAUltimaPaginaBoa) {
     guardar_pagina_anterior("1.5.0", novo, "1.6.0");
     substituir_arquivo(novo, caminho_pagina_instalada());
     definir_versao_html("1.6.0");
+    // The trial of 1.5.0, still running in the window, passes now: it says nothing of 1.6.0.
+    aprovar_pagina_nova("1.5.0");
     conciliar_pagina_anterior();
     ASSERT_TRUE(pagina_anterior());
     EXPECT_EQ(pagina_anterior()->versao, "1.4.2");
