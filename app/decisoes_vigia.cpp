@@ -10,24 +10,39 @@ milliseconds lacuna(const TemposVigia& t) {
     return 2 * t.intervalo + milliseconds(1000);
 }
 
+// Whether the checks have not run for a while up to `agora`: time that the next check will not
+// count, and that nothing counts meanwhile.
+bool em_lacuna(const Vigia& v, MomentoVigia agora, const TemposVigia& t) {
+    return v.ultimo_tique != MomentoVigia{} && agora - v.ultimo_tique > lacuna(t);
+}
+
 }  // namespace
 
 void iniciar_vigia(Vigia& v, MomentoVigia agora) {
     v.ultima_resposta = agora;
     v.ultimo_tique = agora;
+    v.descontado = milliseconds(0);
+    v.perguntando = false;
 }
 
 AcaoVigia no_tique(Vigia& v, MomentoVigia agora, bool dialogo_aberto, const TemposVigia& t) {
-    const bool depois_de_lacuna =
-        v.ultimo_tique != MomentoVigia{} && agora - v.ultimo_tique > lacuna(t);
+    const bool primeiro = v.ultimo_tique == MomentoVigia{};
+    const bool depois_de_lacuna = em_lacuna(v, agora, t);
+    const MomentoVigia anterior = v.ultimo_tique;
     v.ultimo_tique = agora;
     if (depois_de_lacuna || dialogo_aberto) {
+        if (!primeiro && agora > anterior)
+            v.descontado += std::chrono::duration_cast<milliseconds>(agora - anterior);
         v.ultima_resposta = agora;
         return AcaoVigia::Nada;
     }
     if (v.perguntando || !travada(v, agora, t)) return AcaoVigia::Nada;
     v.perguntando = true;
     return AcaoVigia::Perguntar;
+}
+
+MomentoVigia tempo_da_prova(const Vigia& v, MomentoVigia agora, const TemposVigia& t) {
+    return (em_lacuna(v, agora, t) ? v.ultimo_tique : agora) - v.descontado;
 }
 
 bool na_resposta(Vigia& v, MomentoVigia agora) {
@@ -41,7 +56,7 @@ void esperar_mais(Vigia& v, MomentoVigia agora) {
 }
 
 bool travada(const Vigia& v, MomentoVigia agora, const TemposVigia& t) {
-    return agora - v.ultima_resposta >= t.sem_resposta;
+    return !em_lacuna(v, agora, t) && agora - v.ultima_resposta >= t.sem_resposta;
 }
 
 Veredito julgar_prova(const Prova& p, MomentoVigia agora, bool pagina_travada,
@@ -52,8 +67,9 @@ Veredito julgar_prova(const Prova& p, MomentoVigia agora, bool pagina_travada,
     if (pagina_travada) return falhou("a página parou de responder");
     if (!p.carregada) return {};
     if (!p.com_toast)
-        return agora - *p.carregada >= t.toast ? falhou("a página não definiu a função toast")
-                                               : Veredito{};
+        return p.sem_toast && *p.sem_toast - *p.carregada >= t.toast
+                   ? falhou("a página não definiu a função toast")
+                   : Veredito{};
     if (agora - *p.com_toast >= t.prova) return {ResultadoProva::Aprovada, {}};
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 #include <QPushButton>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineView>
@@ -42,7 +43,18 @@ VigiaPagina::VigiaPagina(QWebEngineView& vista, QUrl endereco, TemposVigia tempo
     ao_carregar_pelo_programa(*vista.page(), [self = QPointer<VigiaPagina>(this)] {
         if (self) self->carga_do_programa();
     });
-    connect(&vista, &QWebEngineView::loadFinished, this, &VigiaPagina::carga_terminada);
+    // A load stopped because the window closed (the engine discards a hidden page's load) has
+    // neither succeeded nor failed: the trial goes on at the next start.
+    connect(vista.page(), &QWebEnginePage::loadingChanged, this,
+            [this](const QWebEngineLoadingInfo& info) {
+                const auto estado = info.status();
+                if (estado == QWebEngineLoadingInfo::LoadSucceededStatus)
+                    carga_terminada(true);
+                else if (estado == QWebEngineLoadingInfo::LoadFailedStatus ||
+                         (estado == QWebEngineLoadingInfo::LoadStoppedStatus && vista_ &&
+                          vista_->isVisible()))
+                    carga_terminada(false);
+            });
     relogio_de_tiques_.setInterval(tempos_.intervalo);
     connect(&relogio_de_tiques_, &QTimer::timeout, this, &VigiaPagina::tique);
     relogio_de_tiques_.start();
@@ -55,7 +67,8 @@ void VigiaPagina::carga_do_programa() {
     if (pergunta_) pergunta_->reject();
     ping_pendente_ = consulta_toast_pendente_ = false;
     const std::optional<PaginaAnterior> anterior = pagina_anterior();
-    em_prova_ = anterior && anterior->em_prova;
+    em_prova_ = anterior && anterior->em_prova && !volta_falhou_;
+    versao_em_prova_ = em_prova_ ? anterior->substituida_por : QString();
     prova_ = Prova();
 }
 
@@ -65,10 +78,14 @@ void VigiaPagina::carga_terminada(bool ok) {
         vista_->page()->runJavaScript(script_toast(aviso_ao_carregar_.toStdString()));
         aviso_ao_carregar_.clear();
     }
-    if (ok) recarregando_ = false;
+    if (ok) {
+        recarregando_ = false;
+        // A page that has just loaded answers: the time its load took is no silence.
+        if (na_resposta(vigia_, relogio_()) && pergunta_) pergunta_->reject();
+    }
     if (!em_prova_ || prova_.carregada || prova_.carga_falhou) return;
     if (ok)
-        prova_.carregada = relogio_();
+        prova_.carregada = tempo_da_prova(vigia_, relogio_(), tempos_);
     else
         prova_.carga_falhou = true;
     julgar();
@@ -84,7 +101,8 @@ bool VigiaPagina::tratar_fim_do_renderizador() {
         });
         return true;
     }
-    if (recarregando_) return true;
+    // The page this loads again crashed in turn: a crash like any other, never a blank window.
+    recarregando_ = false;
     if (!em_prova_) return false;
     prova_.renderizador_caiu = true;
     julgar();
@@ -119,8 +137,16 @@ void VigiaPagina::tique() {
                               QWebEngineScript::MainWorld, [self](const QVariant& r) {
                                   if (!self) return;
                                   self->consulta_toast_pendente_ = false;
-                                  if (r.toBool() && !self->prova_.com_toast)
-                                      self->prova_.com_toast = self->relogio_();
+                                  const MomentoVigia agora =
+                                      tempo_da_prova(self->vigia_, self->relogio_(), self->tempos_);
+                                  // An answer that never came (the page went) says nothing.
+                                  if (r.typeId() != QMetaType::Bool) return;
+                                  if (r.toBool()) {
+                                      if (!self->prova_.com_toast) self->prova_.com_toast = agora;
+                                  } else {
+                                      self->prova_.sem_toast = agora;
+                                      self->julgar();
+                                  }
                               });
     }
     // The program's dialogs hold the page's script (its own dialogs) or the user (the others);
@@ -143,13 +169,19 @@ void VigiaPagina::julgar() {
     // the trial goes on at the next start.
     if (!em_prova_ || !vista_ || !vista_->isVisible() || fechando_em_ordem()) return;
     const MomentoVigia agora = relogio_();
-    const Veredito v = julgar_prova(prova_, agora, travada(vigia_, agora, tempos_), tempos_);
+    const Veredito v = julgar_prova(prova_, tempo_da_prova(vigia_, agora, tempos_),
+                                    travada(vigia_, agora, tempos_), tempos_);
     if (v.resultado == ResultadoProva::Aprovada) {
         em_prova_ = false;
-        aprovar_pagina_nova();
+        aprovar_pagina_nova(versao_em_prova_);
     } else if (v.resultado == ResultadoProva::Falhou) {
         em_prova_ = false;
-        restaurar(QString::fromStdString(v.motivo), travada(vigia_, agora, tempos_));
+        Processo processo = Processo::Vivo;
+        if (prova_.renderizador_caiu)
+            processo = Processo::Terminado;
+        else if (travada(vigia_, agora, tempos_))
+            processo = Processo::Travado;
+        restaurar(QString::fromStdString(v.motivo), processo);
     }
 }
 
@@ -170,8 +202,9 @@ void VigiaPagina::perguntar() {
     caixa->setDefaultButton(esperar);
     caixa->setEscapeButton(esperar);
     pergunta_ = caixa.get();
-    const std::optional<int> r = executar_dialogo(caixa.get());
+    // Taken before the dialog runs: closing the window meanwhile takes this object with it.
     const QPointer<VigiaPagina> self(this);
+    const std::optional<int> r = executar_dialogo(caixa.get());
     if (!r || !caixa || !self) return;
     QAbstractButton* escolhido = caixa->clickedButton();
     pergunta_ = nullptr;
@@ -181,17 +214,17 @@ void VigiaPagina::perguntar() {
         // As the system ends a page that ran out of memory: the crash path loads it again.
         encerrar_processo(vista_->page()->renderProcessPid());
     } else if (voltar_botao && escolhido == voltar_botao) {
-        restaurar({}, true);
+        restaurar({}, Processo::Travado);
     } else {
         esperar_mais(vigia_, relogio_());
     }
 }
 
 void VigiaPagina::voltar() {
-    restaurar({}, false);
+    restaurar({}, Processo::Terminado);
 }
 
-void VigiaPagina::restaurar(const QString& motivo, bool encerrar_antes) {
+void VigiaPagina::restaurar(const QString& motivo, Processo processo) {
     if (!vista_) return;
     const bool pedida = motivo.isEmpty();
     if (!pedida)
@@ -201,20 +234,36 @@ void VigiaPagina::restaurar(const QString& motivo, bool encerrar_antes) {
     try {
         volta = voltar_para_pagina_anterior();
     } catch (const std::exception& e) {
-        vista_->page()->runJavaScript(script_toast(
-            std::string("Não foi possível restaurar a versão anterior da página: ") + e.what()));
+        // The page in place stays, with no trial for the rest of this run (it would fail and
+        // come here again). One that no longer shows anything is loaded again to say so.
+        volta_falhou_ = true;
+        const QString aviso =
+            QStringLiteral("Não foi possível restaurar a versão anterior da página: ") +
+            QString::fromUtf8(e.what());
+        if (processo == Processo::Vivo) {
+            vista_->page()->runJavaScript(script_toast(aviso.toStdString()));
+            return;
+        }
+        recarregar(aviso, processo);
         return;
     }
-    aviso_ao_carregar_ = aviso_de_volta(volta, pedida);
+    recarregar(aviso_de_volta(volta, pedida), processo);
+}
+
+void VigiaPagina::recarregar(const QString& aviso, Processo processo) {
+    aviso_ao_carregar_ = aviso;
     recarregando_ = true;
     // A page that no longer answers may not let itself be left: its process goes first, and the
     // page loads once the engine has seen it go.
     const qint64 pid = vista_->page()->renderProcessPid();
-    if (encerrar_antes && pid > 0 && encerrar_processo(pid)) {
+    if (processo == Processo::Travado && pid > 0 && encerrar_processo(pid)) {
         carregar_ao_terminar_ = true;
         return;
     }
-    vista_->load(endereco_);
+    // Out of whatever called this, which may be the engine's own signal of a crash.
+    QTimer::singleShot(0, this, [this] {
+        if (vista_) vista_->load(endereco_);
+    });
 }
 
 }  // namespace torvelina

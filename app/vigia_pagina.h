@@ -50,9 +50,13 @@ class VigiaPagina : public QObject {
     void tique();
     void perguntar();
     void julgar();
-    // Goes back to the kept page: `motivo` says why a trial failed (empty: the user chose it);
-    // `encerrar_antes` when the page no longer answers, so it may not hold its own leaving.
-    void restaurar(const QString& motivo, bool encerrar_antes);
+    // The state of the page's process when going back.
+    enum class Processo { Vivo, Travado, Terminado };
+    // Goes back to the kept page: `motivo` says why a trial failed (empty: the user chose it).
+    // When that fails the page in place stays, and is loaded again unless it is `Vivo`.
+    void restaurar(const QString& motivo, Processo processo);
+    // Loads the page again, ending its process first when `Travado`; `aviso` once loaded.
+    void recarregar(const QString& aviso, Processo processo);
 
     QPointer<QWebEngineView> vista_;
     QUrl endereco_;
@@ -63,6 +67,9 @@ class VigiaPagina : public QObject {
     bool ping_pendente_ = false;
     bool consulta_toast_pendente_ = false;
     bool em_prova_ = false;
+    QString versao_em_prova_;
+    // Going back failed in this run: no further trial until the next start.
+    bool volta_falhou_ = false;
     Prova prova_;
     // The page is being loaded again by this object; its process is being ended first when
     // `carregar_ao_terminar_`.

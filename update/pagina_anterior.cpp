@@ -98,8 +98,8 @@ void recusar(const QString& versao) {
 // The last steps of going back, which the next start repeats when they were cut off: the kept
 // page is in place by now.
 void concluir_volta(const json& d) {
-    recusar(texto(d, "substituida_por"));
     definir_versao_html(texto(d, "versao"));
+    recusar(texto(d, "substituida_por"));
     QFile::remove(caminho_descricao());
 }
 
@@ -129,6 +129,14 @@ void guardar_pagina_anterior(const QString& versao_instalada, const QString& nov
     // No page yet: nothing to go back to.
     if (!instalada) {
         esquecer_pagina_anterior();
+        return;
+    }
+    // The page installed now has not proved itself yet: the way back stays the page before it.
+    if (const std::optional<PaginaAnterior> a = anterior_sem_trava(); a && a->em_prova) {
+        json d = *ler_descricao();
+        d["substituida_por"] = versao_nova.toStdString();
+        d["sha256_nova"] = resumo_novo->toStdString();
+        gravar_json(caminho_descricao(), d);
         return;
     }
     gravar_arquivo_inteiro(caminho_anterior(), *instalada,
@@ -176,11 +184,12 @@ std::optional<PaginaAnterior> pagina_anterior() {
     }
 }
 
-void aprovar_pagina_nova() {
+void aprovar_pagina_nova(const QString& versao) {
     std::lock_guard t(trava());
     try {
         std::optional<json> d = ler_descricao();
-        if (!d || texto(*d, "estado") != "em_prova") return;
+        if (!d || texto(*d, "estado") != "em_prova" || texto(*d, "substituida_por") != versao)
+            return;
         (*d)["estado"] = "aprovada";
         gravar_json(caminho_descricao(), *d);
     } catch (...) {
@@ -206,7 +215,11 @@ Volta voltar_para_pagina_anterior() {
         }
         throw;
     }
-    concluir_volta(d);
+    try {
+        concluir_volta(d);
+    } catch (...) {
+        // The kept page is back in place, which is what counts now: the next start finishes.
+    }
     return {texto(d, "substituida_por"), texto(d, "versao")};
 }
 

@@ -22,8 +22,10 @@ struct PaginaAnterior {
 
 // Keeps the page installed now, of version `versao_instalada`, as the page to go back to, before
 // `novo` (a finished download of version `versao_nova`) replaces it, and marks the new page as on
-// trial. Replaces any older kept page. Call it right before the new page goes in place. Raises
-// std::runtime_error when the page cannot be kept (nothing is replaced then). Any thread.
+// trial. Replaces any older kept page, except while the installed page is itself still on trial:
+// the kept page then stays, the last one that proved itself. Call it right before the new page goes
+// in place. Raises std::runtime_error when the page cannot be kept (nothing is replaced then). Any
+// thread.
 void guardar_pagina_anterior(const QString& versao_instalada, const QString& novo,
                              const QString& versao_nova);
 
@@ -39,9 +41,10 @@ void conciliar_pagina_anterior();
 // it is still the installed one. Never fails; any thread.
 std::optional<PaginaAnterior> pagina_anterior();
 
-// The page on trial has proved itself: it stays, and the kept page stays as the way back.
-// Never fails; any thread.
-void aprovar_pagina_nova();
+// The page of version `versao` on trial has proved itself: it stays, and the kept page stays as
+// the way back. Nothing changes when another page is on trial by now (an update put it in place
+// meanwhile). Never fails; any thread.
+void aprovar_pagina_nova(const QString& versao);
 
 // What going back did.
 struct Volta {
@@ -51,7 +54,8 @@ struct Volta {
 
 // Puts the kept page back in place of the installed one in one atomic step, sets the record's
 // "html" to its version, and remembers the version it replaces among versoes_recusadas (the
-// update check no longer offers it). A cut-off way back is finished by the next start. The
+// update check no longer offers it). A way back cut off, or whose record or list cannot be
+// written once the page is in place, is finished by the next start. The
 // engine's storage is not touched. Raises std::runtime_error when there is no page to go back to
 // or it cannot be put in place (nothing changed then). Any thread.
 Volta voltar_para_pagina_anterior();

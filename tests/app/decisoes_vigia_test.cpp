@@ -89,6 +89,89 @@ TEST(DecisoesVigia, DepoisDeDormirEsperaUmaDemoraInteira) {
     EXPECT_TRUE(na_resposta(v, T0 + 3s + 1h + 16s));
 }
 
+// Just awake, before any check has seen the sleep: the page is not frozen, nor has a trial's
+// time gone by.
+TEST(DecisoesVigia, AcordadoAntesDaVerificacao) {
+    Vigia v;
+    iniciar_vigia(v, T0);
+    no_tique(v, T0 + 3s, false, T);
+    const MomentoVigia adormeceu = tempo_da_prova(v, T0 + 3s, T);
+    EXPECT_FALSE(travada(v, T0 + 3s + 1h, T));
+    EXPECT_EQ(tempo_da_prova(v, T0 + 3s + 1h, T), adormeceu);
+    // Once a check has seen it, the time after it counts again.
+    no_tique(v, T0 + 3s + 1h + 1s, false, T);
+    EXPECT_EQ(tempo_da_prova(v, T0 + 3s + 1h + 2s, T), adormeceu + 1s);
+}
+
+// A page loaded again is a new page to watch: a question left open about the one that went
+// does not keep the new one from being asked about.
+TEST(DecisoesVigia, PaginaRecarregadaVoltaASerPerguntada) {
+    Vigia v;
+    iniciar_vigia(v, T0);
+    for (int s = 3; s < 15; s += 3) no_tique(v, T0 + std::chrono::seconds(s), false, T);
+    ASSERT_EQ(no_tique(v, T0 + 15s, false, T), AcaoVigia::Perguntar);
+    iniciar_vigia(v, T0 + 16s);
+    for (int s = 3; s < 15; s += 3) no_tique(v, T0 + 16s + std::chrono::seconds(s), false, T);
+    EXPECT_EQ(no_tique(v, T0 + 16s + 15s, false, T), AcaoVigia::Perguntar);
+}
+
+// Neither the computer asleep nor a dialog the user reads counts towards a trial: a page that
+// has not defined `toast` yet, or has not answered its 30 s yet, goes on being tried.
+TEST(DecisoesVigia, ProvaNaoContaOTempoParado) {
+    struct Caso {
+        const char* nome;
+        std::vector<std::pair<std::chrono::milliseconds, bool>> tiques;  // when, dialog open
+        std::optional<std::chrono::milliseconds> toast;                  // when first seen
+        std::chrono::milliseconds agora;
+        ResultadoProva esperado;
+    };
+    const std::vector<Caso> casos = {
+        {"diálogo aberto antes do toast",
+         {{3s, false}, {6s, true}, {9s, true}, {12s, true}, {15s, true}, {18s, false}},
+         std::nullopt,
+         18s,
+         ResultadoProva::EmCurso},
+        {"diálogo fechado e ainda sem toast",
+         {{3s, false},
+          {6s, true},
+          {9s, true},
+          {12s, true},
+          {15s, false},
+          {18s, false},
+          {21s, false},
+          {24s, false}},
+         std::nullopt,
+         24s,
+         ResultadoProva::Falhou},
+        {"dormiu antes do toast",
+         {{3s, false}, {3s + 1h, false}},
+         std::nullopt,
+         3s + 1h,
+         ResultadoProva::EmCurso},
+        {"dormiu durante os 30 s",
+         {{3s, false}, {6s, false}, {6s + 1h, false}, {9s + 1h, false}},
+         4s,
+         9s + 1h,
+         ResultadoProva::EmCurso},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Vigia v;
+        iniciar_vigia(v, T0);
+        Prova p;
+        p.carregada = tempo_da_prova(v, T0, T);
+        // The page answers each check it is not held from, with or without `toast`.
+        for (const auto& [quando, dialogo] : c.tiques) {
+            if (c.toast && !p.com_toast && *c.toast <= quando)
+                p.com_toast = tempo_da_prova(v, T0 + *c.toast, T);
+            no_tique(v, T0 + quando, dialogo, T);
+            if (!p.com_toast && !dialogo) p.sem_toast = tempo_da_prova(v, T0 + quando, T);
+        }
+        EXPECT_EQ(julgar_prova(p, tempo_da_prova(v, T0 + c.agora, T), false, T).resultado,
+                  c.esperado);
+    }
+}
+
 TEST(DecisoesVigia, VereditoDaProva) {
     struct Caso {
         const char* nome;
@@ -119,11 +202,16 @@ TEST(DecisoesVigia, VereditoDaProva) {
          9s,
          false,
          ResultadoProva::EmCurso},
-        {"sem toast 10 s depois",
-         {em(0s), false, std::nullopt, false},
+        {"diz que não tem toast 10 s depois",
+         {em(0s), false, std::nullopt, false, em(10s)},
          10s,
          false,
          ResultadoProva::Falhou},
+        {"ocupada demais para dizer se tem toast",
+         {em(0s), false, std::nullopt, false, em(1s)},
+         12s,
+         false,
+         ResultadoProva::EmCurso},
         {"com toast há pouco", {em(0s), false, em(2s), false}, 20s, false, ResultadoProva::EmCurso},
         {"com toast há 30 s", {em(0s), false, em(2s), false}, 32s, false, ResultadoProva::Aprovada},
         {"travou na prova", {em(0s), false, em(2s), false}, 20s, true, ResultadoProva::Falhou},

@@ -73,6 +73,7 @@ struct Clinica {
     std::atomic<bool> verificacao_terminou = false;
     // A clock that the test may move ahead, as after the computer slept.
     std::atomic<qint64> salto_ms = 0;
+    TemposVigia tempos = TEMPOS;
 
     Clinica() {
         teste::confiar_na_autoridade();
@@ -96,7 +97,7 @@ struct Clinica {
         reiniciar_encerramento();
         verificacao_terminou = false;
         Ganchos g;
-        g.tempos_vigia = TEMPOS;
+        g.tempos_vigia = tempos;
         g.relogio_vigia = [this] {
             return RelogioVigia::now() + std::chrono::milliseconds(salto_ms.load());
         };
@@ -140,8 +141,9 @@ bool titulo_vira(QWebEngineView& v, const QString& titulo, int limite_ms = 30000
 }
 
 // A new page that fails its first run (a script error leaves `toast` undefined, it hangs at load,
-// its renderer is killed during the trial) makes the earlier page come back at the same address
-// with its data and the notice; the failed version is not offered again, a newer one is.
+// its renderer is killed during the trial, it stops its own load) makes the earlier page come back
+// at the same address with its data and the notice; the failed version is not offered again, a
+// newer one is.
 TEST(PaginaEmProva, PaginaNovaQueFalhaDaLugarAAnteriorQueFicaComSeusDados) {
     struct Caso {
         const char* nome;
@@ -158,6 +160,7 @@ TEST(PaginaEmProva, PaginaNovaQueFalhaDaLugarAAnteriorQueFicaComSeusDados) {
          "<script>function toast() {} for (;;) {}</script>",
          false},
         {"renderizador morto na prova", pagina("1.5.0"), true},
+        {"interrompe a própria carga", pagina("1.5.0", "<script>window.stop();</script>"), false},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -251,6 +254,32 @@ TEST(PaginaEmProva, FecharEnquantoAPaginaNovaCarregaNaoAReprova) {
     ASSERT_TRUE(pagina_anterior());
     EXPECT_FALSE(pagina_anterior()->em_prova);
     EXPECT_TRUE(versoes_recusadas().isEmpty());
+}
+
+// A newer update that arrives while a page is still on trial (its first run cut short) and then
+// fails leads back to the last page that proved itself, not to the one never proved.
+TEST(PaginaEmProva, AtualizacaoDuranteAProvaVoltaParaAUltimaBoa) {
+    Clinica clinica;
+    clinica.publicar("1.5.0", pagina("1.5.0"));
+    clinica.rodar([&](QWebEngineView&) {
+        teste::processar_ate([&] { return ler_info()["html"] == "1.5.0"; }, 20000);
+    });
+    ASSERT_TRUE(pagina_anterior() && pagina_anterior()->em_prova);
+
+    clinica.publicar("1.6.0",
+                     "<!doctype html><meta charset=utf-8><p>Versão 1.6.0</p>"
+                     "<script>funcao_que_nao_existe();</script>");
+    const QString voltou =
+        "aviso: A versão 1.6.0 da página não funcionou neste computador, e a versão anterior "
+        "(1.4.2) foi restaurada. Os seus dados foram mantidos.";
+    QString titulo;
+    clinica.rodar([&](QWebEngineView& v) {
+        titulo_vira(v, voltou);
+        titulo = v.title();
+    });
+    EXPECT_EQ(titulo, voltou);
+    EXPECT_EQ(ler_info()["html"], "1.4.2");
+    EXPECT_EQ(teste::ler(caminho_pagina_instalada()), ANTIGA);
 }
 
 // What the program asked.
@@ -411,6 +440,138 @@ TEST(PaginaEmProva, PaginaQuePassaFicaEAsPerguntasOferecemAVolta) {
     EXPECT_EQ(ler_info()["html"], "1.4.2");
     EXPECT_EQ(teste::ler(caminho_pagina_instalada()), ANTIGA);
     EXPECT_EQ(versoes_recusadas(), QStringList({"1.5.0"}));
+}
+
+// A page on trial is not failed for what is not its fault: its own notice read for longer than
+// the whole trial, the computer asleep before it has defined `toast`, a computer so slow that the
+// page is busy past the time for `toast` (but not frozen).
+TEST(PaginaEmProva, NaoReprovadaPeloQueNaoEFalhaDela) {
+    struct Caso {
+        const char* nome;
+        QByteArray nova;
+        bool dormir_ao_carregar = false;
+        TemposVigia tempos = TEMPOS;
+    };
+    const std::vector<Caso> casos = {
+        {"aviso da página aberto",
+         pagina("1.5.0",
+                "<script>onload = () => setTimeout(() => "
+                "alert('Leia antes de continuar'), 0);</script>"),
+         false},
+        {"dormiu antes do toast",
+         "<!doctype html><meta charset=utf-8><title>sistema</title><p>Versão 1.5.0</p><script>"
+         "setTimeout(() => { window.toast = (t) => { document.title = 'aviso: ' + t; }; }, 1000);"
+         "</script>",
+         true},
+        {"ocupada logo depois de carregar",
+         pagina("1.5.0",
+                "<script>onload = () => setTimeout(() => {"
+                "  const fim = Date.now() + 3000; while (Date.now() < fim) {}"
+                "}, 0);</script>"),
+         false,
+         {std::chrono::milliseconds(250), std::chrono::milliseconds(4000),
+          std::chrono::milliseconds(2000), std::chrono::milliseconds(3000)}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Clinica clinica;
+        clinica.tempos = c.tempos;
+        clinica.publicar("1.5.0", c.nova);
+        QElapsedTimer aberto;
+        Respondedor r([&](QMessageBox* caixa) {
+            if (caixa->text() != "Leia antes de continuar") return false;
+            // Open longer than the silence, the time for `toast` and the trial together.
+            if (!aberto.isValid()) aberto.start();
+            if (aberto.elapsed() < 8000) return false;
+            caixa->button(QMessageBox::Ok)->click();
+            return true;
+        });
+        bool aprovada = false;
+        clinica.rodar([&](QWebEngineView& v) {
+            if (c.dormir_ao_carregar)
+                QObject::connect(&v, &QWebEngineView::loadFinished, &v, [&](bool ok) {
+                    if (ok && ler_info()["html"] == "1.5.0") clinica.salto_ms += 3600 * 1000;
+                });
+            aprovada = teste::processar_ate(
+                [&] {
+                    return ler_info()["html"] == "1.5.0" && pagina_anterior() &&
+                           !pagina_anterior()->em_prova;
+                },
+                30000);
+        });
+        EXPECT_TRUE(aprovada);
+        EXPECT_EQ(ler_info()["html"], "1.5.0");
+        EXPECT_TRUE(versoes_recusadas().isEmpty());
+        if (c.nova.contains("alert(")) EXPECT_GE(aberto.elapsed(), 8000);
+    }
+}
+
+// Going back when the kept page has gone meanwhile (a cleaner, a scanner) leaves the page in
+// place working and says why, whichever way it was asked for; never a blank or frozen window.
+TEST(PaginaEmProva, VoltaSemPaginaGuardadaDeixaAPaginaFuncionando) {
+    enum Como { PerguntaTravada, PerguntaFalhas, ProvaComRenderizadorMorto };
+    struct Caso {
+        const char* nome;
+        Como como;
+    };
+    const std::vector<Caso> casos = {
+        {"pergunta da página travada", PerguntaTravada},
+        {"pergunta das três falhas", PerguntaFalhas},
+        {"prova com o renderizador morto", ProvaComRenderizadorMorto},
+    };
+    const QString nao_restaurou =
+        "aviso: Não foi possível restaurar a versão anterior da página: não há uma versão "
+        "anterior da página para restaurar";
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Clinica clinica;
+        QByteArray nova = pagina("1.5.0");
+        nova.replace("<title>sistema", "<title>sistema 1.5.0");
+        clinica.publicar("1.5.0", nova);
+        const QString apagar = QDir(pastas().PASTA_APP).filePath("vandrelia-gestao.anterior.html");
+        Respondedor r([&](QMessageBox* caixa) {
+            QFile::remove(apagar);
+            return clicar(caixa, "Voltar para a versão anterior (1.4.2)");
+        });
+        QString titulo;
+        int respondeu = 0;
+        clinica.rodar([&](QWebEngineView& v) {
+            const auto matar = [&] {
+                teste::processar_ate([&] { return v.page()->renderProcessPid() > 0; }, 5000);
+                ::kill(pid_t(v.page()->renderProcessPid()), SIGKILL);
+            };
+            if (c.como == ProvaComRenderizadorMorto) {
+                ASSERT_TRUE(teste::processar_ate(
+                    [&] { return pagina_anterior() && pagina_anterior()->em_prova; }, 30000));
+                ASSERT_TRUE(
+                    teste::processar_ate([&] { return v.title() == "sistema 1.5.0"; }, 20000));
+                QFile::remove(apagar);
+                matar();
+            } else {
+                ASSERT_TRUE(teste::processar_ate(
+                    [&] { return pagina_anterior() && !pagina_anterior()->em_prova; }, 30000));
+                if (c.como == PerguntaTravada) {
+                    js(v, "setTimeout(() => { for (;;) {} }, 0)");
+                } else {
+                    for (int i = 0; i < 3; ++i) {
+                        v.page()->runJavaScript("document.title = 'antes da falha'");
+                        teste::processar_ate([&] { return v.title() == "antes da falha"; }, 5000);
+                        matar();
+                        if (i < 2)
+                            teste::processar_ate([&] { return v.title().startsWith("aviso:"); },
+                                                 20000);
+                    }
+                }
+            }
+            titulo_vira(v, nao_restaurou);
+            titulo = v.title();
+            respondeu = js(v, "1 + 1").toInt();
+        });
+        EXPECT_EQ(titulo, nao_restaurou);
+        EXPECT_EQ(respondeu, 2);
+        EXPECT_EQ(ler_info()["html"], "1.5.0");
+        EXPECT_TRUE(teste::ler(caminho_pagina_instalada()).contains("Versão 1.5.0"));
+    }
 }
 
 }  // namespace

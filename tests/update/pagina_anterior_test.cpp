@@ -56,7 +56,7 @@ TEST_F(PaginaAnteriorTeste, GuardadaProvadaEVolta) {
     EXPECT_EQ(pagina_anterior()->versao, "1.4.2");
     EXPECT_EQ(pagina_anterior()->substituida_por, "1.5.0");
     EXPECT_TRUE(pagina_anterior()->em_prova);
-    aprovar_pagina_nova();
+    aprovar_pagina_nova("1.5.0");
     EXPECT_FALSE(pagina_anterior()->em_prova);
 
     const Volta v = voltar_para_pagina_anterior();
@@ -68,6 +68,48 @@ TEST_F(PaginaAnteriorTeste, GuardadaProvadaEVolta) {
     EXPECT_FALSE(pagina_anterior());
     EXPECT_EQ(QDir(pastas().PASTA_APP).entryList(QDir::Files), QStringList({ARQ_HTML}));
     EXPECT_THROW(voltar_para_pagina_anterior(), std::runtime_error);
+}
+
+// Once the kept page is back in place, going back has happened even when what follows cannot be
+// written now (a full disk): the next start finishes it.
+TEST_F(PaginaAnteriorTeste, VoltaComARecusaImpossivelDeGravarTerminaNoInicioSeguinte) {
+    atualizar();
+    // A folder where the list of refused versions goes: writing it fails.
+    const QString recusadas = QDir(pastas().PASTA).filePath("versoes-recusadas.json");
+    ASSERT_TRUE(QDir().mkpath(recusadas + "/x"));
+    EXPECT_NO_THROW(voltar_para_pagina_anterior());
+    EXPECT_EQ(ler(caminho_pagina_instalada()), ANTIGA);
+    EXPECT_EQ(registrado(), "1.4.2");
+    EXPECT_FALSE(pagina_anterior());
+
+    QDir(recusadas).removeRecursively();
+    conciliar_pagina_anterior();
+    EXPECT_EQ(versoes_recusadas(), QStringList({"1.5.0"}));
+    EXPECT_EQ(QDir(pastas().PASTA_APP).entryList(QDir::Files), QStringList({ARQ_HTML}));
+}
+
+// A newer update that arrives while a page is still on trial keeps the last page that proved
+// itself as the way back, not the one on trial.
+TEST_F(PaginaAnteriorTeste, AtualizacaoDuranteAProvaGuardaAUltimaPaginaBoa) {
+    atualizar();
+    ASSERT_TRUE(pagina_anterior()->em_prova);
+    const QByteArray mais_nova = "<p>Versão 1.6.0</p>";
+    escrever(novo, mais_nova);
+    guardar_pagina_anterior("1.5.0", novo, "1.6.0");
+    substituir_arquivo(novo, caminho_pagina_instalada());
+    definir_versao_html("1.6.0");
+    // The trial of 1.5.0, still running in the window, passes now: it says nothing of 1.6.0.
+    aprovar_pagina_nova("1.5.0");
+    conciliar_pagina_anterior();
+    ASSERT_TRUE(pagina_anterior());
+    EXPECT_EQ(pagina_anterior()->versao, "1.4.2");
+    EXPECT_EQ(pagina_anterior()->substituida_por, "1.6.0");
+    EXPECT_TRUE(pagina_anterior()->em_prova);
+
+    voltar_para_pagina_anterior();
+    EXPECT_EQ(ler(caminho_pagina_instalada()), ANTIGA);
+    EXPECT_EQ(registrado(), "1.4.2");
+    EXPECT_EQ(versoes_recusadas(), QStringList({"1.6.0"}));
 }
 
 // Whatever cut the program off, the next start brings the pages and the record into agreement.
