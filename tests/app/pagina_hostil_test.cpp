@@ -18,6 +18,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QProcess>
 #include <QPushButton>
@@ -228,7 +229,8 @@ TEST(PaginaHostil, DownloadsSoEmDownloadsComNomesSimplesESemProgramas) {
 }
 
 // After 20 downloads within a minute the user is asked, once per page load, whether the page may
-// go on downloading.
+// go on downloading; the user takes a while to answer, as a person does, and the downloads the
+// page starts meanwhile follow the answer.
 TEST(PaginaHostil, MuitosDownloadsPerguntamUmaVezSeAPaginaContinua) {
     for (const bool permitir : {false, true}) {
         SCOPED_TRACE(permitir ? "Permitir" : "Não permitir");
@@ -236,15 +238,19 @@ TEST(PaginaHostil, MuitosDownloadsPerguntamUmaVezSeAPaginaContinua) {
         QStringList perguntas;
         p.rodar([&](QWebEngineView& v) {
             QTimer vigia;
+            QElapsedTimer aberta;
             QObject::connect(&vigia, &QTimer::timeout, [&] {
                 auto* caixa = qobject_cast<QMessageBox*>(teste::dialogo_aberto());
                 if (!caixa) return;
+                if (!aberta.isValid()) aberta.start();
+                if (aberta.elapsed() < 2500) return;
                 perguntas << caixa->windowTitle() + ": " + caixa->text();
+                aberta.invalidate();
                 caixa->button(permitir ? QMessageBox::Yes : QMessageBox::No)->click();
             });
             vigia.start(20);
             js(v, "baixar_varios(Array.from({length: 25}, (_, i) => 'lote ' + i + '.txt'), 'x')");
-            ate(v, "false", 25 * 150 + 2000);
+            ate(v, "false", 25 * 150 + 5000);
         });
         EXPECT_EQ(arquivos_em(p.downloads()).size(), permitir ? 25 : 20);
         ASSERT_EQ(perguntas.size(), 1);
@@ -644,7 +650,8 @@ class Respondedor {
     }
 
     QTimer vigia_;
-    QWidget* ultimo_ = nullptr;
+    // The dialog answered last, while it exists: the next one may be made at its address.
+    QPointer<QWidget> ultimo_;
 };
 
 // A page that opens dialog after dialog is stopped by the user from the second one on, until the
@@ -744,6 +751,9 @@ const QByteArray PAGINA_FIM = R"HTML(<input type=file id=arq>
             else if (tipo == 'prompt') prompt('texto');
             else if (tipo == 'print') print();
             else if (tipo == 'salvar') torvelina.salvar_arquivo('a.txt', 'YQ==');
+            else if (tipo == 'planilhas') torvelina.escolher_planilhas();
+            else if (tipo == 'links')
+                for (let i = 0; i < 7; i++) torvelina.abrir_link('https://exemplo.invalid/' + i);
             else if (tipo == 'downloads')
                 baixar_varios(Array.from({length: 21}, (_, i) => 'd' + i + '.txt'), 'x');
         }, 300);
@@ -792,6 +802,8 @@ enum class Fim { Sigterm, Sessao, JanelaFechada };
 // ends in order (no crash, the dialog gone) and the page's storage is written out.
 void terminar_com_cada_dialogo_aberto(Fim fim) {
     encerrar_nos_sinais();
+    // The addresses the page opens reach the recording handler, not this machine's.
+    RegistroDoSistema::instancia();
     Programa p(PAGINA_FIM);
     struct Caso {
         QString nome;
@@ -812,6 +824,8 @@ void terminar_com_cada_dialogo_aberto(Fim fim) {
         {"print", pela_pagina("print"), {}},
         {"salvar", pela_pagina("salvar"), {}},
         {"downloads", pela_pagina("downloads"), {}},
+        {"planilhas", pela_pagina("planilhas"), {}},
+        {"links", pela_pagina("links"), {}},
         {"arquivo",
          [pela_pagina](QWebEngineView& v) {
              pela_pagina("", "arquivo")(v);
