@@ -719,6 +719,40 @@ TEST(PaginaHostil, DialogosEmLacoPodemSerCaladosAteAProximaCarga) {
     EXPECT_TRUE(segunda_carga[2].oferece_calar);
 }
 
+// The page loads itself again as it may in a browser (a reload, its own address with another
+// query): it comes back with its data, and what the user decided for it stays decided.
+TEST(PaginaHostil, APaginaSeRecarregaSemDesfazerOQueOUsuarioDecidiu) {
+    Programa p(
+        "<script>window.cargas = +(sessionStorage.cargas || 0) + 1;"
+        "sessionStorage.cargas = cargas;</script>");
+    Respondedor r;
+    r.calar = [](const DialogoVisto& d) { return d.texto == "segundo"; };
+    QStringList cargas;
+    p.rodar([&](QWebEngineView& v) {
+        int carregadas = 0;
+        QObject::connect(&v, &QWebEngineView::loadFinished, &v, [&](bool ok) { carregadas += ok; });
+        for (const char* recarga :
+             {"location.reload()", "location.href = location.pathname + '?aba=agenda'",
+              "location.replace(location.pathname + '?x=1#y')", "location.reload()"}) {
+            const int antes = carregadas;
+            v.page()->runJavaScript(recarga);
+            teste::processar_ate([&] { return carregadas > antes; }, 10000);
+            cargas << QString(recarga) + " -> " + js(v, "String(window.cargas)").toString();
+        }
+        v.page()->runJavaScript("alert('primeiro'); alert('segundo')");
+        teste::processar_ate([&] { return r.vistos.size() >= 2; }, 10000);
+        const int antes = carregadas;
+        v.page()->runJavaScript("location.reload()");
+        teste::processar_ate([&] { return carregadas > antes; }, 10000);
+        js(v, "alert('depois de recarregar'); 1");
+    });
+    EXPECT_EQ(cargas, QStringList({"location.reload() -> 2",
+                                   "location.href = location.pathname + '?aba=agenda' -> 3",
+                                   "location.replace(location.pathname + '?x=1#y') -> 4",
+                                   "location.reload() -> 5"}));
+    EXPECT_EQ(r.vistos.size(), 2u);
+}
+
 // The installed page `html`, kept by the next start (its version record says a later version
 // than the program's own page), for the program run as a process of its own on `p`'s folders.
 void instalar_para_o_programa(const Programa& p) {
