@@ -753,6 +753,28 @@ TEST(PaginaHostil, APaginaSeRecarregaSemDesfazerOQueOUsuarioDecidiu) {
     EXPECT_EQ(r.vistos.size(), 2u);
 }
 
+// A page that asks before it is left and then reloads itself asks the user once.
+TEST(PaginaHostil, APaginaQuePerguntaAntesDeSairPerguntaUmaVezAoSeRecarregar) {
+    Programa p(
+        "<button id=b style='height:40px' onclick='setTimeout(() => location.reload(), 100)'>b"
+        "</button><script>window.cargas = +(sessionStorage.cargas || 0) + 1;"
+        "sessionStorage.cargas = cargas; onbeforeunload = e => { e.preventDefault(); "
+        "e.returnValue = ''; };</script>");
+    Respondedor r;
+    QString cargas;
+    p.rodar([&](QWebEngineView& v) {
+        int carregadas = 0;
+        QObject::connect(&v, &QWebEngineView::loadFinished, &v, [&](bool ok) { carregadas += ok; });
+        clicar(v, "b");
+        teste::processar_ate([&] { return carregadas > 0; }, 10000);
+        teste::processar_ate([] { return false; }, 1000);
+        cargas = js(v, "String(window.cargas)").toString();
+        js(v, "onbeforeunload = null");
+    });
+    EXPECT_EQ(cargas, "2");
+    EXPECT_EQ(r.vistos.size(), 1u);
+}
+
 // The installed page `html`, kept by the next start (its version record says a later version
 // than the program's own page), for the program run as a process of its own on `p`'s folders.
 void instalar_para_o_programa(const Programa& p) {
