@@ -135,6 +135,8 @@ class PaginaSistema : public QWebEnginePage {
     bool javaScriptConfirm(const QUrl&, const QString& mensagem) override {
         // The leave-page question reaches us as a confirm with the engine's English text.
         if (mensagem == QCoreApplication::translate("QWebEnginePage", PERGUNTA_ORIGINAL)) {
+            // The user already agreed to leave for the load we make in the page's place.
+            if (carga_pela_pagina_) return true;
             const auto sair = dialogos_.sair_da_pagina;
             return sair ? sair() : true;
         }
