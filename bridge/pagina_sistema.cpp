@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QTimer>
 #include <QWebEngineFileSystemAccessRequest>
 #include <QWebEngineFullScreenRequest>
 #include <QWebEngineNewWindowRequest>
@@ -12,6 +13,7 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "bridge/ativacao_usuario.h"
@@ -98,8 +100,20 @@ class PaginaSistema : public QWebEnginePage {
         if (mesmo_documento(url, endereco_)) {
             // The program's own loads (load()) arrive as typed addresses; the page's never do.
             if (tipo == NavigationTypeTyped) {
+                if (std::exchange(carga_pela_pagina_, false)) return true;
                 const auto copia = ao_carregar_;
                 for (const auto& f : copia) f();
+                return true;
+            }
+            // A page that may read no other local file may not load a file: address either, not
+            // even its own (a reload, another query): the engine would leave it blank. So the
+            // page's own loads are made here, and still count as the page's.
+            if (vindo_da_pagina(tipo) && !so_o_fragmento(url, tipo)) {
+                QTimer::singleShot(0, this, [this, url] {
+                    carga_pela_pagina_ = true;
+                    load(url);
+                });
+                return false;
             }
             return true;
         }
@@ -121,6 +135,8 @@ class PaginaSistema : public QWebEnginePage {
     bool javaScriptConfirm(const QUrl&, const QString& mensagem) override {
         // The leave-page question reaches us as a confirm with the engine's English text.
         if (mensagem == QCoreApplication::translate("QWebEnginePage", PERGUNTA_ORIGINAL)) {
+            // The user already agreed to leave for the load we make in the page's place.
+            if (carga_pela_pagina_) return true;
             const auto sair = dialogos_.sair_da_pagina;
             return sair ? sair() : true;
         }
@@ -155,6 +171,22 @@ class PaginaSistema : public QWebEnginePage {
     }
 
   private:
+    // Navigations the page's script or a click in it starts; going back and forward in its
+    // history is the engine's own.
+    static bool vindo_da_pagina(NavigationType tipo) {
+        return tipo == NavigationTypeReload || tipo == NavigationTypeLinkClicked ||
+               tipo == NavigationTypeFormSubmitted || tipo == NavigationTypeOther ||
+               tipo == NavigationTypeRedirect;
+    }
+
+    // An address that only moves within the document shown (a fragment): no load at all. A
+    // reload (which the engine reports as a redirect here) loads whatever the address.
+    bool so_o_fragmento(const QUrl& alvo, NavigationType tipo) const {
+        return tipo != NavigationTypeReload && tipo != NavigationTypeRedirect &&
+               alvo.hasFragment() &&
+               alvo.adjusted(QUrl::RemoveFragment) == url().adjusted(QUrl::RemoveFragment);
+    }
+
     static constexpr char PERGUNTA_ORIGINAL[] =
         "Are you sure you want to leave this page? Changes that you made may not be saved.";
 
@@ -167,6 +199,8 @@ class PaginaSistema : public QWebEnginePage {
     }
 
     QUrl endereco_;
+    // The next typed load of the document is one made for the page, not the program's own.
+    bool carga_pela_pagina_ = false;
 };
 
 PaginaSistema& propria(QWebEnginePage& pagina) {

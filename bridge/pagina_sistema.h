@@ -18,7 +18,8 @@ namespace torvelina {
 // (smb:, search-ms:…) ever goes. It reads no local file but itself (a `file:` page is what it is in
 // a browser); the web platform's file system pickers reject at once without a dialog; every
 // permission it asks for (location, notifications, camera, microphone, screen, pointer lock, full
-// screen…) is refused at once. GUI thread.
+// screen…) is refused at once. Its own loads of `endereco` (a reload, another query) work as in a
+// browser and count as the page's, not the program's (ao_carregar_pelo_programa). GUI thread.
 QWebEnginePage* criar_pagina_sistema(QWebEngineProfile* perfil, const QUrl& endereco);
 
 // The page's own dialogs are shown through `dialogos` from now on; until then, and for any

@@ -125,13 +125,15 @@ QString nome_arquivo_numerado(const QString& nome, int n) {
 bool executa_programa(const QString& nome) {
     // What runs when opened, by system: Windows first, then macOS, then Linux and everywhere.
     static const QSet<QString> extensoes{
-        // Windows: programs, installers, scripts, shortcuts, control panel and help files.
+        // Windows: programs, installers, scripts, shortcuts, control panel and help files, and
+        // what starts something when opened (a remote desktop connection, a sandbox's command).
         "exe", "com", "scr", "pif", "cpl", "dll", "sys", "drv", "ocx", "msi", "msp", "mst", "msix",
         "msixbundle", "appx", "appxbundle", "appinstaller", "application", "xbap", "gadget", "msc",
         "bat", "cmd", "vb", "vbs", "vbe", "js", "jse", "ws", "wsf", "wsc", "wsh", "ps1", "ps1xml",
         "ps2", "ps2xml", "psc1", "psc2", "psm1", "psd1", "hta", "reg", "inf", "lnk", "url", "scf",
         "shb", "shs", "chm", "hlp", "settingcontent-ms", "library-ms", "search-ms",
-        "searchconnector-ms", "diagcab", "xll", "iso", "img", "vhd", "vhdx",
+        "searchconnector-ms", "diagcab", "xll", "iso", "img", "vhd", "vhdx", "appref-ms", "msu",
+        "vsto", "rdp", "wsb",
         // macOS: applications, installers, scripts that Terminal or Script Editor run, disk
         // images and location files.
         "app", "command", "tool", "terminal", "pkg", "mpkg", "dmg", "scpt", "scptd", "applescript",

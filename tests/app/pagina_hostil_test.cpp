@@ -18,6 +18,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QProcess>
 #include <QPushButton>
@@ -228,7 +229,8 @@ TEST(PaginaHostil, DownloadsSoEmDownloadsComNomesSimplesESemProgramas) {
 }
 
 // After 20 downloads within a minute the user is asked, once per page load, whether the page may
-// go on downloading.
+// go on downloading; the user takes a while to answer, as a person does, and the downloads the
+// page starts meanwhile follow the answer.
 TEST(PaginaHostil, MuitosDownloadsPerguntamUmaVezSeAPaginaContinua) {
     for (const bool permitir : {false, true}) {
         SCOPED_TRACE(permitir ? "Permitir" : "Não permitir");
@@ -236,15 +238,19 @@ TEST(PaginaHostil, MuitosDownloadsPerguntamUmaVezSeAPaginaContinua) {
         QStringList perguntas;
         p.rodar([&](QWebEngineView& v) {
             QTimer vigia;
+            QElapsedTimer aberta;
             QObject::connect(&vigia, &QTimer::timeout, [&] {
                 auto* caixa = qobject_cast<QMessageBox*>(teste::dialogo_aberto());
                 if (!caixa) return;
+                if (!aberta.isValid()) aberta.start();
+                if (aberta.elapsed() < 2500) return;
                 perguntas << caixa->windowTitle() + ": " + caixa->text();
+                aberta.invalidate();
                 caixa->button(permitir ? QMessageBox::Yes : QMessageBox::No)->click();
             });
             vigia.start(20);
             js(v, "baixar_varios(Array.from({length: 25}, (_, i) => 'lote ' + i + '.txt'), 'x')");
-            ate(v, "false", 25 * 150 + 2000);
+            ate(v, "false", 25 * 150 + 5000);
         });
         EXPECT_EQ(arquivos_em(p.downloads()).size(), permitir ? 25 : 20);
         ASSERT_EQ(perguntas.size(), 1);
@@ -657,7 +663,8 @@ class Respondedor {
     }
 
     QTimer vigia_;
-    QWidget* ultimo_ = nullptr;
+    // The dialog answered last, while it exists: the next one may be made at its address.
+    QPointer<QWidget> ultimo_;
 };
 
 // A page that opens dialog after dialog is stopped by the user from the second one on, until the
@@ -725,6 +732,62 @@ TEST(PaginaHostil, DialogosEmLacoPodemSerCaladosAteAProximaCarga) {
     EXPECT_TRUE(segunda_carga[2].oferece_calar);
 }
 
+// The page loads itself again as it may in a browser (a reload, its own address with another
+// query): it comes back with its data, and what the user decided for it stays decided.
+TEST(PaginaHostil, APaginaSeRecarregaSemDesfazerOQueOUsuarioDecidiu) {
+    Programa p(
+        "<script>window.cargas = +(sessionStorage.cargas || 0) + 1;"
+        "sessionStorage.cargas = cargas;</script>");
+    Respondedor r;
+    r.calar = [](const DialogoVisto& d) { return d.texto == "segundo"; };
+    QStringList cargas;
+    p.rodar([&](QWebEngineView& v) {
+        int carregadas = 0;
+        QObject::connect(&v, &QWebEngineView::loadFinished, &v, [&](bool ok) { carregadas += ok; });
+        for (const char* recarga :
+             {"location.reload()", "location.href = location.pathname + '?aba=agenda'",
+              "location.replace(location.pathname + '?x=1#y')", "location.reload()"}) {
+            const int antes = carregadas;
+            v.page()->runJavaScript(recarga);
+            teste::processar_ate([&] { return carregadas > antes; }, 10000);
+            cargas << QString(recarga) + " -> " + js(v, "String(window.cargas)").toString();
+        }
+        v.page()->runJavaScript("alert('primeiro'); alert('segundo')");
+        teste::processar_ate([&] { return r.vistos.size() >= 2; }, 10000);
+        const int antes = carregadas;
+        v.page()->runJavaScript("location.reload()");
+        teste::processar_ate([&] { return carregadas > antes; }, 10000);
+        js(v, "alert('depois de recarregar'); 1");
+    });
+    EXPECT_EQ(cargas, QStringList({"location.reload() -> 2",
+                                   "location.href = location.pathname + '?aba=agenda' -> 3",
+                                   "location.replace(location.pathname + '?x=1#y') -> 4",
+                                   "location.reload() -> 5"}));
+    EXPECT_EQ(r.vistos.size(), 2u);
+}
+
+// A page that asks before it is left and then reloads itself asks the user once.
+TEST(PaginaHostil, APaginaQuePerguntaAntesDeSairPerguntaUmaVezAoSeRecarregar) {
+    Programa p(
+        "<button id=b style='height:40px' onclick='setTimeout(() => location.reload(), 100)'>b"
+        "</button><script>window.cargas = +(sessionStorage.cargas || 0) + 1;"
+        "sessionStorage.cargas = cargas; onbeforeunload = e => { e.preventDefault(); "
+        "e.returnValue = ''; };</script>");
+    Respondedor r;
+    QString cargas;
+    p.rodar([&](QWebEngineView& v) {
+        int carregadas = 0;
+        QObject::connect(&v, &QWebEngineView::loadFinished, &v, [&](bool ok) { carregadas += ok; });
+        clicar(v, "b");
+        teste::processar_ate([&] { return carregadas > 0; }, 10000);
+        teste::processar_ate([] { return false; }, 1000);
+        cargas = js(v, "String(window.cargas)").toString();
+        js(v, "onbeforeunload = null");
+    });
+    EXPECT_EQ(cargas, "2");
+    EXPECT_EQ(r.vistos.size(), 1u);
+}
+
 // The installed page `html`, kept by the next start (its version record says a later version
 // than the program's own page), for the program run as a process of its own on `p`'s folders.
 void instalar_para_o_programa(const Programa& p) {
@@ -765,6 +828,9 @@ const QByteArray PAGINA_FIM = R"HTML(<input type=file id=arq>
             else if (tipo == 'prompt') prompt('texto');
             else if (tipo == 'print') print();
             else if (tipo == 'salvar') torvelina.salvar_arquivo('a.txt', 'YQ==');
+            else if (tipo == 'planilhas') torvelina.escolher_planilhas();
+            else if (tipo == 'links')
+                for (let i = 0; i < 7; i++) torvelina.abrir_link('https://exemplo.invalid/' + i);
             else if (tipo == 'downloads')
                 baixar_varios(Array.from({length: 21}, (_, i) => 'd' + i + '.txt'), 'x');
         }, 300);
@@ -813,6 +879,8 @@ enum class Fim { Sigterm, Sessao, JanelaFechada };
 // ends in order (no crash, the dialog gone) and the page's storage is written out.
 void terminar_com_cada_dialogo_aberto(Fim fim) {
     encerrar_nos_sinais();
+    // The addresses the page opens reach the recording handler, not this machine's.
+    RegistroDoSistema::instancia();
     Programa p(PAGINA_FIM);
     struct Caso {
         QString nome;
@@ -833,6 +901,8 @@ void terminar_com_cada_dialogo_aberto(Fim fim) {
         {"print", pela_pagina("print"), {}},
         {"salvar", pela_pagina("salvar"), {}},
         {"downloads", pela_pagina("downloads"), {}},
+        {"planilhas", pela_pagina("planilhas"), {}},
+        {"links", pela_pagina("links"), {}},
         {"arquivo",
          [pela_pagina](QWebEngineView& v) {
              pela_pagina("", "arquivo")(v);

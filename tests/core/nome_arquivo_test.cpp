@@ -83,10 +83,13 @@ TEST(NomeArquivoSimples, NomesLongosCortadosComAExtensao) {
 
 TEST(ExecutaPrograma, TiposQueAbremProgramasEmQualquerSistema) {
     for (const char* nome :
-         {"setup.EXE", "fatura.pdf.exe", "x.msi",     "a.bat", "a.cmd", "a.ps1",    "a.vbs",
-          "a.js",      "a.hta",          "a.lnk",     "a.url", "a.scr", "a.jar",    "a.reg",
-          "a.iso",     "a.app",          "a.command", "a.pkg", "a.dmg", "a.webloc", "a.desktop",
-          "a.sh",      "a.appimage",     "a.deb",     "a.py"})
+         {"setup.EXE", "fatura.pdf.exe", "x.msi", "a.bat", "a.cmd", "a.ps1", "a.vbs", "a.js",
+          "a.hta", "a.lnk", "a.url", "a.scr", "a.jar", "a.reg", "a.iso", "a.app", "a.command",
+          "a.pkg", "a.dmg", "a.webloc", "a.desktop", "a.sh", "a.appimage", "a.deb", "a.py",
+          // Windows files that install or start something without being programs themselves:
+          // a ClickOnce reference, an update package, an Office add-in, a remote desktop
+          // connection, a sandbox that runs a command.
+          "a.appref-ms", "a.msu", "a.vsto", "a.rdp", "a.wsb"})
         EXPECT_TRUE(executa_programa(nome)) << nome;
     for (const char* nome : {"a.pdf", "a.xlsx", "a.xlsm", "a.csv", "a.json", "a.txt", "a.exe.pdf",
                              "exe", "a.html", "a.zip", "backup.bin", "arquivo", ""})
