@@ -502,7 +502,9 @@ TEST(PaginaEmProva, NaoReprovadaPeloQueNaoEFalhaDela) {
         EXPECT_TRUE(aprovada);
         EXPECT_EQ(ler_info()["html"], "1.5.0");
         EXPECT_TRUE(versoes_recusadas().isEmpty());
-        if (c.nova.contains("alert(")) EXPECT_GE(aberto.elapsed(), 8000);
+        if (c.nova.contains("alert(")) {
+            EXPECT_GE(aberto.elapsed(), 8000);
+        }
     }
 }
 
