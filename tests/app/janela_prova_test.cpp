@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -329,8 +330,9 @@ class Respondedor {
   private:
     std::function<bool(QMessageBox*)> responder_;
     QTimer vigia_;
-    QMessageBox* feita_ = nullptr;
-    QMessageBox* vista_ = nullptr;
+    // Guarded: a box made later at a freed one's address is another box.
+    QPointer<QMessageBox> feita_;
+    QPointer<QMessageBox> vista_;
 };
 
 // A page that stops answering makes the program ask after the silence; "Esperar" asks again after
@@ -383,13 +385,17 @@ TEST(PaginaTravada, NemComAvisoDaPaginaAbertoNemDepoisDeDormir) {
     Clinica clinica;
     clinica.servidor.rota("/versao.json", Resposta::texto("{}"));
     QElapsedTimer aberto;
+    QStringList inesperadas;
     Respondedor r([&](QMessageBox* caixa) {
         if (caixa->text() == NAO_RESPONDE) return clicar(caixa, "Esperar");
+        if (!caixa->text().contains("consulta marcada")) {
+            inesperadas << caixa->text();
+            return true;
+        }
         // The page's alert stays open ten times the silence that counts.
         if (!aberto.isValid()) aberto.start();
         if (aberto.elapsed() < 20000) return false;
-        caixa->button(QMessageBox::Ok)->click();
-        return true;
+        return clicar(caixa, "OK");
     });
     int respondeu = 0;
     clinica.rodar([&](QWebEngineView& v) {
@@ -403,6 +409,7 @@ TEST(PaginaTravada, NemComAvisoDaPaginaAbertoNemDepoisDeDormir) {
     EXPECT_GE(aberto.elapsed(), 20000);
     EXPECT_EQ(respondeu, 2);
     EXPECT_TRUE(r.perguntas.empty()) << r.perguntas.size() << " pergunta(s)";
+    EXPECT_TRUE(inesperadas.isEmpty()) << inesperadas.join('\n').toStdString();
 }
 
 // A new page that passes its trial stays; the questions then offer the way back to the earlier
