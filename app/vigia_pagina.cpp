@@ -83,6 +83,16 @@ void VigiaPagina::carga_terminada(bool ok) {
         // A page that has just loaded answers: the time its load took is no silence.
         if (na_resposta(vigia_, relogio_()) && pergunta_) pergunta_->reject();
     }
+    if (ok && !volta_falhou_) {
+        // Whoever made this load, the page now in place is the one the record puts on trial.
+        const std::optional<PaginaAnterior> anterior = pagina_anterior();
+        if (anterior && anterior->em_prova &&
+            (!em_prova_ || versao_em_prova_ != anterior->substituida_por)) {
+            em_prova_ = true;
+            versao_em_prova_ = anterior->substituida_por;
+            prova_ = Prova();
+        }
+    }
     if (!em_prova_ || prova_.carregada || prova_.carga_falhou) return;
     if (ok)
         prova_.carregada = tempo_da_prova(vigia_, relogio_(), tempos_);
