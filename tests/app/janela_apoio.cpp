@@ -1,6 +1,7 @@
 #include "app/janela_apoio.h"
 
 #include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -14,7 +15,10 @@
 #include <QSessionManager>
 #include <QThread>
 #include <QTimer>
+#include <QWebEnginePage>
 #include <QWebEngineView>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace torvelina::teste {
@@ -34,6 +38,15 @@ bool processar_ate(const std::function<bool()>& condicao, int limite_ms) {
         QThread::msleep(5);
     }
     return true;
+}
+
+QVariant js(QWebEngineView& v, const QString& expressao) {
+    // Shared with the callback, which may come after the wait is over.
+    auto valor = std::make_shared<std::optional<QVariant>>();
+    v.page()->runJavaScript(expressao, [valor](const QVariant& r) { *valor = r; });
+    EXPECT_TRUE(processar_ate([&] { return valor->has_value(); }, 30000))
+        << expressao.toStdString();
+    return valor->value_or(QVariant());
 }
 
 int vistas_existentes() {

@@ -3,12 +3,15 @@
 #include <QByteArray>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QVariant>
 #include <functional>
 
 #include "arquivos_teste.h"
 #include "core/pastas.h"
 #include "pastas_temporarias.h"
 #include "valores_qt_legiveis.h"
+
+class QWebEngineView;
 
 namespace torvelina::teste {
 
@@ -19,6 +22,10 @@ void terminar_sessao();
 
 // Runs the event loop until `condicao` holds or `limite_ms` passes; whether it held.
 bool processar_ate(const std::function<bool()>& condicao, int limite_ms);
+
+// The value of a script expression in `v`'s page, the event loop running meanwhile; a test failure
+// and an invalid value when none comes within 30 s. GUI thread.
+QVariant js(QWebEngineView& v, const QString& expressao);
 
 // The web views that exist now, shown or not.
 int vistas_existentes();

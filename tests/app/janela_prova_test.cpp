@@ -53,17 +53,7 @@ const QString VOLTOU_DA_1_5_0 =
     "aviso: A versão 1.5.0 da página não funcionou neste computador, e a versão anterior (1.4.2) "
     "foi restaurada. Os seus dados foram mantidos.";
 
-// The value of a script expression in the page; the event loop runs meanwhile.
-QVariant js(QWebEngineView& v, const QString& expressao) {
-    QVariant resultado;
-    bool pronto = false;
-    v.page()->runJavaScript(expressao, [&](const QVariant& r) {
-        resultado = r;
-        pronto = true;
-    });
-    teste::processar_ate([&] { return pronto; }, 20000);
-    return resultado;
-}
+using teste::js;
 
 // A data folder, a server, and the program run on them as many times as a test needs.
 struct Clinica {

@@ -139,17 +139,7 @@ struct Programa {
     }
 };
 
-// The value of a script expression in the page; the event loop runs meanwhile.
-QVariant js(QWebEngineView& v, const QString& expressao) {
-    QVariant resultado;
-    bool pronto = false;
-    v.page()->runJavaScript(expressao, [&](const QVariant& r) {
-        resultado = r;
-        pronto = true;
-    });
-    EXPECT_TRUE(teste::processar_ate([&] { return pronto; }, 30000)) << expressao.toStdString();
-    return resultado;
-}
+using teste::js;
 
 // Waits until the script expression is true in the page.
 bool ate(QWebEngineView& v, const QString& expressao, int limite_ms = 20000) {
