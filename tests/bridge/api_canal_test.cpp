@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -248,27 +249,49 @@ TEST_F(ApiCanal, UmDialogoDeCadaVezNaOrdemDasChamadas) {
                                   "copia4.json", "copia5.json"}));
 }
 
+// A bridge with small limits (3 MiB per file, 8 MiB held altogether) whose save dialog waits until
+// `soltar`, and the answers its calls got.
+struct ApiLimitada {
+    JanelaRoteirizada lenta;
+    std::atomic<bool> soltar = false;
+    std::atomic<int> dialogos = 0;
+    std::unique_ptr<Api> api;
+    std::mutex tm;
+    std::map<double, std::pair<bool, QString>> respostas;
+
+    ApiLimitada() {
+        Janela janela = lenta.janela();
+        janela.dialogo_salvar = [this](const QString&) {
+            ++dialogos;
+            while (!soltar) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return QString();
+        };
+        api = std::make_unique<Api>(janela, nullptr, LimitesPonte{3 << 20, 8 << 20});
+        api->definir_guarda([](const QString&) { return true; });
+        QObject::connect(api.get(), &Api::resposta, [this](double id, bool ok, const QVariant& v) {
+            std::lock_guard t(tm);
+            respostas[id] = {ok, v.toString()};
+        });
+    }
+
+    // The answer to call `id`, waited for up to 5 s.
+    std::pair<bool, QString> resposta(double id) {
+        for (int i = 0; i < 500; ++i) {
+            {
+                std::lock_guard t(tm);
+                if (respostas.count(id)) return respostas[id];
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return {true, "sem resposta"};
+    }
+};
+
 // A content above the limit fails before any dialog; what the unfinished saves hold has a
 // ceiling, so further saves fail at once instead of piling up in memory.
 TEST_F(ApiCanal, ConteudoGrandeDemaisENoTetoFalhamAntesDoDialogo) {
-    JanelaRoteirizada lenta;
-    Janela janela = lenta.janela();
-    std::atomic<bool> soltar = false;
-    std::atomic<int> dialogos = 0;
-    janela.dialogo_salvar = [&](const QString&) {
-        ++dialogos;
-        while (!soltar) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return QString();
-    };
-    // 3 MiB per file, 8 MiB of base64 held altogether.
-    Api limitada(janela, nullptr, LimitesPonte{3 << 20, 8 << 20});
-    limitada.definir_guarda([](const QString&) { return true; });
-    std::mutex tm;
-    std::map<double, std::pair<bool, QString>> respostas;
-    QObject::connect(&limitada, &Api::resposta, [&](double id, bool ok, const QVariant& v) {
-        std::lock_guard t(tm);
-        respostas[id] = {ok, v.toString()};
-    });
+    ApiLimitada l;
+    Api& limitada = *l.api;
     const auto enviar = [&](double id, qsizetype caracteres) {
         const QString conteudo(caracteres, 'A');
         for (qsizetype i = 0; i < conteudo.size(); i += Api::PEDACO)
@@ -281,67 +304,34 @@ TEST_F(ApiCanal, ConteudoGrandeDemaisENoTetoFalhamAntesDoDialogo) {
     enviar(2, 3 << 20);
     enviar(3, 3 << 20);
     enviar(4, 3 << 20);
-    const auto resposta = [&](double id) {
-        for (int i = 0; i < 500; ++i) {
-            {
-                std::lock_guard t(tm);
-                if (respostas.count(id)) return respostas[id];
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return std::pair<bool, QString>{true, "sem resposta"};
-    };
-    EXPECT_EQ(resposta(1), std::make_pair(false, QString("o arquivo é grande demais para ser salvo "
-                                                         "pelo programa (mais de 4 MB; o limite é "
-                                                         "3 MB)")));
-    EXPECT_EQ(resposta(4),
+    EXPECT_EQ(l.resposta(1), std::make_pair(false, QString("o arquivo é grande demais para ser "
+                                                           "salvo pelo programa (mais de 4 MB; o "
+                                                           "limite é 3 MB)")));
+    EXPECT_EQ(l.resposta(4),
               std::make_pair(false, QString("há arquivos demais esperando para serem salvos (7 MB);"
                                             " espere os outros terminarem e tente de novo")));
     // The two contents waiting, and their names.
     EXPECT_EQ(limitada.conteudo_em_espera(), (6 << 20) + 2 * QString("copia.json").size());
-    soltar = true;
-    EXPECT_EQ(resposta(2), std::make_pair(true, QString("")));
-    EXPECT_EQ(resposta(3), std::make_pair(true, QString("")));
+    l.soltar = true;
+    EXPECT_EQ(l.resposta(2), std::make_pair(true, QString("")));
+    EXPECT_EQ(l.resposta(3), std::make_pair(true, QString("")));
     EXPECT_EQ(limitada.conteudo_em_espera(), 0);
-    EXPECT_EQ(dialogos, 2);
+    EXPECT_EQ(l.dialogos, 2);
 }
 
 // Whatever a call brings counts towards the ceiling until it ends, its suggested name too: a page
 // cannot pile up saves that wait for their dialog with huge names instead of huge contents.
 TEST_F(ApiCanal, NomesEnormesContamNoTetoComoOConteudo) {
-    JanelaRoteirizada lenta;
-    Janela janela = lenta.janela();
-    std::atomic<bool> soltar = false;
-    janela.dialogo_salvar = [&](const QString&) {
-        while (!soltar) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return QString();
-    };
-    Api limitada(janela, nullptr, LimitesPonte{3 << 20, 8 << 20});
-    limitada.definir_guarda([](const QString&) { return true; });
-    std::mutex tm;
-    std::map<double, std::pair<bool, QString>> respostas;
-    QObject::connect(&limitada, &Api::resposta, [&](double id, bool ok, const QVariant& v) {
-        std::lock_guard t(tm);
-        respostas[id] = {ok, v.toString()};
-    });
+    ApiLimitada l;
+    Api& limitada = *l.api;
     for (double id : {1, 2, 3})
         limitada.chamar("s", id, "salvar_arquivo", QJsonArray{QString(3 << 20, 'n'), "YQ=="});
-    const auto resposta = [&](double id) {
-        for (int i = 0; i < 500; ++i) {
-            {
-                std::lock_guard t(tm);
-                if (respostas.count(id)) return respostas[id];
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return std::pair<bool, QString>{true, "sem resposta"};
-    };
-    EXPECT_FALSE(resposta(3).first);
-    EXPECT_TRUE(resposta(3).second.startsWith("há arquivos demais esperando para serem salvos"))
-        << resposta(3).second.toStdString();
+    EXPECT_FALSE(l.resposta(3).first);
+    EXPECT_TRUE(l.resposta(3).second.startsWith("há arquivos demais esperando para serem salvos"))
+        << l.resposta(3).second.toStdString();
     EXPECT_EQ(limitada.conteudo_em_espera(), 2 * ((3 << 20) + 4));
-    soltar = true;
-    EXPECT_EQ(resposta(1), std::make_pair(true, QString("")));
-    EXPECT_EQ(resposta(2), std::make_pair(true, QString("")));
+    l.soltar = true;
+    EXPECT_EQ(l.resposta(1), std::make_pair(true, QString("")));
+    EXPECT_EQ(l.resposta(2), std::make_pair(true, QString("")));
     EXPECT_EQ(limitada.conteudo_em_espera(), 0);
 }
