@@ -850,8 +850,11 @@ TEST(PaginaHostil, SigtermComDialogoDaPaginaAbertoTerminaEmOrdemGuardandoOsDados
         const int esperadas = tipo == "print" ? 1 : 2;
         QElapsedTimer t;
         t.start();
-        while (janelas_com_titulo(titulo) < esperadas && t.elapsed() < 30000) QTest::qWait(100);
-        ASSERT_GE(janelas_com_titulo(titulo), esperadas) << "o diálogo não abriu";
+        // What was seen, not a listing made again (which a window changing may leave empty).
+        int vistas = 0;
+        while ((vistas = janelas_com_titulo(titulo)) < esperadas && t.elapsed() < 30000)
+            QTest::qWait(100);
+        ASSERT_GE(vistas, esperadas) << "o diálogo não abriu";
         ::kill(pid_t(programa.processId()), SIGTERM);
         ASSERT_TRUE(programa.waitForFinished(30000));
         EXPECT_EQ(programa.exitStatus(), QProcess::NormalExit);
