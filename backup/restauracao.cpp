@@ -10,6 +10,7 @@
 #include "backup/arvore_arquivos.h"
 #include "backup/copia_inicio.h"
 #include "backup/disco.h"
+#include "backup/ligacoes.h"
 #include "core/arquivo_inteiro.h"
 #include "core/espaco_livre.h"
 
@@ -106,21 +107,27 @@ const char* const TENTAR_DE_NOVO =
 // never whole and always go. Whether a restore was finished; raises RestauracaoInacabada when the
 // files cannot be put in place, and removes nothing then.
 bool terminar_interrompida(const QString& navegador) {
-    QDir(copiando(navegador)).removeRecursively();
+    apagar_arvore(copiando(navegador));
     const QString novo = completa(navegador);
-    if (!QFileInfo(novo).isDir()) return false;
-    if (QFileInfo::exists(navegador)) {
-        // Cut off before the storage was moved aside: the storage is whole, and this is only a
-        // second copy of a listed copy.
-        QDir(novo).removeRecursively();
-        return false;
+    // The program never makes it a link: one found there leads to someone's own folder, and is
+    // removed as a link, never followed nor put in place of the storage.
+    if (e_ligacao(novo)) apagar_arvore(novo);
+    bool terminada = false;
+    if (QFileInfo(novo).isDir()) {
+        if (QFileInfo::exists(navegador)) {
+            // Cut off before the storage was moved aside: the storage is whole, and this is only
+            // a second copy of a listed copy.
+            apagar_arvore(novo);
+        } else {
+            if (!renomear(novo, navegador))
+                throw RestauracaoInacabada(
+                    "a restauração dos dados não pôde ser terminada: os arquivos da cópia não "
+                    "puderam ser postos no lugar (algum programa está com eles abertos?)" +
+                    std::string(TENTAR_DE_NOVO));
+            terminada = true;
+        }
     }
-    if (!renomear(novo, navegador))
-        throw RestauracaoInacabada(
-            "a restauração dos dados não pôde ser terminada: os arquivos da cópia não puderam ser "
-            "postos no lugar (algum programa está com eles abertos?)" +
-            std::string(TENTAR_DE_NOVO));
-    return true;
+    return terminada;
 }
 
 }  // namespace
@@ -152,11 +159,11 @@ std::optional<Copia> restaurar_copia(const QString& pasta_dados, const QString& 
             copiar_arvore(copia.navegador(), parcial);
             forcar_arvore_ao_disco(parcial);
         } catch (const std::exception& e) {
-            QDir(parcial).removeRecursively();
+            apagar_arvore(parcial);
             falhar(copia, e.what());
         }
         if (!renomear(parcial, novo)) {
-            QDir(parcial).removeRecursively();
+            apagar_arvore(parcial);
             falhar(copia, "os arquivos da cópia não puderam ser postos ao lado dos dados atuais");
         }
     } catch (...) {
@@ -186,14 +193,14 @@ std::optional<Copia> restaurar_copia(const QString& pasta_dados, const QString& 
             gravar_registro(s);
             forcar_pasta_ao_disco(copias);
         } catch (const std::exception& e) {
-            QDir(novo).removeRecursively();
-            QDir(s.pasta).removeRecursively();
+            apagar_arvore(novo);
+            apagar_arvore(s.pasta);
             remover_pedido(pasta_dados);
             falhar(copia, e.what());
         }
         if (!renomear(navegador, s.navegador())) {
-            QDir(novo).removeRecursively();
-            QDir(s.pasta).removeRecursively();
+            apagar_arvore(novo);
+            apagar_arvore(s.pasta);
             remover_pedido(pasta_dados);
             falhar(copia,
                    "os dados atuais não puderam ser guardados à parte (algum programa está com "
@@ -212,8 +219,8 @@ std::optional<Copia> restaurar_copia(const QString& pasta_dados, const QString& 
                 "puderam ser postos no lugar dos dados atuais (algum programa está com eles "
                 "abertos?)" +
                 std::string(TENTAR_DE_NOVO));
-        QDir(substituidos->pasta).removeRecursively();
-        QDir(novo).removeRecursively();
+        apagar_arvore(substituidos->pasta);
+        apagar_arvore(novo);
         remover_pedido(pasta_dados);
         falhar(copia, "os arquivos da cópia não puderam ser postos no lugar dos dados atuais");
     }
