@@ -106,6 +106,12 @@ TEST(Ligacoes, NadaEApagadoAtravesDeUmaLigacao) {
              return d.navegador + ".restaurando";
          },
          iniciar},
+        {"the replaced storage waiting to go, cleaned at start",
+         [](Dados& d) {
+             d.ligar(d.navegador + ".substituido");
+             return d.navegador + ".substituido";
+         },
+         iniciar},
         {"a restore's files being copied, cleaned by the restore",
          [](Dados& d) {
              d.ligar(d.navegador + ".restaurando-parcial");
