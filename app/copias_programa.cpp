@@ -117,13 +117,12 @@ void VigiaDanos::vigiar(Janela janela, std::function<void()> ao_aceitar) {
 void VigiaDanos::acompanhar() {
     const QString navegador = pastas().NAVEGADOR;
     QStringList caminhos{navegador};
-    const QFileInfoList topo =
-        QDir(navegador).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    const QFileInfoList topo = QDir(navegador).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QFileInfo& pasta : topo) {
         if (refeita_pelo_motor(pasta.fileName())) continue;
         caminhos << pasta.absoluteFilePath();
         QDirIterator it(pasta.absoluteFilePath(), QDir::Dirs | QDir::NoDotAndDotDot,
-                        QDirIterator::Subdirectories);
+                        QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
         while (it.hasNext()) caminhos << it.next();
     }
     for (const auto& [log, estado] : estado_dos_logs(navegador)) caminhos << log;

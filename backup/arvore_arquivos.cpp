@@ -4,6 +4,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 #include <stdexcept>
 
 #include "backup/copiar_arquivo.h"
@@ -13,29 +14,38 @@ namespace torvelina {
 
 namespace {
 
-// Regular files and folders below `pasta` (no links, no special files), with the caches at the
-// top left out; `f` gets each one's path relative to `pasta` and its information.
+// Regular files and folders below `pasta` (no special files), with the caches at the top left
+// out; `f` gets each one's path relative to `pasta` and its information. A link is followed:
+// what it leads to is part of the storage for the engine (a folder moved to another disk and
+// linked back). `quebrada`, when given, gets a link that leads nowhere (a disk unplugged, say).
 template <typename F>
-void percorrer(const QString& pasta, F&& f) {
+void percorrer(const QString& pasta, F&& f,
+               const std::function<void(const QString&, const QFileInfo&)>& quebrada = {}) {
+    const auto leva_a_nada = [](const QFileInfo& info) {
+        return (info.isSymLink() || info.isJunction()) && !info.exists();
+    };
     const QDir raiz(pasta);
     const QFileInfoList topo =
         raiz.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo& item : topo) {
-        if (item.isSymLink()) continue;
         if (item.isDir()) {
             if (refeita_pelo_motor(item.fileName())) continue;
             f(item.fileName(), item);
             QDirIterator it(item.absoluteFilePath(),
                             QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                            QDirIterator::Subdirectories);
+                            QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
             while (it.hasNext()) {
                 it.next();
                 const QFileInfo info = it.fileInfo();
-                if (info.isSymLink() || !(info.isDir() || info.isFile())) continue;
+                if (leva_a_nada(info) && quebrada)
+                    quebrada(raiz.relativeFilePath(info.absoluteFilePath()), info);
+                if (!(info.isDir() || info.isFile())) continue;
                 f(raiz.relativeFilePath(info.absoluteFilePath()), info);
             }
         } else if (item.isFile()) {
             f(item.fileName(), item);
+        } else if (leva_a_nada(item) && quebrada) {
+            quebrada(item.fileName(), item);
         }
     }
 }
@@ -72,15 +82,24 @@ void copiar_arvore(const QString& origem, const QString& destino) {
     const QDir para(destino);
     if (!QDir().mkpath(destino))
         throw std::runtime_error("não foi possível criar " + destino.toStdString());
-    percorrer(origem, [&](const QString& relativo, const QFileInfo& info) {
-        const QString alvo = para.filePath(relativo);
-        if (info.isDir()) {
-            if (!QDir().mkpath(alvo))
-                throw std::runtime_error("não foi possível criar " + alvo.toStdString());
-        } else {
-            copiar_arquivo(info.absoluteFilePath(), alvo);
-        }
-    });
+    percorrer(
+        origem,
+        [&](const QString& relativo, const QFileInfo& info) {
+            const QString alvo = para.filePath(relativo);
+            if (info.isDir()) {
+                if (!QDir().mkpath(alvo))
+                    throw std::runtime_error("não foi possível criar " + alvo.toStdString());
+            } else {
+                copiar_arquivo(info.absoluteFilePath(), alvo);
+            }
+        },
+        [&](const QString& relativo, const QFileInfo& info) {
+            // Left out, the copy would look whole and not be.
+            throw std::runtime_error(
+                QDir(origem).filePath(relativo).toStdString() + " é um atalho para " +
+                info.symLinkTarget().toStdString() +
+                ", que não existe ou não pode ser lido (um disco desconectado?)");
+        });
 }
 
 void forcar_arvore_ao_disco(const QString& pasta) {

@@ -16,17 +16,19 @@ struct Medida {
     bool operator==(const Medida&) const = default;
 };
 
-// The regular files below `pasta`, the engine's caches at its top left out; zero when it does not
-// exist. Any thread.
+// The regular files below `pasta`, links followed, the engine's caches at its top left out (a
+// link that leads nowhere counts nothing); zero when it does not exist. Any thread.
 Medida medir_arvore(const QString& pasta);
 
 // Bytes in the regular files below `pasta`, as `medir_arvore`. Any thread.
 qint64 tamanho_arvore(const QString& pasta);
 
 // Copies the regular files and folders below `origem` into `destino` (made here, must not exist),
-// the engine's caches at the top of `origem` left out. Symbolic links and special files are
-// skipped. The copies are written, not yet forced to the disk: `forcar_arvore_ao_disco` does
-// that. Raises std::runtime_error naming the file that could not be read or written. Any thread.
+// the engine's caches at the top of `origem` left out. A link (a symbolic link, a junction) is
+// followed: what it leads to is copied as files and folders; special files are skipped. The
+// copies are written, not yet forced to the disk: `forcar_arvore_ao_disco` does that. Raises
+// std::runtime_error naming the file that could not be read or written, or the link that leads
+// nowhere. Any thread.
 void copiar_arvore(const QString& origem, const QString& destino);
 
 // Forces every file and folder below `pasta`, `pasta` included, to the disk. Raises as

@@ -7,6 +7,7 @@
 #include "backup/arvore_arquivos.h"
 #include "backup/decisoes_copia.h"
 #include "backup/disco.h"
+#include "backup/ligacoes.h"
 #include "core/espaco_livre.h"
 
 namespace torvelina {
@@ -16,8 +17,9 @@ namespace {
 // What a run cut off (killed, the power cut) left half-made: never listed, removed here.
 void remover_parciais(const QString& copias) {
     const QStringList restos = QDir(copias).entryList(
-        {QLatin1String(PREFIXO_PARCIAL) + '*'}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
-    for (const QString& nome : restos) QDir(QDir(copias).filePath(nome)).removeRecursively();
+        {QLatin1String(PREFIXO_PARCIAL) + '*'},
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& nome : restos) apagar_arvore(QDir(copias).filePath(nome));
 }
 
 Copia fazer_copia(const QString& navegador, const QString& copias, const QDateTime& agora,
@@ -50,7 +52,7 @@ Copia fazer_copia(const QString& navegador, const QString& copias, const QDateTi
         c.pasta = final;
         forcar_pasta_ao_disco(copias);
     } catch (...) {
-        QDir(parcial).removeRecursively();
+        apagar_arvore(parcial);
         throw;
     }
     return c;

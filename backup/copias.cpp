@@ -9,6 +9,7 @@
 #include "backup/arvore_arquivos.h"
 #include "backup/decisoes_copia.h"
 #include "backup/disco.h"
+#include "backup/ligacoes.h"
 #include "core/arquivo_inteiro.h"
 
 namespace torvelina {
@@ -120,7 +121,7 @@ void remover_copia(const Copia& copia) {
     } catch (const std::exception&) {
         // Out of the list all the same; the next start removes what is left.
     }
-    QDir(fora).removeRecursively();
+    apagar_arvore(fora);
 }
 
 void gravar_registro(const Copia& c) {

@@ -19,9 +19,9 @@ QStringList linhas_de_dano(const QString& texto, bool existia);
 // Whether the text of a storage log reports damage (`linhas_de_dano` finds some). Pure.
 bool log_relata_dano(const QString& texto, bool existia);
 
-// The storage logs ("LOG" files of the engine's databases) below `navegador`, its caches left
-// out, each with its size and last change: taken when a run begins, it tells the logs the run
-// wrote from those it found. Any thread.
+// The storage logs ("LOG" files of the engine's databases) below `navegador`, links followed,
+// its caches left out, each with its size and last change: taken when a run begins, it tells the
+// logs the run wrote from those it found. Any thread.
 using EstadoLogs = std::map<QString, std::pair<qint64, QDateTime>>;
 EstadoLogs estado_dos_logs(const QString& navegador);
 

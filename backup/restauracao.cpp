@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <QThread>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -10,6 +11,7 @@
 #include "backup/arvore_arquivos.h"
 #include "backup/copia_inicio.h"
 #include "backup/disco.h"
+#include "backup/ligacoes.h"
 #include "core/arquivo_inteiro.h"
 #include "core/espaco_livre.h"
 
@@ -27,6 +29,12 @@ QString copiando(const QString& navegador) {
 }
 QString completa(const QString& navegador) {
     return navegador + QStringLiteral(".restaurando");
+}
+// The storage a restore replaced, moved aside on its own disk once it was copied whole onto the
+// copies' disk (which a rename cannot reach): goes once a storage is in place, and is put back
+// when a way back was cut off.
+QString substituido(const QString& navegador) {
+    return navegador + QStringLiteral(".substituido");
 }
 
 QString arquivo_pedido(const QString& pasta_dados) {
@@ -103,24 +111,60 @@ const char* const TENTAR_DE_NOVO =
 // Finishes a restore cut off once its copy's files were complete beside the storage: with no
 // storage in place (cut off after it was moved aside) they are put there; with the storage still
 // in place they are only a second copy of a listed copy, and go. Files still being copied are
-// never whole and always go. Whether a restore was finished; raises RestauracaoInacabada when the
-// files cannot be put in place, and removes nothing then.
+// never whole and always go; so does the storage moved aside once it is kept in the copies, when a
+// storage is in place. Whether a restore was finished; raises RestauracaoInacabada when the files
+// cannot be put in place, and removes nothing then.
 bool terminar_interrompida(const QString& navegador) {
-    QDir(copiando(navegador)).removeRecursively();
+    apagar_arvore(copiando(navegador));
     const QString novo = completa(navegador);
-    if (!QFileInfo(novo).isDir()) return false;
-    if (QFileInfo::exists(navegador)) {
-        // Cut off before the storage was moved aside: the storage is whole, and this is only a
-        // second copy of a listed copy.
-        QDir(novo).removeRecursively();
-        return false;
+    const QString velho = substituido(navegador);
+    // The program never makes these as links: one found there leads to someone's own folder, and
+    // is removed as a link, never followed nor put in place of the storage.
+    for (const QString& nosso : {novo, velho})
+        if (e_ligacao(nosso)) apagar_arvore(nosso);
+    bool terminada = false;
+    if (QFileInfo(novo).isDir()) {
+        if (QFileInfo::exists(navegador)) {
+            // Cut off before the storage was moved aside: the storage is whole, and this is only
+            // a second copy of a listed copy.
+            apagar_arvore(novo);
+        } else {
+            if (!renomear(novo, navegador))
+                throw RestauracaoInacabada(
+                    "a restauração dos dados não pôde ser terminada: os arquivos da cópia não "
+                    "puderam ser postos no lugar (algum programa está com eles abertos?)" +
+                    std::string(TENTAR_DE_NOVO));
+            terminada = true;
+        }
     }
-    if (!renomear(novo, navegador))
-        throw RestauracaoInacabada(
-            "a restauração dos dados não pôde ser terminada: os arquivos da cópia não puderam ser "
-            "postos no lugar (algum programa está com eles abertos?)" +
-            std::string(TENTAR_DE_NOVO));
-    return true;
+    if (QFileInfo(velho).isDir()) {
+        // Kept whole on the copies' disk before it was moved aside; back in place when the way
+        // back was cut off.
+        if (QFileInfo::exists(navegador))
+            apagar_arvore(velho);
+        else
+            renomear(velho, navegador);
+    }
+    return terminada;
+}
+
+// Copies the storage `navegador` whole into the replaced set `s` (its folder made, with its
+// record) on the copies' disk, which a rename cannot reach: into a ".parcial-" folder there (which
+// the next start removes should this be cut off), forced to the disk, then renamed into the set.
+// Raises std::runtime_error, leaving nothing of the copy behind.
+void copiar_para_o_conjunto(const QString& navegador, const Copia& s) {
+    const QFileInfo conjunto(s.pasta);
+    const QString parcial = conjunto.dir().filePath(PREFIXO_PARCIAL + conjunto.fileName());
+    try {
+        copiar_arvore(navegador, parcial);
+        forcar_arvore_ao_disco(parcial);
+        if (!renomear(parcial, s.navegador()))
+            throw std::runtime_error("não foi possível dar o nome final a " +
+                                     s.navegador().toStdString());
+    } catch (...) {
+        apagar_arvore(parcial);
+        throw;
+    }
 }
 
 }  // namespace
@@ -138,6 +182,10 @@ std::optional<Copia> restaurar_copia(const QString& pasta_dados, const QString& 
     pedir_restauracao(pasta_dados, copia);
     const QString parcial = copiando(navegador);
     const QString novo = completa(navegador);
+    // The copies moved to another disk (and linked back): the storage cannot be renamed into them,
+    // and is copied there instead.
+    const bool outro_disco = QStorageInfo(QFileInfo(navegador).absolutePath()).rootPath() !=
+                             QStorageInfo(copias).rootPath();
     try {
         // Checked now, not when the list was read: a start may have rotated it away since.
         const SituacaoCopia situacao = conferir_copia(copia);
@@ -148,15 +196,20 @@ std::optional<Copia> restaurar_copia(const QString& pasta_dados, const QString& 
             falhar(
                 copia,
                 "não há espaço livre suficiente no disco (é preciso deixar ao menos 1 GB livre)");
+        if (outro_disco && QFileInfo(navegador).isDir() &&
+            !sobraria_espaco(copias, tamanho_arvore(navegador), MARGEM_COPIA))
+            falhar(copia,
+                   "não há espaço livre suficiente no disco das cópias (" + copias.toStdString() +
+                       ") para guardar os dados atuais (é preciso deixar ao menos 1 GB livre)");
         try {
             copiar_arvore(copia.navegador(), parcial);
             forcar_arvore_ao_disco(parcial);
         } catch (const std::exception& e) {
-            QDir(parcial).removeRecursively();
+            apagar_arvore(parcial);
             falhar(copia, e.what());
         }
         if (!renomear(parcial, novo)) {
-            QDir(parcial).removeRecursively();
+            apagar_arvore(parcial);
             falhar(copia, "os arquivos da cópia não puderam ser postos ao lado dos dados atuais");
         }
     } catch (...) {
@@ -166,6 +219,7 @@ std::optional<Copia> restaurar_copia(const QString& pasta_dados, const QString& 
     passou(EtapaRestauracao::CopiaAoLado);
 
     std::optional<Copia> substituidos;
+    QString fora;  // where the storage was moved aside
     if (QFileInfo(navegador).isDir()) {
         Copia s;
         s.pasta = QDir(copias).filePath(nome_livre(copias, agora, Copia::Tipo::Substituidos));
@@ -185,15 +239,17 @@ std::optional<Copia> restaurar_copia(const QString& pasta_dados, const QString& 
             so_do_usuario(s.pasta);
             gravar_registro(s);
             forcar_pasta_ao_disco(copias);
+            if (outro_disco) copiar_para_o_conjunto(navegador, s);
         } catch (const std::exception& e) {
-            QDir(novo).removeRecursively();
-            QDir(s.pasta).removeRecursively();
+            apagar_arvore(novo);
+            apagar_arvore(s.pasta);
             remover_pedido(pasta_dados);
             falhar(copia, e.what());
         }
-        if (!renomear(navegador, s.navegador())) {
-            QDir(novo).removeRecursively();
-            QDir(s.pasta).removeRecursively();
+        fora = outro_disco ? substituido(navegador) : s.navegador();
+        if (!renomear(navegador, fora)) {
+            apagar_arvore(novo);
+            apagar_arvore(s.pasta);
             remover_pedido(pasta_dados);
             falhar(copia,
                    "os dados atuais não puderam ser guardados à parte (algum programa está com "
@@ -206,18 +262,19 @@ std::optional<Copia> restaurar_copia(const QString& pasta_dados, const QString& 
         // The current storage back where it was; the copy's files, then only a second copy of a
         // listed copy, go. Should the storage not go back either, nothing is removed and the next
         // start puts the copy's files in place.
-        if (!substituidos || !renomear(substituidos->navegador(), navegador))
+        if (!substituidos || !renomear(fora, navegador))
             throw RestauracaoInacabada(
                 "a restauração dos dados não pôde ser terminada: os arquivos da cópia não "
                 "puderam ser postos no lugar dos dados atuais (algum programa está com eles "
                 "abertos?)" +
                 std::string(TENTAR_DE_NOVO));
-        QDir(substituidos->pasta).removeRecursively();
-        QDir(novo).removeRecursively();
+        apagar_arvore(substituidos->pasta);
+        apagar_arvore(novo);
         remover_pedido(pasta_dados);
         falhar(copia, "os arquivos da cópia não puderam ser postos no lugar dos dados atuais");
     }
     passou(EtapaRestauracao::CopiaNoLugar);
+    if (substituidos && outro_disco) apagar_arvore(fora);
     remover_pedido(pasta_dados);
     return substituidos;
 }

@@ -32,11 +32,13 @@ enum class EtapaRestauracao {
 // the copy is checked against its record (it is still listed, not damaged, and has every file
 // its record counted); then the copy's files are copied beside the storage, the current storage
 // is moved whole into PASTA/copias as the data replaced at `agora` (listed, so a wrong choice is
-// undone the same way), the copy's files take its place, each step forced to the disk, and the
-// request is removed. The copy itself stays. Returns the replaced set, or null when there was no
-// storage to replace. Only while no engine has the storage open and this run holds the data
-// folder's lock. Raises std::runtime_error in Portuguese when the copy cannot be restored (it
-// changed, the disk lacks room, a file cannot be copied or moved): the storage is then as it was
+// undone the same way; with the copies on another disk, which a rename cannot reach, it is copied
+// there and leaves its place only once that copy is complete), the copy's files take its place,
+// each step forced to the disk, and the request is removed. The copy itself stays. Returns the
+// replaced set, or null when there was no storage to replace. Only while no engine has the
+// storage open and this run holds the data folder's lock. Raises std::runtime_error in Portuguese
+// when the copy cannot be restored (it changed, a disk lacks room, a file cannot be copied or
+// moved): the storage is then as it was
 // and the request removed; RestauracaoInacabada when the storage was moved aside and the copy's
 // files cannot be put in its place (the request is kept). `etapa`, when given, is called after
 // each step. Any thread.

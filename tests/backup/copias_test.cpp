@@ -17,6 +17,7 @@
 #include "armazenamento_teste.h"
 #include "backup/copia_inicio.h"
 #include "backup/decisoes_copia.h"
+#include "backup/restauracao.h"
 #include "disco_pequeno.h"
 #include "valores_qt_legiveis.h"
 
@@ -105,6 +106,57 @@ TEST(CopiaInicio, QuandoCopiar) {
     };
     for (const Caso& c : casos)
         EXPECT_EQ(precisa_copiar(c.copias, agora, c.versao, c.ha_dados), c.copiar) << c.nome;
+}
+
+// A folder inside the storage linked elsewhere (IndexedDB moved to another disk and linked back,
+// say): the copy holds what the link leads to, counted in its record, and a restore of it puts
+// those files in place; what the link leads to is only read. A link that leads nowhere (that disk
+// unplugged) refuses the copy, naming it, and the copies already there are all kept.
+TEST(CopiaInicio, PastaLigadaDentroDoArmazenamento) {
+    for (const QString ligada : {"IndexedDB", "IndexedDB/file__0.indexeddb.leveldb"}) {
+        SCOPED_TRACE(ligada.toStdString());
+        Dados d;
+        armazenamento_falso(d.navegador, "segunda");
+        const QString dentro = QDir(d.navegador).filePath(ligada);
+        const QString longe = d.raiz.filePath("outro disco/" + ligada);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(longe).absolutePath()));
+        ASSERT_TRUE(QDir().rename(dentro, longe));
+        ASSERT_TRUE(QFile::link(longe, dentro));
+        const QString banco = "IndexedDB/file__0.indexeddb.leveldb/000003.log";
+
+        const CopiaDoInicio r = copiar_no_inicio(d.pasta, d.navegador, as(2026, 3, 2), "1.4.2", 0);
+        ASSERT_EQ(r.resultado, CopiaDoInicio::Resultado::Feita);
+        const Copia c = *r.copia;
+        EXPECT_EQ(teste::ler_ou_ausente(QDir(c.navegador()).filePath(banco)), "idb segunda");
+        EXPECT_FALSE(QFileInfo(QDir(c.navegador()).filePath(ligada)).isSymLink());
+        EXPECT_EQ(c.tamanho, 13 + 11 + 16 + 2);
+        EXPECT_EQ(c.arquivos, 4);
+        EXPECT_EQ(conferir_copia(c), SituacaoCopia::Boa);
+
+        armazenamento_falso(d.navegador, "terça");
+        restaurar_copia(d.pasta, d.navegador, c, as(2026, 3, 3), "1.4.2");
+        EXPECT_EQ(teste::ler_ou_ausente(QDir(d.navegador).filePath(banco)), "idb segunda");
+        EXPECT_FALSE(QFileInfo(dentro).isSymLink());
+        // Written through the link before the restore, and left as it was.
+        EXPECT_EQ(teste::ler_ou_ausente(d.raiz.filePath("outro disco/" + banco)), "idb terça");
+    }
+
+    Dados d;
+    armazenamento_falso(d.navegador, "segunda");
+    copiar_no_inicio(d.pasta, d.navegador, as(2026, 3, 2), "1.4.2", 0);
+    ASSERT_TRUE(QDir(d.navegador + "/IndexedDB").removeRecursively());
+    ASSERT_TRUE(
+        QFile::link(d.raiz.filePath("disco desligado/IndexedDB"), d.navegador + "/IndexedDB"));
+    try {
+        copiar_no_inicio(d.pasta, d.navegador, as(2026, 3, 3), "1.4.2", 0);
+        ADD_FAILURE() << "a copy without what the link leads to";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("disco desligado/IndexedDB"), std::string::npos)
+            << e.what();
+    }
+    EXPECT_EQ(listar_copias(d.copias).size(), 1u);
+    EXPECT_EQ(
+        QDir(d.copias).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 1);
 }
 
 // Whether a copy can still be restored, from its record read again and its files counted.

@@ -85,6 +85,24 @@ TEST(Danos, SoOsLogsEscritosNestaExecucao) {
                            "checksum mismatch"}));
 }
 
+// A database folder linked elsewhere (IndexedDB moved to another disk and linked back): its logs
+// are read like any other.
+TEST(Danos, LogsDeUmaPastaLigada) {
+    QTemporaryDir raiz;
+    const QDir n(raiz.filePath("navegador"));
+    const QString longe = raiz.filePath("outro disco/IndexedDB");
+    teste::escrever(longe + "/file__0.indexeddb.leveldb/LOG", LOCAL_SAO);
+    ASSERT_TRUE(QDir().mkpath(n.path()));
+    ASSERT_TRUE(QFile::link(longe, n.filePath("IndexedDB")));
+    LeitorLogs leitor(n.path());
+    EXPECT_EQ(leitor.danos(), QStringList());
+    teste::escrever(longe + "/file__0.indexeddb.leveldb/LOG", BANCO_NOVO);
+    EXPECT_EQ(
+        leitor.danos(),
+        QStringList{"IndexedDB/file__0.indexeddb.leveldb/LOG: Creating DB "
+                    "/d/navegador/IndexedDB/file__0.indexeddb.leveldb since it was missing."});
+}
+
 // The same damage reported at another opening (another time, another thread) reads the same;
 // other damage does not.
 TEST(Danos, OMesmoDanoEmOutraAberturaEIgual) {

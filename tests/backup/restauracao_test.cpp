@@ -9,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -19,6 +20,7 @@
 #include "armazenamento_teste.h"
 #include "backup/arvore_arquivos.h"
 #include "backup/copia_inicio.h"
+#include "disco_pequeno.h"
 #include "valores_qt_legiveis.h"
 
 namespace torvelina {
@@ -34,7 +36,14 @@ struct Dados {
     QString copias = pasta_copias(pasta);
     // A copy of data marked "segunda" made on Monday; the storage now holds "terça".
     Copia segunda;
-    Dados() {
+    // `copias_em`, when given, is another disk's folder that holds the copies, linked back as
+    // PASTA/copias (copies moved to a second disk).
+    explicit Dados(const QString& copias_em = {}) {
+        if (!copias_em.isEmpty()) {
+            QDir().mkpath(copias_em);
+            if (!QFile::link(copias_em, copias))
+                throw std::runtime_error("não foi possível ligar " + copias.toStdString());
+        }
         armazenamento_falso(navegador, "segunda");
         segunda = *copiar_no_inicio(pasta, navegador, QDateTime(QDate(2026, 3, 2), QTime(8, 0)),
                                     "1.4.2", 0)
@@ -114,6 +123,44 @@ TEST(Restauracao, InterrompidaEntreAsDuasTrocasTerminaNoInicioSeguinte) {
     EXPECT_FALSE(restaurar_pendente(d.pasta, d.navegador, QDateTime::currentDateTime(), "1.4.2"));
     EXPECT_EQ(marca_local(d.navegador), "local terça");
     EXPECT_FALSE(QFileInfo::exists(d.navegador + ".restaurando"));
+}
+
+// The copies moved to a second disk and linked back: a restore copies the current storage onto
+// that disk whole before the storage leaves its place, and is undone the same way; with too little
+// room there for the current data, nothing is restored and the user is told why.
+TEST(Restauracao, CopiasEmOutroDisco) {
+    for (const int megas : {2048, 64}) {
+        SCOPED_TRACE(megas);
+        teste::DiscoPequeno disco(megas);
+        if (!disco.montado()) GTEST_SKIP() << "mounting a file system needs root";
+        Dados d(disco.caminho("copias"));
+        const QDateTime terca(QDate(2026, 3, 3), QTime(15, 30));
+        if (megas < 1024) {
+            try {
+                restaurar_copia(d.pasta, d.navegador, d.segunda, terca, "1.4.2");
+                ADD_FAILURE() << "restored with no room for the data replaced";
+            } catch (const std::runtime_error& e) {
+                EXPECT_NE(std::string(e.what()).find("disco das cópias"), std::string::npos)
+                    << e.what();
+            }
+            EXPECT_EQ(marca_local(d.navegador), "local terça");
+            EXPECT_EQ(listar_copias(d.copias).size(), 1u);
+        } else {
+            const std::optional<Copia> substituidos =
+                restaurar_copia(d.pasta, d.navegador, d.segunda, terca, "1.4.2");
+            EXPECT_EQ(marca_local(d.navegador), "local segunda");
+            ASSERT_TRUE(substituidos);
+            EXPECT_EQ(marca_local(substituidos->navegador()), "local terça");
+            EXPECT_EQ(conferir_copia(*substituidos), SituacaoCopia::Boa);
+            EXPECT_TRUE(substituidos->pasta.startsWith(d.copias));
+            restaurar_copia(d.pasta, d.navegador, *substituidos, terca.addSecs(60), "1.4.2");
+            EXPECT_EQ(marca_local(d.navegador), "local terça");
+            EXPECT_EQ(listar_copias(d.copias).size(), 3u);
+        }
+        EXPECT_EQ(QDir(d.pasta).entryList({"navegador*"}, QDir::AllEntries | QDir::Hidden),
+                  QStringList{"navegador"});
+        EXPECT_FALSE(QFileInfo::exists(d.copias + "/restaurar.json"));
+    }
 }
 
 // A folder mounted on itself: the same files, but the system refuses to rename it (EBUSY), as
@@ -268,15 +315,21 @@ TEST(Restauracao, CortadaAoCopiarEFeitaNoInicioSeguinte) {
 }
 
 // A restore killed (SIGKILL) right after each of its steps, the start's and the restore
-// program's (which asks nothing of the next start): the next start finishes it or does it again,
-// the data it replaced are listed, and nothing is left beside the storage.
+// program's (which asks nothing of the next start), with the copies on the data's disk or on a
+// second one: the next start finishes it or does it again, the data it replaced are listed, and
+// nothing is left beside the storage.
 TEST(Restauracao, CortadaEmCadaEtapaETerminadaNoInicioSeguinte) {
-    for (const bool do_programa_de_restauracao : {false, true})
+    for (const auto& [outro_disco, do_programa_de_restauracao] :
+         {std::pair{false, false}, {false, true}, {true, false}, {true, true}})
         for (const EtapaRestauracao etapa :
              {EtapaRestauracao::CopiaAoLado, EtapaRestauracao::DadosGuardados,
               EtapaRestauracao::CopiaNoLugar}) {
-            SCOPED_TRACE(testing::Message() << do_programa_de_restauracao << " " << int(etapa));
-            Dados d;
+            SCOPED_TRACE(testing::Message()
+                         << outro_disco << " " << do_programa_de_restauracao << " " << int(etapa));
+            std::optional<teste::DiscoPequeno> disco;
+            if (outro_disco && !disco.emplace(2048).montado())
+                GTEST_SKIP() << "mounting a file system needs root";
+            Dados d(outro_disco ? disco->caminho("copias") : QString());
             QProcessEnvironment amb = QProcessEnvironment::systemEnvironment();
             amb.insert("TORVELINA_TESTE_PASTA", d.pasta);
             amb.insert("TORVELINA_TESTE_MATAR_EM", QString::number(int(etapa)));
