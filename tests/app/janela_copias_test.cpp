@@ -32,14 +32,23 @@ namespace torvelina {
 namespace {
 
 // The page keeps a note in local storage and a record in an IndexedDB database, each padded so
-// that it fills most of its database's log (`enchimento` characters); it reports what it found in
-// `window.lido` and stores `valor` in both, unless it is empty.
+// that it fills most of its database's log (`enchimento` characters: dots, or, past 20000,
+// random letters the engine cannot compress); it reports what it found in `window.lido` and
+// stores `valor` in both, unless it is empty.
 QByteArray pagina(const QByteArray& valor, int enchimento) {
     return R"(<!doctype html><meta charset=utf-8><title>sistema</title><script>
 const valor = ')" +
            valor + R"(';
-const enchimento = '.'.repeat()" +
-           QByteArray::number(enchimento) + R"();
+const tamanho = )" +
+           QByteArray::number(enchimento) + R"(;
+function letras(n) {
+  const b = new Uint8Array(n);
+  for (let i = 0; i < n; i += 65536) crypto.getRandomValues(b.subarray(i, Math.min(n, i + 65536)));
+  let s = '';
+  for (let i = 0; i < n; i += 8192) s += String.fromCharCode(...b.subarray(i, i + 8192).map(x => 97 + x % 26));
+  return s;
+}
+const enchimento = tamanho > 20000 ? '.' + letras(tamanho) : '.'.repeat(tamanho);
 const local = localStorage.getItem('nota');
 const pedido = indexedDB.open('clinica', 1);
 pedido.onupgradeneeded = () => pedido.result.createObjectStore('fichas');
@@ -352,7 +361,7 @@ TEST(CopiasJanela, TabelaAlteradaENotadaSemOsLogs) {
     for (const QDateTime& danificado : {dia(4), dia(3, 10)}) {
         SCOPED_TRACE(danificado.toString().toStdString());
         const Dados d;
-        // Logs of 6 MB each, turned into tables by the next start.
+        // Logs of 3 MB each, turned into tables by the next start.
         constexpr int grande = 3000000;
         executar(d.raiz, "primeira", "nao", dia(1), false, grande);
         executar(d.raiz, "segunda", "nao", dia(2), false, grande);
