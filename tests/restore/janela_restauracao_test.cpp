@@ -37,6 +37,18 @@ QStringList arquivos(const QString& navegador) {
     return lista;
 }
 
+// Until the list has checked the content of every copy it shows (60 s at most).
+void esperar_conferencia(const QTreeWidget& lista) {
+    const QDeadlineTimer prazo(60000);
+    const auto conferindo = [&] {
+        for (int i = 0; i < lista.topLevelItemCount(); ++i)
+            if (lista.topLevelItem(i)->text(3) == "conferindo…") return true;
+        return false;
+    };
+    while (conferindo() && !prazo.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
 struct Conversa {
     QStringList perguntas, avisos;
     bool resposta = true;
@@ -185,6 +197,7 @@ TEST(Restaurar, NadaMudaSemOSimNemComCopiaDanificada) {
         conversa.resposta = false;
         JanelaRestauracao janela(conversa.conversa());
         const auto lista = janela.findChild<QTreeWidget*>("lista");
+        esperar_conferencia(*lista);
         EXPECT_EQ(lista->topLevelItem(0)->text(3), danificada ? "danificada: não use" : "");
         janela.findChild<QPushButton*>("restaurar")->click();
         EXPECT_EQ(conversa.perguntas.size(), danificada ? 0 : 1);
@@ -268,9 +281,7 @@ TEST(Restaurar, CopiaApodrecidaApareceDanificadaNaLista) {
     Conversa conversa;
     JanelaRestauracao janela(conversa.conversa());
     const auto lista = janela.findChild<QTreeWidget*>("lista");
-    const QDeadlineTimer prazo(60000);
-    while (lista->topLevelItem(0)->text(3) != "danificada: não use" && !prazo.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    esperar_conferencia(*lista);
     EXPECT_EQ(lista->topLevelItem(0)->text(3), "danificada: não use");
     janela.findChild<QPushButton*>("restaurar")->click();
     EXPECT_TRUE(conversa.perguntas.isEmpty()) << conversa.perguntas.join("\n").toStdString();
