@@ -196,12 +196,22 @@ void VigiaDanos::verificar() {
     } catch (const std::exception& e) {
         dizer(QString::fromUtf8(e.what()));
     }
-    // Its content checked only now that it is to be offered: it reads the whole copy.
-    const std::optional<Copia> oferta = oferta_conferida(copias);
+    // Its content checked only now that it is to be offered, off the GUI thread: it reads the
+    // whole copy, which may take seconds.
+    conferencia_ = std::jthread([this, copias = std::move(copias), danos] {
+        std::optional<Copia> oferta = oferta_conferida(copias);
+        QMetaObject::invokeMethod(
+            this, [this, oferta = std::move(oferta), danos] { perguntar(oferta, danos); },
+            Qt::QueuedConnection);
+    });
+}
+
+void VigiaDanos::perguntar(const std::optional<Copia>& oferta, const QStringList& danos) {
     if (!oferta) {
         dizer(QStringLiteral("não há cópia anterior dos dados para oferecer"));
         return;
     }
+    const Pastas p = pastas();
     bool aceitou = false;
     try {
         aceitou = janela_.confirmar(QString::fromUtf8(APP_NOME), pergunta_restaurar(oferta->feita));

@@ -84,6 +84,8 @@ class VigiaDanos : public QObject {
 
   private:
     void acompanhar();
+    // Asks whether to restore `oferta` (checked by its content) for `danos`. GUI thread.
+    void perguntar(const std::optional<Copia>& oferta, const QStringList& danos);
 
     LeitorLogs logs_;
     CopiaDeAbertura& copia_;
@@ -93,6 +95,9 @@ class VigiaDanos : public QObject {
     QTimer espera_;
     bool perguntou_ = false;
     bool disse_recusado_ = false;
+    // Checks the offer's content; last, so it is joined before the rest goes (what it posted
+    // then goes with this object).
+    std::jthread conferencia_;
 };
 
 // The question after damage was found, offering the copy made at `feita`.
