@@ -11,6 +11,7 @@
 #include "backup/copia_inicio.h"
 #include "backup/decisoes_copia.h"
 #include "backup/restauracao.h"
+#include "backup/somas_copia.h"
 #include "core/identidade.h"
 #include "core/pastas.h"
 
@@ -68,9 +69,15 @@ CopiaDeAbertura::CopiaDeAbertura(const QDateTime& agora) {
                                      "livre no disco (%1 MB a copiar)")
                           .arg(r.tamanho / 1e6, 0, 'f', 1));
             feita_ = r.copia;
+            danos_tabelas_ = r.danos_tabelas;
         } catch (const std::exception& e) {
             dizer(QStringLiteral("cópia dos dados não feita: ") + QString::fromUtf8(e.what()));
         }
+        // Posted under the lock: `quando_concluir(nullptr, {})` then waits for it, and the
+        // context's going drops what was posted.
+        const std::lock_guard trava(trava_);
+        terminou_ = true;
+        if (contexto_) QMetaObject::invokeMethod(contexto_, ao_terminar_, Qt::QueuedConnection);
     });
     // Should the thread not start, the exception leaves the constructor: the start fails.
 }
@@ -86,6 +93,21 @@ void CopiaDeAbertura::esperar_leitura() {
 std::optional<Copia> CopiaDeAbertura::concluir() {
     if (fio_.joinable()) fio_.join();
     return feita_;
+}
+
+bool CopiaDeAbertura::concluida() const {
+    const std::lock_guard trava(trava_);
+    return terminou_;
+}
+
+void CopiaDeAbertura::quando_concluir(QObject* contexto, std::function<void()> f) {
+    const std::lock_guard trava(trava_);
+    if (terminou_) {
+        if (contexto) QMetaObject::invokeMethod(contexto, std::move(f), Qt::QueuedConnection);
+        return;
+    }
+    contexto_ = contexto;
+    ao_terminar_ = std::move(f);
 }
 
 QString pergunta_restaurar(const QDateTime& feita) {
@@ -107,10 +129,15 @@ VigiaDanos::VigiaDanos(CopiaDeAbertura& copia) : logs_(pastas().NAVEGADOR), copi
             qOverload<>(&QTimer::start));
 }
 
+VigiaDanos::~VigiaDanos() {
+    copia_.quando_concluir(nullptr, {});
+}
+
 void VigiaDanos::vigiar(Janela janela, std::function<void()> ao_aceitar) {
     janela_ = std::move(janela);
     ao_aceitar_ = std::move(ao_aceitar);
     acompanhar();
+    copia_.quando_concluir(this, [this] { verificar(); });
 }
 
 // Watches the storage's folders (a database made during the run appears in one) and its logs.
@@ -136,7 +163,12 @@ void VigiaDanos::acompanhar() {
 void VigiaDanos::verificar() {
     if (perguntou_ || !janela_.confirmar) return;
     const Pastas p = pastas();
-    const QStringList danos = logs_.danos();
+    QStringList danos = logs_.danos();
+    // Read once the copy has ended (it calls this then), never waited for here.
+    if (copia_.concluida()) {
+        copia_.concluir();
+        danos += copia_.danos_tabelas();
+    }
     acompanhar();
     if (danos.isEmpty()) return;
     // Whatever its record says, the copy of this run holds the files the engine found.
@@ -144,9 +176,9 @@ void VigiaDanos::verificar() {
     std::vector<Copia> copias = listar_copias(pasta_copias(p.PASTA));
     if (desta_execucao)
         std::erase_if(copias, [&](const Copia& c) { return c.pasta == desta_execucao->pasta; });
-    const Copia* oferta = copia_a_oferecer(copias);
+    const Copia* pelo_registro = copia_a_oferecer(copias);
     if (dano_ja_recusado(danos, recusa_lembrada(p.PASTA),
-                         oferta ? QFileInfo(oferta->pasta).fileName() : QString())) {
+                         pelo_registro ? QFileInfo(pelo_registro->pasta).fileName() : QString())) {
         // Watched on: new damage would still be told.
         if (!disse_recusado_)
             dizer(QStringLiteral("o navegador relata de novo o dano para o qual a restauração "
@@ -163,10 +195,22 @@ void VigiaDanos::verificar() {
     } catch (const std::exception& e) {
         dizer(QString::fromUtf8(e.what()));
     }
+    // Its content checked only now that it is to be offered, off the GUI thread: it reads the
+    // whole copy, which may take seconds.
+    conferencia_ = std::jthread([this, copias = std::move(copias), danos] {
+        std::optional<Copia> oferta = oferta_conferida(copias);
+        QMetaObject::invokeMethod(
+            this, [this, oferta = std::move(oferta), danos] { perguntar(oferta, danos); },
+            Qt::QueuedConnection);
+    });
+}
+
+void VigiaDanos::perguntar(const std::optional<Copia>& oferta, const QStringList& danos) {
     if (!oferta) {
         dizer(QStringLiteral("não há cópia anterior dos dados para oferecer"));
         return;
     }
+    const Pastas p = pastas();
     bool aceitou = false;
     try {
         aceitou = janela_.confirmar(QString::fromUtf8(APP_NOME), pergunta_restaurar(oferta->feita));

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -39,15 +40,31 @@ class CopiaDeAbertura {
     // one line on standard error, never a failure of the start. GUI thread.
     std::optional<Copia> concluir();
 
+    // Whether the copy has ended (`concluir` then returns at once). Any thread.
+    bool concluida() const;
+    // Calls `f` in `contexto`'s thread once the copy has ended (soon, when it has), in place of
+    // what an earlier call asked; a null `contexto` asks nothing, and call it so before
+    // `contexto` goes. GUI thread.
+    void quando_concluir(QObject* contexto, std::function<void()> f);
+    // The storage's table files found damaged at start (`tabelas_alteradas`), once `concluir`
+    // has returned. GUI thread.
+    const QStringList& danos_tabelas() const { return danos_tabelas_; }
+
   private:
     std::promise<void> lidos_;
     std::future<void> leitura_ = lidos_.get_future();
     std::thread fio_;
     std::optional<Copia> feita_;
+    QStringList danos_tabelas_;
+    mutable std::mutex trava_;
+    bool terminou_ = false;              // under trava_
+    QObject* contexto_ = nullptr;        // under trava_
+    std::function<void()> ao_terminar_;  // under trava_
 };
 
 // Damage the engine finds in its storage during a run, which it reports only in its storage
-// logs: when a log written in this run reports damage the user has not already declined to
+// logs, and damage to its table files the copy at start found: when a log written in this run
+// reports damage, or table files were found damaged, the user has not already declined to
 // restore a copy for, the copy made at this run's start (which holds the damaged files) is
 // marked damaged and the user is asked, once, whether to restore the newest good copy. On yes
 // the restore is asked of the next start and `ao_aceitar` runs (closing the window, which ends
@@ -58,6 +75,7 @@ class VigiaDanos : public QObject {
     // Takes the state of the storage logs now: call right before the profile is created.
     // `copia` is this run's copy at start; it must outlive this object.
     explicit VigiaDanos(CopiaDeAbertura& copia);
+    ~VigiaDanos() override;
 
     // Watches the storage logs from now on; `janela` asks the question.
     void vigiar(Janela janela, std::function<void()> ao_aceitar);
@@ -66,6 +84,8 @@ class VigiaDanos : public QObject {
 
   private:
     void acompanhar();
+    // Asks whether to restore `oferta` (checked by its content) for `danos`. GUI thread.
+    void perguntar(const std::optional<Copia>& oferta, const QStringList& danos);
 
     LeitorLogs logs_;
     CopiaDeAbertura& copia_;
@@ -75,6 +95,9 @@ class VigiaDanos : public QObject {
     QTimer espera_;
     bool perguntou_ = false;
     bool disse_recusado_ = false;
+    // Checks the offer's content; last, so it is joined before the rest goes (what it posted
+    // then goes with this object).
+    std::jthread conferencia_;
 };
 
 // The question after damage was found, offering the copy made at `feita`.

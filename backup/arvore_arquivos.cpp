@@ -102,6 +102,13 @@ void copiar_arvore(const QString& origem, const QString& destino) {
         });
 }
 
+void percorrer_arquivos(const QString& pasta,
+                        const std::function<void(const QString&, const QFileInfo&)>& f) {
+    percorrer(pasta, [&](const QString& relativo, const QFileInfo& info) {
+        if (info.isFile()) f(relativo, info);
+    });
+}
+
 void forcar_arvore_ao_disco(const QString& pasta) {
     // The folders too: a file forced to the disk is lost with its name if its folder is not.
     for (QDirIterator it(pasta,

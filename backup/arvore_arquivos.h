@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QFileInfo>
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 
 namespace torvelina {
 
@@ -30,6 +32,11 @@ qint64 tamanho_arvore(const QString& pasta);
 // std::runtime_error naming the file that could not be read or written, or the link that leads
 // nowhere. Any thread.
 void copiar_arvore(const QString& origem, const QString& destino);
+
+// Calls `f` with each regular file below `pasta` that `copiar_arvore` copies, by its path
+// relative to `pasta` ('/' between folders) and its information. Any thread.
+void percorrer_arquivos(const QString& pasta,
+                        const std::function<void(const QString&, const QFileInfo&)>& f);
 
 // Forces every file and folder below `pasta`, `pasta` included, to the disk. Raises as
 // `forcar_ao_disco`. Any thread.

@@ -5,9 +5,11 @@
 #include <stdexcept>
 
 #include "backup/arvore_arquivos.h"
+#include "backup/danos_tabelas.h"
 #include "backup/decisoes_copia.h"
 #include "backup/disco.h"
 #include "backup/ligacoes.h"
+#include "backup/somas_copia.h"
 #include "core/espaco_livre.h"
 
 namespace torvelina {
@@ -24,7 +26,7 @@ void remover_parciais(const QString& copias) {
 
 Copia fazer_copia(const QString& navegador, const QString& copias, const QDateTime& agora,
                   const QString& versao, const Medida& medida, qint64 ordem,
-                  const std::function<void()>& lidos) {
+                  const std::function<void()>& lidos, SomasCopia& somas) {
     if (!QDir().mkpath(copias))
         throw std::runtime_error("não foi possível criar " + copias.toStdString());
     so_do_usuario(copias);
@@ -42,8 +44,12 @@ Copia fazer_copia(const QString& navegador, const QString& copias, const QDateTi
             throw std::runtime_error("não foi possível criar " + parcial.toStdString());
         so_do_usuario(parcial);
         copiar_arvore(navegador, c.navegador());
+        somas.tabelas = tabelas_de(navegador);
         lidos();
+        // From the copy's files, which the start does not wait for: what the copy holds.
+        somas.arquivos = somar_arvore(c.navegador());
         forcar_arvore_ao_disco(c.navegador());
+        c.somas = gravar_somas(parcial, somas);
         gravar_registro(c);
         const QString final = QDir(copias).filePath(nome);
         if (!QDir().rename(parcial, final))
@@ -58,11 +64,12 @@ Copia fazer_copia(const QString& navegador, const QString& copias, const QDateTi
     return c;
 }
 
-void girar(const QString& copias, const Copia& nova) {
-    const std::vector<Copia> lista = listar_copias(copias);
-    const std::vector<bool> manter = copias_a_manter(lista, nova.pasta);
-    for (size_t i = 0; i < lista.size(); ++i)
-        if (!manter[i]) remover_copia(lista[i]);
+// The sums of the newest copy taken at a start that has readable ones.
+std::optional<SomasCopia> somas_de_referencia(const std::vector<Copia>& copias) {
+    for (const Copia& c : copias)
+        if (c.tipo == Copia::Tipo::Copia)
+            if (auto somas = ler_somas(c)) return somas;
+    return std::nullopt;
 }
 
 CopiaDoInicio copiar_no_inicio_com(const QString& pasta_dados, const QString& navegador,
@@ -75,20 +82,36 @@ CopiaDoInicio copiar_no_inicio_com(const QString& pasta_dados, const QString& na
     r.tamanho = medida.bytes;
     const bool ha_dados = QFileInfo(navegador).isDir() && r.tamanho > 0;
     const std::vector<Copia> existentes = listar_copias(copias);
-    if (!precisa_copiar(existentes, agora, versao, ha_dados)) return r;
-    if (!sobraria_espaco(copias, r.tamanho, margem)) {
-        r.resultado = CopiaDoInicio::Resultado::SemEspaco;
+    const std::optional<SomasCopia> referencia =
+        ha_dados ? somas_de_referencia(existentes) : std::nullopt;
+    const auto sem_copia = [&](CopiaDoInicio::Resultado resultado) {
+        r.resultado = resultado;
+        lidos();
+        if (referencia) r.danos_tabelas = tabelas_alteradas(*referencia, navegador);
         return r;
-    }
-    r.copia =
-        fazer_copia(navegador, copias, agora, versao, medida, proxima_ordem(existentes), lidos);
+    };
+    if (!precisa_copiar(existentes, agora, versao, ha_dados))
+        return sem_copia(CopiaDoInicio::Resultado::Dispensada);
+    if (!sobraria_espaco(copias, r.tamanho, margem))
+        return sem_copia(CopiaDoInicio::Resultado::SemEspaco);
+    SomasCopia somas;
+    r.copia = fazer_copia(navegador, copias, agora, versao, medida, proxima_ordem(existentes),
+                          lidos, somas);
     r.resultado = CopiaDoInicio::Resultado::Feita;
+    if (referencia) r.danos_tabelas = tabelas_alteradas(*referencia, navegador, &somas);
     // Only now that the new copy is complete.
-    girar(copias, *r.copia);
+    girar_copias(copias, r.copia->pasta);
     return r;
 }
 
 }  // namespace
+
+void girar_copias(const QString& copias, const QString& nova) {
+    const std::vector<Copia> lista = listar_copias(copias);
+    const std::vector<bool> manter = copias_a_manter(lista, nova);
+    for (size_t i = 0; i < lista.size(); ++i)
+        if (!manter[i]) remover_copia(lista[i]);
+}
 
 CopiaDoInicio copiar_no_inicio(const QString& pasta_dados, const QString& navegador,
                                const QDateTime& agora, const QString& versao, qint64 margem,

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -21,21 +22,32 @@ struct CopiaDoInicio {
     Resultado resultado = Resultado::Dispensada;
     std::optional<Copia> copia;
     qint64 tamanho = 0;  // bytes the storage holds (what a copy takes)
+    // The storage's table files damaged since the newest earlier copy with sums was made
+    // (`tabelas_alteradas`), whether a copy was made or not.
+    QStringList danos_tabelas;
 };
 
 // The copy at start, for the storage `navegador` of the data folder `pasta_dados`, at `agora`
 // by program version `versao`: removes copies a previous run left unfinished, copies the storage
 // into a temporary folder under PASTA/copias, its files forced to the disk, and renames it into
-// place whole when `precisa_copiar` says so and the disk keeps `margem` bytes free, then removes
-// the copies rotation no longer keeps (never to make room). Only while no engine has the storage
-// open. Raises std::runtime_error when the copy cannot be made; nothing half-made is left then.
-// `lidos`, when given, is called once, as soon as nothing of the storage will be read any more
-// (the copy's files are written but not yet forced to the disk, or no copy is to be made, or the
-// copy failed): from then on an engine may open the storage while the copy is finished.
-// Any thread, one at a time per data folder.
+// place whole when `precisa_copiar` says so and the disk keeps `margem` bytes free, with the sums
+// of its files (taken from the copy's files once the storage is read), then removes the copies
+// rotation no longer keeps (never to make room); and compares the storage's table files with the
+// newest earlier copy's sums (from the new copy's sums, or, with no copy made, reading the
+// storage's table files once it is read). Only while no engine has the storage open. Raises
+// std::runtime_error when the copy cannot be made; nothing half-made is left then. `lidos`, when
+// given, is called once, as soon as nothing of the storage will be read any more (the copy's files
+// are written but not yet forced to the disk, or no copy is to be made, or the copy failed): from
+// then on an engine may open the storage while the copy is finished. Any thread, one at a time per
+// data folder.
 CopiaDoInicio copiar_no_inicio(const QString& pasta_dados, const QString& navegador,
                                const QDateTime& agora, const QString& versao,
                                qint64 margem = MARGEM_COPIA,
                                const std::function<void()>& lidos = {});
+
+// Removes the copies and replaced-data sets of `copias` that rotation no longer keeps
+// (`copias_a_manter`), never the one in the folder `nova`. Silent. Any thread, holding the data
+// folder's lock.
+void girar_copias(const QString& copias, const QString& nova);
 
 }  // namespace torvelina

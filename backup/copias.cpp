@@ -53,6 +53,8 @@ std::optional<Copia> ler_copia(const QString& pasta) {
     c.tamanho = inteiro(r, "tamanho", -1);
     c.arquivos = inteiro(r, "arquivos", -1);
     c.ordem = inteiro(r, "ordem", 0);
+    c.somas = texto("somas");
+    c.restaurada = texto("restaurada");
     if (!QFileInfo(c.navegador()).isDir()) return std::nullopt;
     return c;
 }
@@ -133,6 +135,8 @@ void gravar_registro(const Copia& c) {
     r["tamanho"] = c.tamanho;
     r["arquivos"] = c.arquivos;
     r["ordem"] = c.ordem;
+    if (!c.somas.isEmpty()) r["somas"] = c.somas.toStdString();
+    if (!c.restaurada.isEmpty()) r["restaurada"] = c.restaurada.toStdString();
     const QString caminho = QDir(c.pasta).filePath(REGISTRO);
     gravar_arquivo_inteiro(caminho, QByteArray::fromStdString(r.dump(2)),
                            QStringLiteral("o registro da cópia ") + c.pasta);

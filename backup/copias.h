@@ -8,7 +8,7 @@
 namespace torvelina {
 
 // A copy of the engine's storage kept in PASTA/copias: a folder holding "navegador" (the
-// storage's files) and "copia.json" (its record).
+// storage's files), "copia.json" (its record) and "somas.json" (the sums of its files).
 struct Copia {
     enum class Tipo {
         Copia,        // taken at a start, before the engine opened the storage
@@ -24,6 +24,11 @@ struct Copia {
     // Its place among the copies: a copy made later has a greater one, whatever the clock said
     // (0 in the records of earlier versions, which are older than any that has one).
     qint64 ordem = 0;
+    // The BLAKE2b sum of its "somas.json" (the sums of its files), in hex; empty in the records
+    // of earlier versions, which kept no sums.
+    QString somas;
+    // Replaced data only: the folder name of the copy the restore put in their place.
+    QString restaurada;
 
     QString navegador() const;  // the copy's storage files, pasta/navegador
 };
@@ -52,7 +57,7 @@ qint64 proxima_ordem(const std::vector<Copia>& copias);
 enum class SituacaoCopia {
     Boa,
     Ausente,     // no longer a listed copy (rotation removed it, say)
-    Danificada,  // its record says it holds damaged files
+    Danificada,  // its record says it holds damaged files, or its files' bytes are not their sums
     Incompleta   // its files are not what its record counted
 };
 // The situation of `copia`'s folder now: its record read again, its files counted. Any thread.

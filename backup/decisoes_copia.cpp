@@ -1,5 +1,6 @@
 #include "backup/decisoes_copia.h"
 
+#include <QFileInfo>
 #include <set>
 
 namespace torvelina {
@@ -26,17 +27,17 @@ bool precisa_copiar(const std::vector<Copia>& copias, const QDateTime& agora, co
 
 std::vector<bool> copias_a_manter(const std::vector<Copia>& copias, const QString& nova) {
     std::vector<bool> manter(copias.size(), false);
-    int recentes = 0, semanais = 0;
+    int recentes = 0, semanais = 0, substituidos = 0;
     // The weeks that have their copy kept. Counted, never bounded by a date: a clock set wrong
     // once gives a copy a date far off, which must not take the other weeks' copies away.
     std::set<QDate> semanas;
     for (size_t i = 0; i < copias.size(); ++i) {
         const Copia& c = copias[i];
+        if (!nova.isEmpty() && c.pasta == nova) manter[i] = true;
         if (c.tipo != Copia::Tipo::Copia) {
-            manter[i] = true;
+            if (substituidos++ < SUBSTITUIDOS_GUARDADOS) manter[i] = true;
             continue;
         }
-        if (!nova.isEmpty() && c.pasta == nova) manter[i] = true;
         const QDate semana = inicio_da_semana(c.feita);
         if (recentes < COPIAS_RECENTES) {
             manter[i] = true;
@@ -54,8 +55,13 @@ std::vector<bool> copias_a_manter(const std::vector<Copia>& copias, const QStrin
 }
 
 const Copia* copia_a_oferecer(const std::vector<Copia>& copias) {
+    const QString restaurada = !copias.empty() && copias[0].tipo == Copia::Tipo::Substituidos
+                                   ? copias[0].restaurada
+                                   : QString();
     for (const Copia& c : copias)
-        if (c.tipo == Copia::Tipo::Copia && !c.danificada) return &c;
+        if (c.tipo == Copia::Tipo::Copia && !c.danificada &&
+            (restaurada.isEmpty() || QFileInfo(c.pasta).fileName() != restaurada))
+            return &c;
     return nullptr;
 }
 

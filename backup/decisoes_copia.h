@@ -15,6 +15,8 @@ namespace torvelina {
 // it keeps each week's newest.
 inline constexpr int COPIAS_RECENTES = 7;
 inline constexpr int SEMANAS_ANTERIORES = 4;
+// How many of the newest replaced-data sets rotation keeps.
+inline constexpr int SUBSTITUIDOS_GUARDADOS = 3;
 
 // Whether a start at `agora` copies the storage: only when there is something to copy, and the
 // newest copy taken at a start is from another calendar day (local time; earlier, or later when
@@ -25,7 +27,8 @@ bool precisa_copiar(const std::vector<Copia>& copias, const QDateTime& agora, co
                     bool ha_dados);
 
 // Which of `copias` (newest first, as `listar_copias` gives them) rotation keeps, one flag per
-// copy: every replaced-data set, the copy in the folder `nova` (the one just made), the
+// copy: the SUBSTITUIDOS_GUARDADOS newest replaced-data sets, the copy or set in the folder
+// `nova` (the one just made), the
 // COPIAS_RECENTES newest copies taken at starts, and the newest copy of each of the next
 // SEMANAS_ANTERIORES calendar weeks (Monday to Sunday, local time) met going back through the
 // copies, other than the weeks of those (so a copy dated far off by a clock set wrong once takes
@@ -33,7 +36,9 @@ bool precisa_copiar(const std::vector<Copia>& copias, const QDateTime& agora, co
 std::vector<bool> copias_a_manter(const std::vector<Copia>& copias, const QString& nova = {});
 
 // The copy to offer after damage was found: the newest copy taken at a start that is not marked
-// damaged, or null. Pure.
+// damaged, or null; never the copy the storage was restored from when no copy was made since
+// (`copias` starts with the data that restore replaced): the damage may be that copy's own.
+// `copias` newest first, without this run's copy. Pure.
 const Copia* copia_a_oferecer(const std::vector<Copia>& copias);
 
 // The situation of a copy whose record reads `registro` now (null: no longer a listed copy) and

@@ -12,6 +12,7 @@
 #include "backup/copia_inicio.h"
 #include "backup/disco.h"
 #include "backup/ligacoes.h"
+#include "backup/somas_copia.h"
 #include "core/arquivo_inteiro.h"
 #include "core/espaco_livre.h"
 
@@ -102,6 +103,25 @@ bool renomear(const QString& de, const QString& para) {
 [[noreturn]] void falhar(const Copia& copia, const std::string& motivo) {
     throw std::runtime_error("não foi possível restaurar a cópia de " +
                              data_e_hora(copia.feita).toStdString() + ": " + motivo);
+}
+
+// A copy found damaged by its content: marked so, and the restore refused.
+[[noreturn]] void danificada(const Copia& copia) {
+    try {
+        marcar_danificada(copia);
+    } catch (const std::exception&) {
+        // Refused all the same; the next check finds it again.
+    }
+    falhar(copia, motivo_da_situacao(SituacaoCopia::Danificada).toStdString());
+}
+
+// Whether the files below `pasta` are exactly those `somas` sums.
+bool confere(const QString& pasta, const std::map<QString, QByteArray>& somas) {
+    try {
+        return somar_arvore(pasta) == somas;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 const char* const TENTAR_DE_NOVO =
@@ -201,12 +221,22 @@ std::optional<Copia> restaurar_copia(const QString& pasta_dados, const QString& 
             falhar(copia,
                    "não há espaço livre suficiente no disco das cópias (" + copias.toStdString() +
                        ") para guardar os dados atuais (é preciso deixar ao menos 1 GB livre)");
+        // Its record as it is now, as `conferir_copia` read it.
+        const Copia registro = ler_copia(copia.pasta).value_or(copia);
+        const std::optional<SomasCopia> somas = ler_somas(registro);
+        if (!registro.somas.isEmpty() && !somas) danificada(registro);
         try {
             copiar_arvore(copia.navegador(), parcial);
             forcar_arvore_ao_disco(parcial);
         } catch (const std::exception& e) {
             apagar_arvore(parcial);
             falhar(copia, e.what());
+        }
+        // The files put in place are checked, not the copy's: they are what the engine opens.
+        if (somas && !confere(parcial, somas->arquivos)) {
+            apagar_arvore(parcial);
+            if (conferir_conteudo(registro) == SituacaoCopia::Danificada) danificada(registro);
+            falhar(copia, "os arquivos da cópia não foram copiados corretamente");
         }
         if (!renomear(parcial, novo)) {
             apagar_arvore(parcial);
@@ -230,6 +260,7 @@ std::optional<Copia> restaurar_copia(const QString& pasta_dados, const QString& 
         s.tamanho = medida.bytes;
         s.arquivos = medida.arquivos;
         s.ordem = proxima_ordem(listar_copias(copias));
+        s.restaurada = QFileInfo(copia.pasta).fileName();
         // The record first: once the storage is moved in, the set is listed and never
         // removed as unfinished.
         try {
@@ -237,6 +268,7 @@ std::optional<Copia> restaurar_copia(const QString& pasta_dados, const QString& 
                 falhar(copia, "não foi possível criar " + s.pasta.toStdString());
             so_do_usuario(copias);
             so_do_usuario(s.pasta);
+            s.somas = gravar_somas(s.pasta, {somar_arvore(navegador), {}});
             gravar_registro(s);
             forcar_pasta_ao_disco(copias);
             if (outro_disco) copiar_para_o_conjunto(navegador, s);
@@ -276,6 +308,8 @@ std::optional<Copia> restaurar_copia(const QString& pasta_dados, const QString& 
     passou(EtapaRestauracao::CopiaNoLugar);
     if (substituidos && outro_disco) apagar_arvore(fora);
     remover_pedido(pasta_dados);
+    // The replaced data join the rotation: the newest sets are kept, never this one.
+    if (substituidos) girar_copias(copias, substituidos->pasta);
     return substituidos;
 }
 

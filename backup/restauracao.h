@@ -27,21 +27,23 @@ enum class EtapaRestauracao {
 };
 
 // Puts `copia`'s files in place of the storage `navegador` of the data folder `pasta_dados`,
-// deleting nothing: first a restore cut off earlier is finished, the request
+// keeping what it replaces: first a restore cut off earlier is finished, the request
 // (`pedir_restauracao`) is written so that a restore cut off now is done by the next start, and
 // the copy is checked against its record (it is still listed, not damaged, and has every file
-// its record counted); then the copy's files are copied beside the storage, the current storage
-// is moved whole into PASTA/copias as the data replaced at `agora` (listed, so a wrong choice is
-// undone the same way; with the copies on another disk, which a rename cannot reach, it is copied
-// there and leaves its place only once that copy is complete), the copy's files take its place,
-// each step forced to the disk, and the request is removed. The copy itself stays. Returns the
-// replaced set, or null when there was no storage to replace. Only while no engine has the
-// storage open and this run holds the data folder's lock. Raises std::runtime_error in Portuguese
-// when the copy cannot be restored (it changed, a disk lacks room, a file cannot be copied or
-// moved): the storage is then as it was
-// and the request removed; RestauracaoInacabada when the storage was moved aside and the copy's
-// files cannot be put in its place (the request is kept). `etapa`, when given, is called after
-// each step. Any thread.
+// its record counted); then the copy's files are copied beside the storage and checked against
+// the copy's sums (a copy found damaged by its content is marked so), the current storage is
+// moved whole into PASTA/copias as the data replaced at `agora`, with the sums of its files and
+// the name of the copy restored (listed, so a wrong choice is undone the same way; with the
+// copies on another disk, which a rename cannot reach, it is copied there and leaves its place
+// only once that copy is complete), the copy's files take its place, each step forced to the
+// disk, the request is removed, and rotation runs (`girar_copias`: older replaced-data sets go,
+// never this one). The copy itself stays. Returns the replaced set, or null when there was no
+// storage to replace. Only while no engine has the storage open and this run holds the data
+// folder's lock. Raises std::runtime_error in Portuguese when the copy cannot be restored (it
+// changed or is damaged, a disk lacks room, a file cannot be copied or moved): the storage is
+// then as it was and the request removed; RestauracaoInacabada when the storage was moved aside
+// and the copy's files cannot be put in its place (the request is kept). `etapa`, when given, is
+// called after each step. Any thread.
 std::optional<Copia> restaurar_copia(const QString& pasta_dados, const QString& navegador,
                                      const Copia& copia, const QDateTime& agora,
                                      const QString& versao,

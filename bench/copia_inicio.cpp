@@ -1,9 +1,11 @@
-// The copy of the engine's storage at start, with 50 MB of page data (IndexedDB and local
-// storage, written by the real engine): start to page loaded on a day that makes a copy against a
-// day that does not, alternated in the same run; then the copy's time and size, and the restore's
-// time, measured here on the same storage. Linux.
+// The copy of the engine's storage at start, with page data written by the real engine
+// (IndexedDB and local storage) of each size asked for: start to page loaded on a day that makes
+// a copy against a day that does not, alternated in the same run, with the page cache warm and,
+// as root, cold (dropped before each start); then the copy's time (with the sums of its files)
+// and the restore's time, measured here on the same storage. Linux.
 // Run: QTWEBENGINE_DISABLE_SANDBOX=1 xvfb-run -a -s "-screen 0 1920x1080x24"
-// build/bench/bench_copia_inicio [rounds]
+// build/bench/bench_copia_inicio [rounds [MB...]]   (default: 5 rounds, 50 MB)
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -12,6 +14,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+
 #include <algorithm>
 #include <cstdio>
 #include <stdexcept>
@@ -24,10 +27,13 @@
 
 namespace {
 
-// Writes ~46 MB of random bytes into IndexedDB and 4 MB of text into local storage once, then
-// downloads "pronto.txt"; later loads find the data and only read a little of it.
-const char PAGINA[] =
-    R"(<!doctype html><meta charset=utf-8><title>sistema</title><body>Versão 99.0<script>
+// Writes MIB - 4 MiB of random bytes into IndexedDB (1 MiB values, 32 to a transaction) and
+// 4 MB of text into local storage once, then downloads "pronto.txt"; later loads find the data
+// and only read a little of it.
+QByteArray pagina(int mib) {
+    return R"(<!doctype html><meta charset=utf-8><title>sistema</title><body>Versão 99.0<script>
+const fichas = )" +
+           QByteArray::number(std::max(1, mib - 4)) + R"(;
 function aleatorio(n) {
   const b = new Uint8Array(n);
   for (let i = 0; i < n; i += 65536) crypto.getRandomValues(b.subarray(i, Math.min(n, i + 65536)));
@@ -39,13 +45,17 @@ function texto(n) {
   for (let i = 0; i < n; i += 8192) s += String.fromCharCode(...b.subarray(i, i + 8192)).replace(/[^]/g, c => a[c.charCodeAt(0) & 63]);
   return s;
 }
+function gravar(banco, de, fim) {
+  if (de >= fichas) return fim();
+  const t = banco.transaction('fichas', 'readwrite');
+  for (let i = de; i < Math.min(fichas, de + 32); ++i) t.objectStore('fichas').put(aleatorio(1 << 20), 'ficha' + i);
+  t.oncomplete = () => gravar(banco, de + 32, fim);
+}
 const pedido = indexedDB.open('clinica', 1);
 pedido.onupgradeneeded = () => pedido.result.createObjectStore('fichas');
 pedido.onsuccess = () => {
   if (localStorage.getItem('gerado')) return;
-  const t = pedido.result.transaction('fichas', 'readwrite');
-  for (let i = 0; i < 46; ++i) t.objectStore('fichas').put(aleatorio(1 << 20), 'ficha' + i);
-  t.oncomplete = () => {
+  gravar(pedido.result, 0, () => {
     localStorage.setItem('a', texto(2000000));
     localStorage.setItem('b', texto(2000000));
     localStorage.setItem('gerado', '1');
@@ -54,9 +64,10 @@ pedido.onsuccess = () => {
     a.download = 'pronto.txt';
     document.body.appendChild(a);
     a.click();
-  };
+  });
 };
 </script>)";
+}
 
 void escrever(const QString& caminho, const QByteArray& conteudo) {
     QDir().mkpath(QFileInfo(caminho).absolutePath());
@@ -65,43 +76,20 @@ void escrever(const QString& caminho, const QByteArray& conteudo) {
         throw std::runtime_error("cannot write " + caminho.toStdString());
 }
 
-double ate_carregar(const QProcessEnvironment& amb) {
+double ate_carregar(const QProcessEnvironment& amb, bool frio) {
+    if (frio) {
+        // Everything read from the disk again: the program, its libraries and the data.
+        ::sync();
+        QFile soltar("/proc/sys/vm/drop_caches");
+        if (!soltar.open(QIODevice::WriteOnly) || soltar.write("3\n") != 2)
+            throw std::runtime_error("cannot drop the page cache (root needed)");
+    }
     return medir_inicio(BENCH_TORVELINA, {}, amb).ms_carregada;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    const int rodadas = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
-    QTemporaryDir raiz;
-    const QProcessEnvironment amb = ambiente_em(raiz);
-    const QDir pasta(raiz.filePath("dados/VandreliaGestao"));
-    const QString navegador = pasta.filePath("navegador");
-    const QString copias = torvelina::pasta_copias(pasta.path());
-    escrever(pasta.filePath("app/vandrelia-gestao.html"), PAGINA);
-    escrever(pasta.filePath("versao.json"), R"({"html": "99.0"})");
-
-    // The page data, written by the program's own engine.
-    {
-        QProcess p;
-        p.setProcessEnvironment(amb);
-        p.setStandardErrorFile(QProcess::nullDevice());
-        p.start(CAMINHO_TORVELINA, {});
-        QDeadlineTimer prazo(180000);
-        while (!prazo.hasExpired() && !QFile::exists(raiz.filePath("casa/Downloads/pronto.txt")))
-            QThread::msleep(100);
-        p.terminate();
-        p.waitForFinished(60000);
-    }
-    const qint64 tamanho = torvelina::tamanho_arvore(navegador);
-    std::printf("dados da página no armazenamento: %.1f MB\n", tamanho / 1e6);
-    if (tamanho < 45e6) {
-        std::printf("the page did not write its data\n");
-        return 1;
-    }
-
-    ate_carregar(amb);  // warms the caches; copies today
+// Start to page loaded on days with and without a copy, `rodadas` of each, alternated.
+void comparar_dias(const QProcessEnvironment& amb, const QString& copias, int rodadas, bool frio) {
+    const char* cache = frio ? "frio" : "quente";
     std::vector<double> com, sem;
     for (int i = 0; i < rodadas; ++i) {
         // A day that copies: no copy of today yet. Alternated so neither side runs warmer.
@@ -110,22 +98,61 @@ int main(int argc, char** argv) {
         for (int lado = 0; lado < 2; ++lado) {
             if ((lado == 0) == primeiro_com) {
                 QDir(copias).removeRecursively();
-                t_com = ate_carregar(amb);
+                t_com = ate_carregar(amb, frio);
             } else {
-                t_sem = ate_carregar(amb);
+                t_sem = ate_carregar(amb, frio);
             }
         }
-        std::printf("rodada %d: com cópia %.0f ms | sem cópia %.0f ms\n", i + 1, t_com, t_sem);
+        std::printf("  cache %s, rodada %d: com cópia %.0f ms | sem cópia %.0f ms\n", cache, i + 1,
+                    t_com, t_sem);
+        std::fflush(stdout);
         com.push_back(t_com);
         sem.push_back(t_sem);
     }
     const double mc = mediana(com), ms = mediana(sem);
-    std::printf("mediana até a página carregada: com cópia %.0f ms, sem cópia %.0f ms\n", mc, ms);
-    std::printf("razão dia com cópia / dia sem cópia: %.3f (meta <= 1.10)\n", mc / ms);
+    std::printf(
+        "  cache %s: mediana até a página carregada: com cópia %.0f ms, sem cópia %.0f ms, "
+        "diferença %.0f ms, razão %.3f\n",
+        cache, mc, ms, mc - ms, mc / ms);
+    std::fflush(stdout);
+}
 
-    // The copy alone and the restore alone, on the same storage.
+void medir_tamanho(int mib, int rodadas) {
+    QTemporaryDir raiz;
+    const QProcessEnvironment amb = ambiente_em(raiz);
+    const QDir pasta(raiz.filePath("dados/VandreliaGestao"));
+    const QString navegador = pasta.filePath("navegador");
+    const QString copias = torvelina::pasta_copias(pasta.path());
+    escrever(pasta.filePath("app/vandrelia-gestao.html"), pagina(mib));
+    escrever(pasta.filePath("versao.json"), R"({"html": "99.0"})");
+
+    // The page data, written by the program's own engine.
+    {
+        QProcess p;
+        p.setProcessEnvironment(amb);
+        p.setStandardErrorFile(QProcess::nullDevice());
+        p.start(CAMINHO_TORVELINA, {});
+        QDeadlineTimer prazo(180000 + 300 * mib);
+        while (!prazo.hasExpired() && !QFile::exists(raiz.filePath("casa/Downloads/pronto.txt")))
+            QThread::msleep(100);
+        p.terminate();
+        p.waitForFinished(120000);
+    }
+    const qint64 tamanho = torvelina::tamanho_arvore(navegador);
+    std::printf("%d MiB pedidos: dados da página no armazenamento: %.1f MB\n", mib, tamanho / 1e6);
+    if (tamanho < mib * 1048576.0 * 0.9)
+        throw std::runtime_error("the page did not write its data");
+
+    ate_carregar(amb, false);  // warms the caches; copies today
+    comparar_dias(amb, copias, rodadas, false);
+    if (::geteuid() == 0)
+        comparar_dias(amb, copias, rodadas, true);
+    else
+        std::printf("  cache frio: não medido (precisa de root para esvaziar o cache)\n");
+
+    // The copy alone and the restore alone, on the same storage (once for the large sizes).
     std::vector<double> t_copia, t_leitura, t_restaurar;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < (mib > 100 ? 1 : 3); ++i) {
         QTemporaryDir outra;
         QElapsedTimer relogio;
         relogio.start();
@@ -141,9 +168,28 @@ int main(int argc, char** argv) {
                                    "bench");
         t_restaurar.push_back(relogio.nsecsElapsed() / 1e6);
     }
-    std::printf("cópia: %.1f MB em %.0f ms (mediana de 3, arquivos forçados ao disco)\n",
-                tamanho / 1e6, mediana(t_copia));
-    std::printf("  dos quais a leitura (o que o início espera): %.0f ms\n", mediana(t_leitura));
-    std::printf("restauração da mesma cópia: %.0f ms (mediana de 3)\n", mediana(t_restaurar));
+    std::printf(
+        "  cópia (cache quente): %.1f MB em %.0f ms (mediana de %zu, somas dos arquivos e "
+        "arquivos forçados ao disco)\n",
+        tamanho / 1e6, mediana(t_copia), t_copia.size());
+    std::printf("    dos quais a leitura (o que o início espera): %.0f ms\n", mediana(t_leitura));
+    std::printf("  restauração da mesma cópia: %.0f ms\n", mediana(t_restaurar));
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const int rodadas = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    std::vector<int> tamanhos;
+    for (int i = 2; i < argc; ++i) tamanhos.push_back(std::max(5, atoi(argv[i])));
+    if (tamanhos.empty()) tamanhos.push_back(50);
+    try {
+        for (const int mib : tamanhos) medir_tamanho(mib, rodadas);
+    } catch (const std::exception& e) {
+        std::printf("%s\n", e.what());
+        return 1;
+    }
     return 0;
 }

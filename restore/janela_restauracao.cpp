@@ -15,6 +15,7 @@
 #include <exception>
 
 #include "backup/restauracao.h"
+#include "backup/somas_copia.h"
 #include "core/identidade.h"
 #include "core/pastas.h"
 #include "instance/instancia.h"
@@ -37,6 +38,12 @@ QString caminho_programa() {
     if (!EMPACOTADO) return QStringLiteral(CAMINHO_PROGRAMA_COMPILADO);
 #endif
     return aqui.filePath(QStringLiteral(NOME_PROGRAMA));
+}
+
+// What the list says of a copy that can be restored.
+QString situacao_boa(const Copia& c) {
+    return c.tipo == Copia::Tipo::Substituidos ? QStringLiteral("dados de antes de uma restauração")
+                                               : QString();
 }
 
 }  // namespace
@@ -102,20 +109,41 @@ JanelaRestauracao::JanelaRestauracao(ConversaRestauracao conversa, QWidget* pai)
 }
 
 void JanelaRestauracao::recarregar() {
+    conferencia_ = {};
+    ++geracao_;
     copias_ = listar_copias(pasta_copias(pastas().PASTA));
+    danificadas_.assign(copias_.size(), false);
     lista_->clear();
-    for (const Copia& c : copias_) {
+    std::vector<size_t> a_conferir;
+    for (size_t i = 0; i < copias_.size(); ++i) {
+        const Copia& c = copias_[i];
         QString situacao;
-        if (c.danificada)
+        if (c.danificada) {
             situacao = QStringLiteral("danificada: não use");
-        else if (conferir_copia(c) == SituacaoCopia::Incompleta)
+        } else if (conferir_copia(c) == SituacaoCopia::Incompleta) {
             situacao = QStringLiteral("incompleta: não use");
-        else if (c.tipo == Copia::Tipo::Substituidos)
-            situacao = QStringLiteral("dados de antes de uma restauração");
+        } else {
+            situacao = situacao_boa(c);
+            if (!c.somas.isEmpty()) {
+                situacao = QStringLiteral("conferindo…");
+                a_conferir.push_back(i);
+            }
+        }
         auto* item =
             new QTreeWidgetItem(lista_, {descrever_copia(c), c.versao, megas(c.tamanho), situacao});
         item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
     }
+    conferencia_ = std::jthread(
+        [this, geracao = geracao_, copias = copias_, a_conferir](std::stop_token parar) {
+            for (const size_t i : a_conferir) {
+                const SituacaoCopia situacao = conferir_conteudo(copias[i], parar);
+                if (parar.stop_requested()) return;
+                // Dropped with the window should it close first (it stops and joins this thread).
+                QMetaObject::invokeMethod(
+                    this, [this, geracao, i, situacao] { mostrar_conteudo(geracao, i, situacao); },
+                    Qt::QueuedConnection);
+            }
+        });
     if (copias_.empty()) {
         auto* vazio = new QTreeWidgetItem(
             lista_, {QStringLiteral("Ainda não há cópias dos dados: o Torvelina faz a primeira "
@@ -128,6 +156,19 @@ void JanelaRestauracao::recarregar() {
     restaurar_->setEnabled(!copias_.empty());
 }
 
+void JanelaRestauracao::mostrar_conteudo(int geracao, size_t i, SituacaoCopia situacao) {
+    if (geracao != geracao_ || i >= copias_.size()) return;
+    danificadas_[i] = situacao == SituacaoCopia::Danificada;
+    QString texto = situacao_boa(copias_[i]);
+    if (situacao == SituacaoCopia::Danificada)
+        texto = QStringLiteral("danificada: não use");
+    else if (situacao == SituacaoCopia::Incompleta)
+        texto = QStringLiteral("incompleta: não use");
+    else if (situacao == SituacaoCopia::Ausente)
+        texto = QStringLiteral("não existe mais");
+    if (QTreeWidgetItem* item = lista_->topLevelItem(int(i))) item->setText(3, texto);
+}
+
 void JanelaRestauracao::restaurar_escolhida() {
     const int i = lista_->indexOfTopLevelItem(lista_->currentItem());
     if (i < 0 || i >= static_cast<int>(copias_.size())) {
@@ -135,7 +176,7 @@ void JanelaRestauracao::restaurar_escolhida() {
         return;
     }
     const Copia copia = copias_[i];
-    if (copia.danificada) {
+    if (copia.danificada || danificadas_[i]) {
         conversa_.avisar(this, TITULO,
                          QStringLiteral("Esta cópia tem dados danificados e não pode ser "
                                         "restaurada. Escolha outra."));

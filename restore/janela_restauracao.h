@@ -4,6 +4,7 @@
 #include <QTreeWidget>
 #include <QWidget>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "backup/copias.h"
@@ -24,8 +25,9 @@ struct ConversaRestauracao {
 ConversaRestauracao conversa_padrao();
 
 // The restore program's window: the copies of the data folder's storage, newest first (date and
-// time, program version, size in MB, damaged ones marked), and the restore of the chosen one
-// after a question, refused while Torvelina runs on the folder. GUI thread only.
+// time, program version, size in MB, damaged ones marked, each copy's content checked against its
+// sums on a thread of its own once the list shows), and the restore of the chosen one after a
+// question, refused while Torvelina runs on the folder. GUI thread only.
 class JanelaRestauracao : public QWidget {
   public:
     explicit JanelaRestauracao(ConversaRestauracao conversa, QWidget* pai = nullptr);
@@ -36,10 +38,17 @@ class JanelaRestauracao : public QWidget {
     void restaurar_escolhida();
 
   private:
+    void mostrar_conteudo(int geracao, size_t i, SituacaoCopia situacao);
+
     ConversaRestauracao conversa_;
     QTreeWidget* lista_;
     QPushButton* restaurar_;
     std::vector<Copia> copias_;
+    std::vector<bool> danificadas_;  // found damaged by their content, one per copy
+    int geracao_ = 0;                // of the list, so a check of an earlier one is dropped
+    // Checks each copy's content, newest first, after the list is shown: reading every copy
+    // takes long. Last, so it is stopped and joined before the rest goes.
+    std::jthread conferencia_;
 };
 
 // How a copy is named in the list and in the questions: "cópia de 14/03/2026 às 08:30" or

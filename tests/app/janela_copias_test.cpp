@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -20,6 +21,7 @@
 #include "app/copias_programa.h"
 #include "app/inicio.h"
 #include "app/janela_apoio.h"
+#include "armazenamento_teste.h"
 #include "backup/copias.h"
 #include "core/encerramento.h"
 #include "core/identidade.h"
@@ -30,13 +32,23 @@ namespace torvelina {
 namespace {
 
 // The page keeps a note in local storage and a record in an IndexedDB database, each padded so
-// that it fills most of its database's log; it reports what it found in `window.lido` and stores
-// `valor` in both, unless it is empty.
-QByteArray pagina(const QByteArray& valor) {
+// that it fills most of its database's log (`enchimento` characters: dots, or, past 20000,
+// random letters the engine cannot compress); it reports what it found in `window.lido` and
+// stores `valor` in both, unless it is empty.
+QByteArray pagina(const QByteArray& valor, int enchimento) {
     return R"(<!doctype html><meta charset=utf-8><title>sistema</title><script>
 const valor = ')" +
            valor + R"(';
-const enchimento = '.'.repeat(20000);
+const tamanho = )" +
+           QByteArray::number(enchimento) + R"(;
+function letras(n) {
+  const b = new Uint8Array(n);
+  for (let i = 0; i < n; i += 65536) crypto.getRandomValues(b.subarray(i, Math.min(n, i + 65536)));
+  let s = '';
+  for (let i = 0; i < n; i += 8192) s += String.fromCharCode(...b.subarray(i, i + 8192).map(x => 97 + x % 26));
+  return s;
+}
+const enchimento = tamanho > 20000 ? '.' + letras(tamanho) : '.'.repeat(tamanho);
 const local = localStorage.getItem('nota');
 const pedido = indexedDB.open('clinica', 1);
 pedido.onupgradeneeded = () => pedido.result.createObjectStore('fichas');
@@ -109,8 +121,9 @@ TEST(CopiasJanela, DISABLED_UmaExecucao) {
 }
 
 QString executar(const QString& raiz, const QByteArray& valor, const QString& resposta,
-                 const QDateTime& agora = {}, bool pedido_impossivel = false) {
-    teste::escrever(teste::pastas_em(raiz).PASTA_APP + "/" + ARQ_HTML, pagina(valor));
+                 const QDateTime& agora = {}, bool pedido_impossivel = false,
+                 int enchimento = 20000) {
+    teste::escrever(teste::pastas_em(raiz).PASTA_APP + "/" + ARQ_HTML, pagina(valor, enchimento));
     QProcess filho;
     QProcessEnvironment amb = teste::ambiente_do_programa(raiz);
     amb.insert("TORVELINA_TESTE_RAIZ", raiz);
@@ -266,6 +279,121 @@ TEST(CopiasJanela, DepoisDoNaoAsCopiasDosDiasSeguintesContinuamBoas) {
     for (const Copia& c : lista) {
         EXPECT_GT(c.feita, dia(3)) << c.pasta.toStdString();
         EXPECT_FALSE(c.danificada) << c.pasta.toStdString();
+    }
+}
+
+// The largest log of the local storage in the copy folder `copia`.
+QString maior_log(const QString& copia) {
+    QString maior;
+    for (QDirIterator it(copia + "/navegador/Local Storage", {"*.log"}, QDir::Files,
+                         QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QString log = it.next();
+        if (maior.isEmpty() || QFileInfo(log).size() > QFileInfo(maior).size()) maior = log;
+    }
+    return maior;
+}
+
+QDateTime dia(int d, int hora = 9) {
+    return QDateTime(QDate(2026, 3, d), QTime(hora, 0));
+}
+
+// Three days of starts: copies of "primeira" (day 2) and "segunda" (day 3); the storage holds
+// "terceira". The copies, newest first.
+std::vector<Copia> tres_dias(const Dados& d) {
+    executar(d.raiz, "primeira", "nao", dia(1));
+    executar(d.raiz, "segunda", "nao", dia(2));
+    executar(d.raiz, "terceira", "nao", dia(3));
+    return listar_copias(pasta_copias(d.p.PASTA));
+}
+
+// The newest copy's bytes rotted on the disk (sizes and times kept), then the storage damaged:
+// the question offers the copy before it, whose content is whole, the rotted copy is marked
+// damaged, and yes brings the older copy's data back.
+TEST(CopiasJanela, CopiaApodrecidaNaoEOferecida) {
+    const Dados d;
+    const std::vector<Copia> copias = tres_dias(d);
+    ASSERT_EQ(copias.size(), 2u);
+    ASSERT_TRUE(teste::apodrecer(maior_log(copias[0].pasta)));
+    danificar_logs(d.p.NAVEGADOR + "/Local Storage");
+
+    const QString danificada = executar(d.raiz, "", "sim", dia(4));
+    EXPECT_EQ(
+        linha(danificada, "pergunta"),
+        QString("Torvelina|") + pergunta_restaurar(copias[1].feita).replace('\n', ' ') + "|fim")
+        << danificada.toStdString();
+    EXPECT_TRUE(ler_copia(copias[0].pasta)->danificada);
+    EXPECT_EQ(linha(executar(d.raiz, "", "sim", dia(4, 10)), "lido"), "primeira primeira");
+}
+
+// A copy of an earlier version (no sums in its record) whose bytes rotted is offered and
+// restored, and the engine then drops what was rotted: that copy is not offered again as the
+// cure for its own damage; the copy before it is.
+TEST(CopiasJanela, CopiaRestauradaNaoEOferecidaParaOProprioDano) {
+    const Dados d;
+    const std::vector<Copia> copias = tres_dias(d);
+    ASSERT_EQ(copias.size(), 2u);
+    const Copia& antiga = copias[0];
+    QString registro = QString::fromUtf8(teste::ler(antiga.pasta + "/copia.json"));
+    registro.remove(QRegularExpression(R"(,\s*"somas": "[0-9a-f]*")"));
+    teste::escrever(antiga.pasta + "/copia.json", registro.toUtf8());
+    QFile::remove(antiga.pasta + "/somas.json");
+    ASSERT_TRUE(teste::apodrecer(maior_log(antiga.pasta)));
+    danificar_logs(d.p.NAVEGADOR + "/Local Storage");
+
+    const QString primeira_vez = executar(d.raiz, "", "sim", dia(4));
+    EXPECT_TRUE(
+        linha(primeira_vez, "pergunta").contains(data_e_hora(antiga.feita).section(' ', 0, 0)))
+        << primeira_vez.toStdString();
+    const QString restaurada = executar(d.raiz, "", "sim", dia(4, 10));
+    EXPECT_EQ(
+        linha(restaurada, "pergunta"),
+        QString("Torvelina|") + pergunta_restaurar(copias[1].feita).replace('\n', ' ') + "|fim")
+        << restaurada.toStdString();
+    EXPECT_EQ(linha(executar(d.raiz, "", "sim", dia(4, 11)), "lido"), "primeira primeira");
+}
+
+// 64 bytes changed in a table file of local storage (the engine writes one when it opens a large
+// log, and never changes it), which the engine's logs do not report: the start finds it by the
+// table's sums against the newest copy's, on a day that makes a copy and on one that does not,
+// asks, and yes restores that copy.
+TEST(CopiasJanela, TabelaAlteradaENotadaSemOsLogs) {
+    for (const QDateTime& danificado : {dia(4), dia(3, 10)}) {
+        SCOPED_TRACE(danificado.toString().toStdString());
+        const Dados d;
+        // Logs of 3 MB each, turned into tables by the next start.
+        constexpr int grande = 3000000;
+        executar(d.raiz, "primeira", "nao", dia(1), false, grande);
+        executar(d.raiz, "segunda", "nao", dia(2), false, grande);
+        EXPECT_EQ(linha(executar(d.raiz, "", "nao", dia(3), false, grande), "lido"),
+                  "segunda segunda");
+        const std::vector<Copia> copias = listar_copias(pasta_copias(d.p.PASTA));
+        ASSERT_EQ(copias.size(), 2u);
+        // The largest table that the newest copy holds too.
+        QString tabela;
+        for (QDirIterator it(d.p.NAVEGADOR + "/Local Storage", {"*.ldb"}, QDir::Files,
+                             QDirIterator::Subdirectories);
+             it.hasNext();) {
+            const QString t = it.next();
+            const QString relativo = QDir(d.p.NAVEGADOR).relativeFilePath(t);
+            if (QFileInfo::exists(copias[0].navegador() + "/" + relativo) &&
+                (tabela.isEmpty() || QFileInfo(t).size() > QFileInfo(tabela).size()))
+                tabela = t;
+        }
+        ASSERT_FALSE(tabela.isEmpty()) << "no table file in local storage";
+        ASSERT_TRUE(teste::apodrecer(tabela));
+
+        const QString saida = executar(d.raiz, "", "sim", danificado, false, grande);
+        EXPECT_EQ(
+            linha(saida, "pergunta"),
+            QString("Torvelina|") + pergunta_restaurar(copias[0].feita).replace('\n', ' ') + "|fim")
+            << saida.toStdString();
+        EXPECT_TRUE(saida.contains("reaberto")) << saida.toStdString();
+        EXPECT_EQ(
+            linha(executar(d.raiz, "", "nao", danificado.addSecs(600), false, grande), "lido"),
+            "segunda segunda");
+        EXPECT_EQ(teste::ler(tabela), teste::ler(copias[0].navegador() + "/" +
+                                                 QDir(d.p.NAVEGADOR).relativeFilePath(tabela)));
     }
 }
 

@@ -73,6 +73,41 @@ TEST(CopiaInicio, CopiaOsDadosDaPaginaSemOsCachesComSeuRegistro) {
     EXPECT_EQ(marca_local(d.navegador), "local segunda, mais tarde");
 }
 
+// A table file of the engine's databases changed on the disk (the engine never changes one) is
+// found against the newest copy's sums, on a start that copies and on one that does not; a table
+// made anew under the same name (a database deleted and made again) is another file, not damage.
+TEST(CopiaInicio, TabelaAlteradaNoDiscoENotada) {
+    Dados d;
+    armazenamento_falso(d.navegador, "segunda");
+    const QString tabela = d.navegador + "/Local Storage/leveldb/000005.ldb";
+    teste::escrever(tabela, QByteArray(8192, 'x'));
+    ASSERT_EQ(copiar_no_inicio(d.pasta, d.navegador, as(2026, 3, 2), "1.4.2", 0).resultado,
+              CopiaDoInicio::Resultado::Feita);
+    EXPECT_EQ(copiar_no_inicio(d.pasta, d.navegador, as(2026, 3, 2, 12), "1.4.2", 0).danos_tabelas,
+              QStringList());
+
+    ASSERT_TRUE(teste::apodrecer(tabela));
+    const QStringList dano{
+        "Local Storage/leveldb/000005.ldb: o conteúdo deste arquivo mudou desde a cópia dos dados, "
+        "e o navegador nunca o reescreve"};
+    const CopiaDoInicio sem_copia =
+        copiar_no_inicio(d.pasta, d.navegador, as(2026, 3, 2, 18), "1.4.2", 0);
+    EXPECT_EQ(sem_copia.resultado, CopiaDoInicio::Resultado::Dispensada);
+    EXPECT_EQ(sem_copia.danos_tabelas, dano);
+    const CopiaDoInicio com_copia =
+        copiar_no_inicio(d.pasta, d.navegador, as(2026, 3, 3), "1.4.2", 0);
+    EXPECT_EQ(com_copia.resultado, CopiaDoInicio::Resultado::Feita);
+    EXPECT_EQ(com_copia.danos_tabelas, dano);
+
+    // Made anew: same name and size, born later.
+    const QDateTime nascida = QFileInfo(tabela).birthTime();
+    ASSERT_TRUE(QFile::remove(tabela));
+    while (QDateTime::currentDateTime() <= nascida.addMSecs(1)) QThread::yieldCurrentThread();
+    teste::escrever(tabela, QByteArray(8192, 'y'));
+    EXPECT_EQ(copiar_no_inicio(d.pasta, d.navegador, as(2026, 3, 4), "1.4.2", 0).danos_tabelas,
+              QStringList());
+}
+
 TEST(CopiaInicio, QuandoCopiar) {
     Copia de_ontem;
     de_ontem.feita = as(2026, 3, 1, 23);

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <memory>
@@ -95,6 +96,70 @@ TEST(Restauracao, PedidaPeloProgramaEFeitaNoInicioSeguinte) {
     // Done once only.
     EXPECT_FALSE(restaurar_pendente(d.pasta, d.navegador, agora.addSecs(5), "1.4.2"));
     EXPECT_EQ(listar_copias(d.copias).size(), 2u);
+}
+
+// A copy whose bytes rotted on the disk, its sizes and times kept: it is found damaged by its
+// content before anything is replaced, marked so, and the storage stays as it was. A copy of an
+// earlier version, whose record has no sums, is restored as it always was.
+TEST(Restauracao, CopiaComBytesApodrecidosNaoERestaurada) {
+    for (const char* arquivo : {"Local Storage/leveldb/000003.log", "somas.json"}) {
+        SCOPED_TRACE(arquivo);
+        Dados d;
+        const QString caminho =
+            QDir(d.segunda.pasta)
+                .filePath(arquivo == QString("somas.json") ? arquivo
+                                                           : "navegador/" + QString(arquivo));
+        ASSERT_TRUE(teste::apodrecer(caminho));
+        try {
+            restaurar_copia(d.pasta, d.navegador, d.segunda, QDateTime::currentDateTime(), "1.4.2");
+            ADD_FAILURE() << "restored";
+        } catch (const std::runtime_error& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains("ela tem dados danificados"))
+                << e.what();
+        }
+        EXPECT_EQ(marca_local(d.navegador), "local terça");
+        const std::vector<Copia> lista = listar_copias(d.copias);
+        ASSERT_EQ(lista.size(), 1u);
+        EXPECT_TRUE(lista[0].danificada);
+        EXPECT_FALSE(QFileInfo::exists(d.copias + "/restaurar.json"));
+    }
+
+    Dados d;
+    const QString registro = d.segunda.pasta + "/copia.json";
+    QString antigo = QString::fromUtf8(teste::ler(registro));
+    antigo.remove(QRegularExpression(R"(,\s*"somas": "[0-9a-f]*")"));
+    teste::escrever(registro, antigo.toUtf8());
+    QFile::remove(d.segunda.pasta + "/somas.json");
+    ASSERT_TRUE(teste::apodrecer(d.segunda.navegador() + "/Local Storage/leveldb/000003.log"));
+    restaurar_copia(d.pasta, d.navegador, *ler_copia(d.segunda.pasta), QDateTime::currentDateTime(),
+                    "1.4.2");
+    EXPECT_NE(marca_local(d.navegador), "local terça");
+}
+
+// Every restore keeps the data it replaced, and the sets join the rotation: after six restores
+// the newest three are kept, each restorable, and the copies are all still there.
+TEST(Restauracao, DadosSubstituidosEntramNaRotacao) {
+    Dados d;
+    const QDateTime terca(QDate(2026, 3, 3), QTime(9, 0));
+    for (int i = 1; i <= 6; ++i) {
+        armazenamento_falso(d.navegador, "troca " + QByteArray::number(i));
+        restaurar_copia(d.pasta, d.navegador, d.segunda, terca.addSecs(60 * i), "1.4.2");
+    }
+    QStringList substituidos;
+    for (const Copia& c : listar_copias(d.copias)) {
+        if (c.tipo != Copia::Tipo::Substituidos) continue;
+        substituidos << marca_local(c.navegador());
+        EXPECT_EQ(conferir_copia(c), SituacaoCopia::Boa);
+    }
+    EXPECT_EQ(substituidos, QStringList({"local troca 6", "local troca 5", "local troca 4"}));
+    EXPECT_TRUE(ler_copia(d.segunda.pasta));
+    QStringList pastas = QDir(d.copias).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    EXPECT_EQ(pastas.size(), 4) << pastas.join(", ").toStdString();
+
+    // The oldest kept set restored: it comes back whole, and the rotation still keeps three.
+    const Copia troca4 = listar_copias(d.copias)[2];
+    restaurar_copia(d.pasta, d.navegador, troca4, terca.addSecs(3600), "1.4.2");
+    EXPECT_EQ(marca_local(d.navegador), "local troca 4");
 }
 
 // A request naming something that is not a listed copy restores nothing, and is dropped.

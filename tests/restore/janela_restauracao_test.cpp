@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
@@ -34,6 +35,18 @@ QStringList arquivos(const QString& navegador) {
     }
     lista.sort();
     return lista;
+}
+
+// Until the list has checked the content of every copy it shows (60 s at most).
+void esperar_conferencia(const QTreeWidget& lista) {
+    const QDeadlineTimer prazo(60000);
+    const auto conferindo = [&] {
+        for (int i = 0; i < lista.topLevelItemCount(); ++i)
+            if (lista.topLevelItem(i)->text(3) == "conferindo…") return true;
+        return false;
+    };
+    while (conferindo() && !prazo.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
 struct Conversa {
@@ -184,6 +197,7 @@ TEST(Restaurar, NadaMudaSemOSimNemComCopiaDanificada) {
         conversa.resposta = false;
         JanelaRestauracao janela(conversa.conversa());
         const auto lista = janela.findChild<QTreeWidget*>("lista");
+        esperar_conferencia(*lista);
         EXPECT_EQ(lista->topLevelItem(0)->text(3), danificada ? "danificada: não use" : "");
         janela.findChild<QPushButton*>("restaurar")->click();
         EXPECT_EQ(conversa.perguntas.size(), danificada ? 0 : 1);
@@ -250,6 +264,29 @@ TEST(Restaurar, CopiaQueMudouDepoisDeListadaNaoERestaurada) {
         EXPECT_EQ(lista->topLevelItemCount(), int(listar_copias(pasta_copias(p.PASTA)).size()));
         EXPECT_FALSE(QFileInfo::exists(arquivo_trava(p.PASTA)));
     }
+}
+
+// A copy whose bytes rotted on the disk (sizes and times kept) is shown damaged once the list
+// has checked its content, and is not restored.
+TEST(Restaurar, CopiaApodrecidaApareceDanificadaNaLista) {
+    PastasTemporarias pastas_teste;
+    const Pastas& p = pastas_teste.p();
+    const QString origem = pastas_teste.raiz.filePath("origem");
+    teste::armazenamento_falso(origem, "segunda");
+    const Copia copia =
+        *copiar_no_inicio(p.PASTA, origem, QDateTime::currentDateTime(), "1.4.2", 0).copia;
+    ASSERT_TRUE(teste::apodrecer(copia.navegador() + "/Local Storage/leveldb/000003.log"));
+    teste::armazenamento_falso(p.NAVEGADOR, "terça");
+
+    Conversa conversa;
+    JanelaRestauracao janela(conversa.conversa());
+    const auto lista = janela.findChild<QTreeWidget*>("lista");
+    esperar_conferencia(*lista);
+    EXPECT_EQ(lista->topLevelItem(0)->text(3), "danificada: não use");
+    janela.findChild<QPushButton*>("restaurar")->click();
+    EXPECT_TRUE(conversa.perguntas.isEmpty()) << conversa.perguntas.join("\n").toStdString();
+    EXPECT_EQ(conversa.avisos.size(), 1);
+    EXPECT_EQ(teste::marca_local(p.NAVEGADOR), "local terça");
 }
 
 }  // namespace
