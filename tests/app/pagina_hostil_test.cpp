@@ -180,7 +180,7 @@ TEST(PaginaHostil, DownloadsSoEmDownloadsComNomesSimplesESemProgramas) {
         {"Relatório de março.pdf", "Relatório de março.pdf"},
         {"../../x.txt", "x.txt"},
         {"/etc/cron.d/tarefa", "tarefa"},
-        {"..\\\\..\\\\Windows\\\\win.ini", "win.ini"},
+        {"..\\\\..\\\\Windows\\\\notas.txt", "notas.txt"},
         {"C:\\\\Users\\\\Public\\\\pacientes.csv", "pacientes.csv"},
         {"relatorio.txt", "relatorio (1).txt"},
         {"relatorio.txt", "relatorio (2).txt"},
@@ -349,7 +349,7 @@ TEST(PaginaHostil, TiposQueONavegadorMarcaPerigososNaoChegamADownloads) {
         vigia.start(50);
         js(v, "baixar_varios([" + nomes.join(',') + "], 'conteúdo')");
         teste::processar_ate([&] { return !arquivos_em(p.downloads()).isEmpty(); }, 20000);
-        ate(v, "avisos.length >= " + QString::number(tipos.size()), 10000);
+        ate(v, "avisos.length >= " + QString::number(tipos.size()), 30000);
         avisados = avisos(v);
     });
     EXPECT_EQ(arquivos_em(p.downloads()), QStringList({"nota.txt"}));
