@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/dialogo_na_tela.h"
+
 namespace torvelina {
 
 namespace {
@@ -134,6 +136,7 @@ std::optional<int> resultado(const QPointer<QDialog>& vivo, int codigo) {
 
 std::optional<int> executar_dialogo(QDialog* dialogo, Chamador chamador) {
     if (estado().fechando) return std::nullopt;
+    caber_na_tela(*dialogo);
     const QPointer<QDialog> vivo(dialogo);
     int codigo;
     {
@@ -145,6 +148,7 @@ std::optional<int> executar_dialogo(QDialog* dialogo, Chamador chamador) {
 
 std::optional<int> executar_dialogo_da_pagina(QDialog* dialogo, QWidget* janela) {
     if (estado().fechando) return std::nullopt;
+    caber_na_tela(*dialogo);
     const QPointer<QDialog> vivo(dialogo);
     {
         const Laco laco(dialogo, Chamador::Motor);

@@ -39,9 +39,10 @@ class NoHeap {
 // torn down under such a call.
 enum class Chamador { Programa, Motor };
 
-// Runs `dialogo` modal over its parent until it is answered. Its result code, or nothing when it
-// was not answered: the program is closing (it is then not even shown, or it is cancelled), or
-// the dialog was destroyed meanwhile (read nothing of it then). GUI thread.
+// Runs `dialogo` modal over its parent, fitted to its screen (caber_na_tela), until it is
+// answered. Its result code, or nothing when it was not answered: the program is closing (it is
+// then not even shown, or it is cancelled), or the dialog was destroyed meanwhile (read nothing
+// of it then). GUI thread.
 std::optional<int> executar_dialogo(QDialog* dialogo, Chamador chamador = Chamador::Programa);
 
 // The same for a dialog of the page's, which must never hold the program: `janela` takes no

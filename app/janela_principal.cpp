@@ -56,6 +56,36 @@ class LembraMaximizada : public QObject {
     }
 };
 
+// The save dialog, whose own question before a file is replaced covers the suggested name: an
+// existing file of another name is asked about by the program, with its own warning, unless the
+// system's dialog asks about every file.
+class DialogoSalvar : public QFileDialog {
+  public:
+    DialogoSalvar(QWidget* janela, const QString& pasta, const QString& sugerido)
+        : QFileDialog(janela, QStringLiteral("Salvar como"), pasta), sugerido_(sugerido) {
+        setAcceptMode(QFileDialog::AcceptSave);
+        selectFile(sugerido);
+    }
+
+    // Whether the dialog asked before the chosen file, which exists, is replaced.
+    bool perguntou() const { return perguntou_; }
+
+    void accept() override {
+        const QFileInfo escolhido(selectedFiles().value(0));
+        const bool outro_nome = escolhido.fileName().compare(sugerido_, Qt::CaseInsensitive) != 0;
+        // A system's dialog has asked already, whatever the name, before it gets here; the
+        // program's own dialog is drawn on the screen and asks now, as told.
+        const bool do_sistema = testAttribute(Qt::WA_DontShowOnScreen);
+        setOption(QFileDialog::DontConfirmOverwrite, outro_nome);
+        perguntou_ = escolhido.exists() && (do_sistema || !outro_nome);
+        QFileDialog::accept();
+    }
+
+  private:
+    QString sugerido_;
+    bool perguntou_ = false;
+};
+
 }  // namespace
 
 QString filtros_para_qt(const QStringList& filtros) {
@@ -91,15 +121,11 @@ Janela criar_janela(QWebEngineView* vista_inicial) {
             const QString pasta = !ultima_pasta->isEmpty() && QFileInfo(*ultima_pasta).isDir()
                                       ? *ultima_pasta
                                       : pasta_documentos();
-            NoHeap<QFileDialog> d(&viva(vista), QStringLiteral("Salvar como"), pasta);
-            d->setAcceptMode(QFileDialog::AcceptSave);
-            // The program asks its own question before replacing a file of another name.
-            d->setOption(QFileDialog::DontConfirmOverwrite);
-            d->selectFile(QFileInfo(nome).fileName());
-            if (executar_dialogo(d.get()) != QDialog::Accepted || !d) return QString();
+            NoHeap<DialogoSalvar> d(&viva(vista), pasta, QFileInfo(nome).fileName());
+            if (executar_dialogo(d.get()) != QDialog::Accepted || !d) return ArquivoEscolhido();
             const QString escolhido = d->selectedFiles().value(0);
             if (!escolhido.isEmpty()) *ultima_pasta = QFileInfo(escolhido).absolutePath();
-            return escolhido;
+            return ArquivoEscolhido(escolhido, d->perguntou());
         });
     };
 

@@ -18,6 +18,7 @@
 #include "core/identidade.h"
 #include "core/na_interface.h"
 #include "core/nome_arquivo.h"
+#include "core/texto_externo.h"
 #include "versions/registro.h"
 
 namespace torvelina {
@@ -34,7 +35,7 @@ QString exigir_texto(const QJsonValue& valor, const char* o_que) {
 }
 
 QString mensagem_substituicao(const QString& existente) {
-    return "O arquivo " + existente +
+    return "O arquivo " + texto_externo_visivel(existente) +
            " já existe e será APAGADO e trocado por uma cópia criada pelo " + APP_NOME +
            ".\n\nEste botão serve para SALVAR uma cópia, e não para importar planilhas. Para "
            "importar, use o botão Selecionar os arquivos, na tela Importar dados.\n\nDeseja "
@@ -119,11 +120,14 @@ QString Api::salvar(const QJsonValue& nome_valor, qint64 tamanho_base64,
                    .arg(megabytes(tamanho_base64 / 4 * 3), megabytes(limites_.arquivo)));
 
     fila_.esperar_vez(vez);
-    const QString caminho = janela_.dialogo_salvar(nome);
+    const ArquivoEscolhido escolhido = janela_.dialogo_salvar(nome);
+    const QString caminho = escolhido.caminho;
     if (caminho.isEmpty()) return "";
 
+    // Asked once: by the dialog, or here for a file of another name.
     const QFileInfo existente(caminho);
-    if (existente.exists() && existente.fileName().toLower() != nome.toLower() &&
+    if (existente.exists() && !escolhido.substituicao_confirmada &&
+        existente.fileName().toLower() != nome.toLower() &&
         !janela_.confirmar("Cuidado: arquivo será substituído",
                            mensagem_substituicao(existente.fileName())))
         return "";
@@ -214,7 +218,7 @@ void Api::abrir_link(const QJsonValue& url) {
             APP_NOME, QString("A página do sistema já abriu %1 endereços fora do programa em "
                               "poucos segundos e quer abrir mais um:\n\n%2\n\nPermitir?")
                           .arg(LINKS_SEGUIDOS)
-                          .arg(endereco.toDisplayString().left(300)));
+                          .arg(texto_externo_visivel(endereco.toDisplayString().left(300))));
         if (!sim) {
             links_recusados_ = true;
             return;

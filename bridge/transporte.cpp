@@ -8,6 +8,7 @@
 #include <QWebEngineScriptCollection>
 
 #include "bridge/api.h"
+#include "bridge/ecos_canal.h"
 #include "bridge/pagina_sistema.h"
 #include "bridge/script_ponte.h"
 
@@ -28,6 +29,7 @@ void ligar_ponte(QWebEnginePage& pagina, Api& api, const QUrl& endereco) {
     // frames inside the page, which may reach the same channel, are refused.
     const QString segredo = novo_segredo();
 
+    calar_ecos_do_canal();
     auto* canal = new QWebChannel(&pagina);
     canal->registerObject("api", &api);
     pagina.setWebChannel(canal);

@@ -4,16 +4,29 @@
 #include <QStringList>
 #include <QUrl>
 #include <functional>
+#include <utility>
 
 namespace torvelina {
+
+// The file the user chose in the save dialog: empty when cancelled. A path alone says that
+// nothing was confirmed.
+struct ArquivoEscolhido {
+    ArquivoEscolhido(QString caminho_escolhido = {}, bool confirmado = false)
+        : caminho(std::move(caminho_escolhido)), substituicao_confirmada(confirmado) {}
+    QString caminho;
+    // The file exists and the dialog itself asked the user, who agreed to replace it.
+    bool substituicao_confirmada;
+};
 
 // What the bridge and the updater may ask of the main window. The real window (app/) runs each
 // operation on the GUI thread and makes the calling thread wait for the answer; tests give
 // scripted answers instead. Every operation may be called from any thread.
 struct Janela {
     // Save dialog over the window with a suggested plain file name, opened where the user saved
-    // last (else the documents folder); the chosen path, empty when cancelled.
-    std::function<QString(const QString& nome_sugerido)> dialogo_salvar;
+    // last (else the documents folder); the chosen file. The dialog asks, as the system's dialogs
+    // do, before an existing file of the suggested name is replaced; before one of another name
+    // only where the system's dialog always asks (then it says so), the caller asking otherwise.
+    std::function<ArquivoEscolhido(const QString& nome_sugerido)> dialogo_salvar;
     // Open dialog allowing several files, with filters like "Descrição (*.a;*.b)" in order;
     // the chosen paths in the dialog's order, empty when cancelled.
     std::function<QStringList(const QStringList& filtros)> dialogo_abrir;

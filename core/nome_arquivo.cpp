@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QTextBoundaryFinder>
 
+#include "core/texto_externo.h"
+
 namespace torvelina {
 
 namespace {
@@ -12,21 +14,6 @@ namespace {
 constexpr qsizetype MAXIMO_BYTES_EXTENSAO = 32;
 
 const QString NOME_NEUTRO = QStringLiteral("arquivo");
-
-// Invisible characters and those that change how the rest reads (U+202E turns "fdp.exe" into
-// what looks like a PDF) have no place in a file name.
-bool invisivel(char32_t c) {
-    switch (QChar::category(c)) {
-        case QChar::Other_Control:
-        case QChar::Other_Format:
-        case QChar::Other_Surrogate:
-        case QChar::Separator_Line:
-        case QChar::Separator_Paragraph:
-            return true;
-        default:
-            return QChar::isNonCharacter(c);
-    }
-}
 
 bool proibido_no_windows(char32_t c) {
     return c < 32 || QStringView(u"<>:\"/\\|?*").contains(QChar(char16_t(c)));
@@ -105,7 +92,7 @@ QString nome_arquivo_simples(const QString& proposto) {
 
     QString limpo;
     for (const char32_t c : nome.toUcs4()) {
-        if (invisivel(c)) continue;
+        if (caractere_invisivel(c)) continue;
         if (proibido_no_windows(c))
             limpo += '_';
         else
@@ -123,26 +110,43 @@ QString nome_arquivo_numerado(const QString& nome, int n) {
 }
 
 bool executa_programa(const QString& nome) {
-    // What runs when opened, by system: Windows first, then macOS, then Linux and everywhere.
+    // Every type the engine's browser treats as dangerous on Windows, macOS or Linux (Chromium's
+    // download file-type policies, its public list: danger level DANGEROUS or
+    // ALLOW_ON_USER_GESTURE on any of the three), and ours beyond it; by system, Windows first.
     static const QSet<QString> extensoes{
         // Windows: programs, installers, scripts, shortcuts, control panel and help files, and
         // what starts something when opened (a remote desktop connection, a sandbox's command).
-        "exe", "com", "scr", "pif", "cpl", "dll", "sys", "drv", "ocx", "msi", "msp", "mst", "msix",
-        "msixbundle", "appx", "appxbundle", "appinstaller", "application", "xbap", "gadget", "msc",
-        "bat", "cmd", "vb", "vbs", "vbe", "js", "jse", "ws", "wsf", "wsc", "wsh", "ps1", "ps1xml",
-        "ps2", "ps2xml", "psc1", "psc2", "psm1", "psd1", "hta", "reg", "inf", "lnk", "url", "scf",
-        "shb", "shs", "chm", "hlp", "settingcontent-ms", "library-ms", "search-ms",
-        "searchconnector-ms", "diagcab", "xll", "iso", "img", "vhd", "vhdx", "appref-ms", "msu",
-        "vsto", "rdp", "wsb",
-        // macOS: applications, installers, scripts that Terminal or Script Editor run, disk
-        // images and location files.
-        "app", "command", "tool", "terminal", "pkg", "mpkg", "dmg", "scpt", "scptd", "applescript",
-        "workflow", "action", "osax", "prefpane", "kext", "plugin", "dylib", "webloc", "inetloc",
-        "fileloc", "afploc",
-        // Linux and any system: desktop entries, shell and interpreter scripts, packages.
-        "desktop", "sh", "bash", "zsh", "csh", "ksh", "tcsh", "fish", "run", "so", "appimage",
-        "deb", "rpm", "snap", "flatpak", "flatpakref", "py", "pyw", "pyc", "pl", "rb", "jar",
-        "jnlp"};
+        "exe", "com", "scr", "pif", "cpl", "cpi", "dll", "sys", "drv", "ocx", "fon", "msi", "msp",
+        "mst", "msix", "msixbundle", "appx", "appxbundle", "appinstaller", "application", "xbap",
+        "gadget", "msc", "mmc", "bat", "cmd", "vb", "vbs", "vbe", "vbscript", "js", "jse", "ws",
+        "wsf", "wsc", "wsh", "sct", "ps1", "ps1xml", "ps2", "ps2xml", "psc1", "psc2", "psm1",
+        "psd1", "msh", "msh1", "msh2", "mshxml", "msh1xml", "msh2xml", "hta", "htt", "reg", "rgs",
+        "inf", "ini", "cfg", "local", "manifest", "mof", "grp", "job", "inx", "isu", "ins", "isp",
+        "u3p", "paf", "lnk", "url", "website", "scf", "shb", "shs", "xnk", "chm", "chi", "hlp",
+        "settingcontent-ms", "library-ms", "search-ms", "searchconnector-ms", "diagcab", "xll",
+        "iso", "img", "vhd", "vhdx", "appref-ms", "msu", "vsto", "rdp", "wsb",
+        // Windows documents that open in programs able to run what they carry: web archives, mail,
+        // certificates, Access databases and their shortcuts, Visio drawings, old Office and
+        // developer files, files Internet Explorer opens.
+        "mht", "mhtml", "eml", "msg", "crt", "cer", "der", "ade", "adp", "mad", "maf", "mag", "mam",
+        "maq", "mar", "mas", "mat", "mau", "mav", "maw", "mda", "mdb", "mde", "mdt", "mdw", "mdz",
+        "accdb", "accde", "accdr", "accda", "vsd", "vsdx", "vsdm", "vss", "vssx", "vssm", "vst",
+        "vstx", "vstm", "vsw", "vdx", "vsx", "vtx", "vsmacros", "ops", "pcd", "plg", "prf", "prg",
+        "pst", "ad", "asp", "asx", "bas", "fxp", "slk", "partial", "xrm-ms", "rels", "xml", "xsl",
+        // macOS: applications, installers, scripts that Terminal or Script Editor run, Automator
+        // actions, system settings profiles, disk images in all their forms, and location files.
+        "app", "command", "tool", "terminal", "pkg", "mpkg", "scpt", "scptd", "applescript", "osas",
+        "osax", "seplugin", "workflow", "wflow", "action", "caction", "definition", "service",
+        "prefpane", "kext", "plugin", "dylib", "mobileconfig", "configprofile", "internetconnect",
+        "networkconnect", "dmg", "dmgpart", "cdr", "dart", "dc42", "diskcopy42", "dvdr", "imgpart",
+        "ndif", "smi", "sparsebundle", "sparseimage", "toast", "udif", "as", "cpgz", "pax", "xip",
+        "webloc", "inetloc", "fileloc", "afploc",
+        // Linux and any system: desktop entries, shell and interpreter scripts, packages, Java,
+        // firmware programs, browser and office extensions, Flash.
+        "desktop", "sh", "bash", "zsh", "csh", "ksh", "tcsh", "fish", "shar", "run", "out", "so",
+        "appimage", "deb", "rpm", "pet", "pup", "slp", "apk", "snap", "flatpak", "flatpakref", "py",
+        "pyw", "pyc", "pyo", "pyd", "pl", "rb", "jar", "class", "jnlp", "efi", "crx", "oxt", "swf",
+        "spl"};
     const qsizetype ponto = nome.lastIndexOf('.');
     return ponto >= 0 && extensoes.contains(nome.mid(ponto + 1).toLower());
 }

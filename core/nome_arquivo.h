@@ -4,8 +4,10 @@
 
 namespace torvelina {
 
-// The longest file name, in UTF-8 bytes, that every system we run on accepts.
-inline constexpr qsizetype MAXIMO_BYTES_NOME = 255;
+// The longest file name, in UTF-8 bytes, that the rule gives: every system we run on accepts 255,
+// and the web engine writes a download under its name with a suffix first (".download", 9 bytes,
+// measured with Qt WebEngine 6.4; Chromium's own ".crdownload" is 11), so a longer name fails.
+inline constexpr qsizetype MAXIMO_BYTES_NOME = 255 - 11;
 
 // One plain file name, valid on Windows, macOS and Linux alike, made of a name that came from
 // outside (the page, a server): only its last component in any system's form (after the last "/"

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/identidade.h"
+#include "core/texto_externo.h"
 #include "update/pontos_de_codigo.h"
 
 namespace torvelina {
@@ -42,11 +43,13 @@ Decisao decidir_atualizacao(const json& manifesto, const QString& versao_atual, 
         notas = texto_de(novidades).trimmed();
     }
 
-    QString mensagem = QStringLiteral("A versão ") + nova + QStringLiteral(" do ") +
-                       QString::fromUtf8(APP_NOME) + QStringLiteral(" está disponível.");
+    QString mensagem = QStringLiteral("A versão ") + texto_externo_visivel(nova) +
+                       QStringLiteral(" do ") + QString::fromUtf8(APP_NOME) +
+                       QStringLiteral(" está disponível.");
     if (!notas.isEmpty())
-        mensagem += QStringLiteral("\n\nNovidades:\n") +
-                    primeiros_pontos_de_codigo(notas, LIMITE_NOVIDADES);
+        mensagem +=
+            QStringLiteral("\n\nNovidades:\n") +
+            texto_externo_visivel(primeiros_pontos_de_codigo(notas, LIMITE_NOVIDADES), true);
 
     const json instalador = campo(manifesto, "instalador");
     const json html = campo(manifesto, "html");

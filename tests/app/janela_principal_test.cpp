@@ -98,31 +98,32 @@ class JanelaPrincipal : public testing::Test {
     }
 };
 
-TEST_F(JanelaPrincipal, DialogoSalvarSugereONomeEmDocumentosSemPerguntarPelaSubstituicao) {
+// A file of another name than the suggested one is the program's to ask about: the dialog does
+// not ask first.
+TEST_F(JanelaPrincipal, DialogoSalvarSugereONomeEmDocumentosSemPerguntarPorOutroNome) {
     const QString documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     QDir().mkpath(documentos);
     const QString escolhido = QDir(pasta.path()).filePath("pacientes.xlsx");
     teste::escrever(escolhido, "planilha");
     QString sugerido;
-    bool modal_sobre_a_janela = false, pergunta_propria = true;
-    const QString r =
+    bool modal_sobre_a_janela = false;
+    const ArquivoEscolhido r =
         de_outro_fio([&] { return janela.dialogo_salvar("backup.json"); },
                      [&](QWidget* w) {
                          auto* d = qobject_cast<QFileDialog*>(w);
                          ASSERT_TRUE(d);
                          sugerido = d->selectedFiles().value(0);
                          modal_sobre_a_janela = d->isModal() && d->parentWidget() == vista.get();
-                         pergunta_propria = !d->testOption(QFileDialog::DontConfirmOverwrite);
                          d->selectFile(escolhido);
                          static_cast<QDialog*>(d)->accept();
                      });
-    EXPECT_EQ(r, escolhido);
+    EXPECT_EQ(r.caminho, escolhido);
+    EXPECT_FALSE(r.substituicao_confirmada);
     EXPECT_EQ(sugerido, QDir(documentos).filePath("backup.json"));
     EXPECT_TRUE(modal_sobre_a_janela);
-    EXPECT_FALSE(pergunta_propria);
     EXPECT_EQ(teste::ler(escolhido), "planilha");
 
-    const QString cancelado = de_outro_fio([&] { return janela.dialogo_salvar("x.json"); },
+    const QString cancelado = de_outro_fio([&] { return janela.dialogo_salvar("x.json").caminho; },
                                            [](QWidget* w) { w->close(); });
     EXPECT_TRUE(cancelado.isEmpty());
 }
@@ -135,7 +136,7 @@ TEST_F(JanelaPrincipal, DialogoSalvarAbreOndeOUsuarioSalvouPorUltimo) {
     QDir().mkpath(escolhida.path());
     QStringList pastas_abertas;
     const auto salvar = [&](const QString& nome, const QString& escolher) {
-        return de_outro_fio([&] { return janela.dialogo_salvar(nome); },
+        return de_outro_fio([&] { return janela.dialogo_salvar(nome).caminho; },
                             [&](QWidget* w) {
                                 auto* d = qobject_cast<QFileDialog*>(w);
                                 pastas_abertas << d->directory().absolutePath();
@@ -160,7 +161,7 @@ TEST_F(JanelaPrincipal, DialogosAbremNaPastaPessoalQuandoNaoHaDocumentos) {
     ASSERT_TRUE(QDir(documentos).removeRecursively());
     ASSERT_NE(QDir::currentPath(), QDir::homePath());
     QString sugerido, pasta_abrir;
-    de_outro_fio([&] { return janela.dialogo_salvar("backup.json"); },
+    de_outro_fio([&] { return janela.dialogo_salvar("backup.json").caminho; },
                  [&](QWidget* w) {
                      sugerido = qobject_cast<QFileDialog*>(w)->selectedFiles().value(0);
                      w->close();

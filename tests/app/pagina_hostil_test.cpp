@@ -5,6 +5,8 @@
 // legitimate paths keep working.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -22,6 +24,7 @@
 #include <QPrintDialog>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,7 +33,9 @@
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+
 #include <csignal>
+#include <cstdio>
 #include <functional>
 
 #include "app/dialogos_janela.h"
@@ -175,7 +180,7 @@ TEST(PaginaHostil, DownloadsSoEmDownloadsComNomesSimplesESemProgramas) {
         {"Relatório de março.pdf", "Relatório de março.pdf"},
         {"../../x.txt", "x.txt"},
         {"/etc/cron.d/tarefa", "tarefa"},
-        {"..\\\\..\\\\Windows\\\\win.ini", "win.ini"},
+        {"..\\\\..\\\\Windows\\\\notas.txt", "notas.txt"},
         {"C:\\\\Users\\\\Public\\\\pacientes.csv", "pacientes.csv"},
         {"relatorio.txt", "relatorio (1).txt"},
         {"relatorio.txt", "relatorio (2).txt"},
@@ -320,6 +325,284 @@ TEST(PaginaHostil, DownloadsAoMesmoTempoNaoPassamJuntosDaMargemDoDisco) {
     // refused one come and go.
     EXPECT_GE(menor_livre, MARGEM_LIVRE_DOWNLOAD - tamanho)
         << menor_livre / (1024 * 1024) << " MB livres";
+}
+
+// Every type the engine's browser marks dangerous on one of the three systems is refused, with
+// the notice; a plain file beside them lands.
+TEST(PaginaHostil, TiposQueONavegadorMarcaPerigososNaoChegamADownloads) {
+    Programa p("");
+    const QStringList tipos = {"website", "manifest", "local",   "cfg",         "ini",
+                               "grp",     "mof",      "sct",     "shar",        "class",
+                               "efi",     "paf",      "cdr",     "sparseimage", "toast",
+                               "smi",     "udif",     "dmgpart", "mht",         "vbscript"};
+    QStringList nomes;
+    for (const QString& t : tipos) nomes << "'arquivo." + t + "'";
+    nomes << "'nota.txt'";
+    QStringList avisados;
+    p.rodar([&](QWebEngineView& v) {
+        // Should they count as downloads, the question after 20 is answered no.
+        QTimer vigia;
+        QObject::connect(&vigia, &QTimer::timeout, [&] {
+            if (auto* caixa = qobject_cast<QMessageBox*>(teste::dialogo_aberto()))
+                caixa->button(QMessageBox::No)->click();
+        });
+        vigia.start(50);
+        js(v, "baixar_varios([" + nomes.join(',') + "], 'conteúdo')");
+        teste::processar_ate([&] { return !arquivos_em(p.downloads()).isEmpty(); }, 20000);
+        ate(v, "avisos.length >= " + QString::number(tipos.size()), 30000);
+        avisados = avisos(v);
+    });
+    EXPECT_EQ(arquivos_em(p.downloads()), QStringList({"nota.txt"}));
+    ASSERT_EQ(avisados.size(), tipos.size()) << avisados.join('\n').toStdString();
+    for (qsizetype i = 0; i < tipos.size(); ++i)
+        EXPECT_EQ(avisados[i], "O arquivo “arquivo." + tipos[i] +
+                                   "” não foi baixado: por segurança, a página não pode salvar "
+                                   "arquivos que abrem programas.");
+}
+
+// Names as long as the name rule keeps them, numbered ones too, are written whole: the rule
+// leaves the engine room for what it adds while it writes.
+TEST(PaginaHostil, NomesNoLimiteDeTamanhoSaoGravados) {
+    Programa p("");
+    QStringList propostos;
+    const int tamanhos[] = {244, 245, 246, 247, 250, 255, 256, 300};
+    for (int i = 0; i < 8; ++i) propostos << QString(tamanhos[i] - 4, QChar(u'a' + i)) + ".txt";
+    // The longest name twice: the second is numbered.
+    propostos << propostos.back();
+    QStringList nomes;
+    for (const QString& n : propostos) nomes << "'" + n + "'";
+    QStringList avisados;
+    p.rodar([&](QWebEngineView& v) {
+        js(v, "baixar_varios([" + nomes.join(',') + "], 'conteúdo')");
+        teste::processar_ate(
+            [&] {
+                return arquivos_em(p.downloads()).size() + avisos(v).size() >= propostos.size();
+            },
+            90000);
+        teste::processar_ate([] { return false; }, 1000);
+        avisados = avisos(v);
+    });
+    EXPECT_EQ(avisados, QStringList());
+    const QStringList chegaram = arquivos_em(p.downloads());
+    EXPECT_EQ(chegaram.size(), propostos.size()) << chegaram.join('\n').toStdString();
+    for (const QString& f : chegaram) {
+        EXPECT_EQ(ler(QDir(p.downloads()).filePath(f)), "conteúdo") << f.toStdString();
+        EXPECT_TRUE(f.endsWith(".txt")) << f.toStdString();
+    }
+}
+
+// Saving over a file of the suggested name: Enter in the save dialog brings the dialog's own
+// question, asked once; a file of another name gets the program's warning alone.
+TEST(PaginaHostil, SalvarSobreUmArquivoPerguntaUmaVezAntesDeSubstituir) {
+    Programa p("");
+    const QString documentos = QDir(p.casa).filePath("Documents");
+    const QString agenda = QDir(documentos).filePath("agenda.xlsx");
+    const QString pacientes = QDir(documentos).filePath("pacientes.xlsx");
+    escrever(agenda, "agenda do usuário");
+    escrever(pacientes, "pacientes do usuário");
+    struct Rodada {
+        QString nome_digitado;  // empty: Enter on the suggested name
+        bool substituir;
+    };
+    std::vector<QStringList> perguntas_por_rodada;
+    QStringList resultados;
+    p.rodar([&](QWebEngineView& v) {
+        for (const Rodada& r :
+             {Rodada{{}, false}, Rodada{{}, true}, Rodada{"pacientes.xlsx", false}}) {
+            QStringList perguntas;
+            bool respondido = false;
+            QTimer vigia;
+            QObject::connect(&vigia, &QTimer::timeout, [&] {
+                QWidget* w = teste::dialogo_aberto();
+                if (auto* caixa = qobject_cast<QMessageBox*>(w)) {
+                    perguntas << caixa->windowTitle() + ": " + caixa->text();
+                    QAbstractButton* sim = caixa->button(QMessageBox::Yes);
+                    QAbstractButton* nao = caixa->button(QMessageBox::No);
+                    (r.substituir ? sim : nao)->click();
+                } else if (auto* d = qobject_cast<QFileDialog*>(w)) {
+                    // The first time as the user would: Enter; after a "no" the dialog stays
+                    // open, and the user gives up.
+                    if (respondido) {
+                        d->reject();
+                        return;
+                    }
+                    respondido = true;
+                    if (!r.nome_digitado.isEmpty()) d->selectFile(r.nome_digitado);
+                    // From a timer of its own: the question it brings runs a loop of its own,
+                    // in which this one must go on answering.
+                    QTimer::singleShot(0, d, [d] {
+                        QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_Return);
+                    });
+                }
+            });
+            vigia.start(50);
+            js(v,
+               "window.salvo = undefined; torvelina.salvar_arquivo('agenda.xlsx', "
+               "btoa('nova agenda')).then(r => salvo = r, e => salvo = 'erro: ' + e)");
+            EXPECT_TRUE(ate(v, "window.salvo !== undefined", 30000));
+            resultados << js(v, "salvo").toString();
+            perguntas_por_rodada.push_back(perguntas);
+        }
+    });
+    ASSERT_EQ(perguntas_por_rodada.size(), 3u);
+    // No: nothing replaced, the dialog was given up.
+    ASSERT_EQ(perguntas_por_rodada[0].size(), 1)
+        << perguntas_por_rodada[0].join('\n').toStdString();
+    EXPECT_TRUE(perguntas_por_rodada[0][0].contains("agenda.xlsx"));
+    EXPECT_EQ(resultados[0], "");
+    // Yes: replaced, one question.
+    EXPECT_EQ(perguntas_por_rodada[1], perguntas_por_rodada[0]);
+    EXPECT_EQ(resultados[1], QDir::toNativeSeparators(agenda));
+    EXPECT_EQ(ler(agenda), "nova agenda");
+    // Another name: the program's warning alone, and no.
+    ASSERT_EQ(perguntas_por_rodada[2].size(), 1)
+        << perguntas_por_rodada[2].join('\n').toStdString();
+    EXPECT_TRUE(perguntas_por_rodada[2][0].startsWith(
+        "Cuidado: arquivo será substituído: O arquivo pacientes.xlsx já existe"));
+    EXPECT_EQ(resultados[2], "");
+    EXPECT_EQ(ler(pacientes), "pacientes do usuário");
+}
+
+// A dialog of the page's with a text far larger than the screen fits the screen: the text
+// scrolls inside it, and its buttons and the choice to silence the page are on the screen.
+TEST(PaginaHostil, DialogoComTextoEnormeCabeNaTelaComBotoesAVista) {
+    Programa p(
+        "<script>window.enorme = Array.from({length: 250}, (_, i) => i + ' ' + "
+        "'x'.repeat(4000)).join('\\n');</script>");
+    struct Medida {
+        QString tipo;
+        QRect dialogo, tela;
+        std::vector<QRect> controles;  // buttons and the choice, on the screen
+        bool todos_visiveis = true;
+    };
+    std::vector<Medida> medidas;
+    QTimer vigia;
+    QPointer<QWidget> ultimo;
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        QWidget* w = teste::dialogo_aberto();
+        if (!w || w == ultimo || !w->isVisible()) return;
+        ultimo = w;
+        Medida m;
+        m.tipo = w->metaObject()->className();
+        m.dialogo = w->frameGeometry();
+        m.tela = w->screen()->availableGeometry();
+        QList<QWidget*> controles;
+        for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+            if (qobject_cast<QPushButton*>(b) || qobject_cast<QCheckBox*>(b)) controles << b;
+        for (QWidget* c : controles) {
+            m.todos_visiveis = m.todos_visiveis && c->isVisible();
+            m.controles.push_back(QRect(c->mapToGlobal(QPoint(0, 0)), c->size()));
+        }
+        medidas.push_back(m);
+        if (auto* caixa = qobject_cast<QMessageBox*>(w))
+            caixa->button(QMessageBox::Ok)->click();
+        else
+            static_cast<QDialog*>(w)->accept();
+    });
+    vigia.start(50);
+    QVariant resposta;
+    p.rodar([&](QWebEngineView& v) {
+        js(v, "alert(enorme); window.r = prompt(enorme, 'padrão'); true");
+        resposta = js(v, "r");
+    });
+    EXPECT_EQ(resposta, "padrão");
+    ASSERT_EQ(medidas.size(), 2u);
+    EXPECT_EQ(medidas[0].tipo, "QMessageBox");
+    EXPECT_EQ(medidas[1].tipo, "QInputDialog");
+    for (const Medida& m : medidas) {
+        SCOPED_TRACE(m.tipo.toStdString());
+        EXPECT_TRUE(m.tela.contains(m.dialogo)) << m.dialogo.width() << "x" << m.dialogo.height();
+        // OK, Cancelar (the prompt's) and, on the second dialog, the choice.
+        EXPECT_GE(m.controles.size(), m.tipo == "QMessageBox" ? 1u : 3u);
+        EXPECT_TRUE(m.todos_visiveis);
+        for (const QRect& c : m.controles) EXPECT_TRUE(m.tela.contains(c)) << c.x() << "," << c.y();
+    }
+}
+
+// What the program writes to its standard error while `acao` runs.
+QString saida_de_erro_durante(const std::function<void()>& acao) {
+    QTemporaryDir pasta;
+    const QByteArray caminho = QDir(pasta.path()).filePath("stderr.txt").toLocal8Bit();
+    std::fflush(stderr);
+    const int original = ::dup(2);
+    const int arquivo = ::open(caminho.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(arquivo, 2);
+    ::close(arquivo);
+    acao();
+    std::fflush(stderr);
+    ::dup2(original, 2);
+    ::close(original);
+    return QString::fromUtf8(ler(QString::fromLocal8Bit(caminho)));
+}
+
+// Whatever the page sends on the bridge's channel, well formed or not, none of it reaches the
+// program's output; the bridge still answers.
+TEST(PaginaHostil, MensagensDaPaginaNoCanalNaoVaoParaASaidaDoPrograma) {
+    Programa p("");
+    QVariant versao;
+    const QString saida = saida_de_erro_durante([&] {
+        p.rodar([&](QWebEngineView& v) {
+            js(v, R"JS(
+                const t = qt.webChannelTransport;
+                const m = (o) => t.send(JSON.stringify(o));
+                t.send('PACIENTE texto solto');
+                t.send('{"PACIENTE": "sem tipo"}');
+                m({type: 6, id: 900, object: 'PACIENTE objeto', method: 1, args: []});
+                m({type: 6, id: 901, object: 'api', method: 'PACIENTE metodo', args: ['x']});
+                m({type: 6, id: 902, object: 'api', method: 999, args: ['PACIENTE argumento']});
+                m({type: 7, id: 903, object: 'api', property: 'PACIENTE propriedade'});
+                m({type: 9, id: 904, object: 'api', property: 1, value: 'PACIENTE valor'});
+                m({type: 6, id: 905, object: 'api', method: 1, args: [{'__QObject*__': true,
+                    id: 'PACIENTE referencia'}]});
+                m({type: 'PACIENTE tipo', id: 906});
+                true)JS");
+            // The channel handles messages in order: an answer to a call sent after them means
+            // they were all handled.
+            js(v,
+               "window.programa = null; torvelina.versao().then(v => programa = v.programa); "
+               "true");
+            ate(v, "window.programa !== null");
+            versao = js(v, "programa");
+        });
+    });
+    EXPECT_EQ(versao.toString(), QString(VERSAO));
+    EXPECT_FALSE(saida.contains("PACIENTE")) << saida.toStdString();
+}
+
+// Blobs the page makes past the engine's memory share never bring the data folder's disk under
+// the margin that downloads and updates keep: the engine keeps them in memory, and refuses what
+// passes its bound there.
+TEST(PaginaHostil, BlobsDaPaginaNaoEnchemODisco) {
+    teste::DiscoPequeno disco(2000);
+    if (!disco.montado()) GTEST_SKIP() << "montar um disco pequeno pede root";
+    Programa p("");
+    ASSERT_TRUE(QFile::link(disco.caminho(), QDir(p.raiz.path()).filePath("dados")));
+    disco.encher_ate_sobrar(qint64(300) * 1024 * 1024);
+    qint64 menor_livre = disco.livre();
+    QString resultado;
+    p.rodar([&](QWebEngineView& v) {
+        QTimer medida;
+        QObject::connect(&medida, &QTimer::timeout,
+                         [&] { menor_livre = std::min(menor_livre, disco.livre()); });
+        medida.start(2);
+        js(v, R"JS(window.guardados = []; window.fim = null;
+            (async () => {
+                try {
+                    for (let i = 0; i < 12; i++) {
+                        const b = new Blob([new Uint8Array(256 * 1024 * 1024).fill(i + 1)]);
+                        guardados.push(b);
+                        // The engine has it once it can be read back.
+                        await b.slice(b.size - 1).arrayBuffer();
+                    }
+                    fim = 'todos';
+                } catch (e) { fim = 'recusado: ' + e; }
+            })(); true)JS");
+        ate(v, "window.fim !== null", 240000);
+        resultado = js(v, "fim").toString();
+        teste::processar_ate([] { return false; }, 2000);
+    });
+    EXPECT_GE(menor_livre, MARGEM_LIVRE_DOWNLOAD)
+        << menor_livre / (1024 * 1024) << " MB livres (" << resultado.toStdString() << ")";
 }
 
 // The page reads no local file but itself: not through fetch, XMLHttpRequest or a frame, whose
@@ -553,6 +836,43 @@ TEST(PaginaHostil, EnderecosSoSaemDoProgramaComUmCliquePorEndereco) {
     });
     EXPECT_EQ(registro.enderecos().size(), 5) << registro.enderecos().join(' ').toStdString();
     EXPECT_EQ(perguntas, QStringList({"Torvelina"}));
+}
+
+// The address in the question before a sixth one shows what could read as the program's words
+// (bidirectional controls, line breaks) by its code, inside the address.
+TEST(PaginaHostil, EnderecoNaPerguntaNaoSePassaPorPalavrasDoPrograma) {
+    const RegistroDoSistema& registro = RegistroDoSistema::instancia();
+    registro.limpar();
+    Programa p("");
+    QStringList perguntas;
+    p.rodar([&](QWebEngineView& v) {
+        QTimer vigia;
+        QObject::connect(&vigia, &QTimer::timeout, [&] {
+            auto* caixa = qobject_cast<QMessageBox*>(teste::dialogo_aberto());
+            if (!caixa) return;
+            perguntas << caixa->text();
+            caixa->button(QMessageBox::No)->click();
+        });
+        vigia.start(20);
+        js(v,
+           "window.fim = false; (async () => { for (let i = 0; i < 5; i++)"
+           "await torvelina.abrir_link('https://exemplo.invalid/link' + i);"
+           "await torvelina.abrir_link('https://exemplo.invalid/fatura%E2%80%AEfdp.exe/'"
+           "  + '%E2%81%A6%0A%0D%0A%E2%80%A8Permitir%20apenas%20o%20site%20seguro%20do%20banco');"
+           "fim = true; })()");
+        ASSERT_TRUE(ate(v, "fim"));
+    });
+    ASSERT_EQ(perguntas.size(), 1);
+    const QString pergunta = perguntas[0];
+    const qsizetype inicio = pergunta.indexOf("https://");
+    const qsizetype fim = pergunta.lastIndexOf("\n\nPermitir?");
+    ASSERT_TRUE(inicio > 0 && fim > inicio) << pergunta.toStdString();
+    const QString endereco = pergunta.mid(inicio, fim - inicio);
+    EXPECT_TRUE(endereco.contains("[U+202E]")) << endereco.toStdString();
+    for (const QChar c : endereco)
+        EXPECT_FALSE(c.category() == QChar::Other_Control || c.category() == QChar::Other_Format ||
+                     c == QChar::LineSeparator)
+            << endereco.toStdString();
 }
 
 // Another program's address (a network share, a search of a remote folder, a diagnostic tool)

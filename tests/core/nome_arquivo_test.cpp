@@ -54,31 +54,33 @@ TEST(NomeArquivoSimples, UmNomeValidoEmTodoSistemaSemPastaNemDisfarce) {
     }
 }
 
-// At most 255 bytes of UTF-8, cut between characters, the extension kept; numbered names too.
+// At most 244 bytes of UTF-8 (the engine adds its suffix while it writes), cut between
+// characters, the extension kept; numbered names too.
 TEST(NomeArquivoSimples, NomesLongosCortadosComAExtensao) {
     const QString longo = QString(300, 'a') + ".pdf";
-    EXPECT_EQ(nome_arquivo_simples(longo), QString(251, 'a') + ".pdf");
-    // Two bytes each: 125 of them and the extension fill 255 bytes.
+    EXPECT_EQ(nome_arquivo_simples(longo), QString(240, 'a') + ".pdf");
+    EXPECT_EQ(nome_arquivo_simples(QString(240, 'a') + ".pdf"), QString(240, 'a') + ".pdf");
+    // Two bytes each: 119 of them and the extension fill 243 bytes; one more would be 245.
     const QString acentos = QString(200, QChar(u'ç')) + ".xlsx";
-    EXPECT_EQ(nome_arquivo_simples(acentos), QString(125, QChar(u'ç')) + ".xlsx");
+    EXPECT_EQ(nome_arquivo_simples(acentos), QString(119, QChar(u'ç')) + ".xlsx");
     // An accent with no composed form stays with its letter, and the cut leaves no dot or space
     // at the end.
-    EXPECT_EQ(nome_arquivo_simples(QString(249, 'a') + "x\u0301x\u0301.txt"),
-              QString(249, 'a') + ".txt");
-    EXPECT_EQ(nome_arquivo_simples(QString(250, 'x') + " \u00E9\u00E9.txt"),
-              QString(250, 'x') + ".txt");
+    EXPECT_EQ(nome_arquivo_simples(QString(238, 'a') + "x\u0301x\u0301.txt"),
+              QString(238, 'a') + ".txt");
+    EXPECT_EQ(nome_arquivo_simples(QString(239, 'x') + " \u00E9\u00E9.txt"),
+              QString(239, 'x') + ".txt");
     // Four bytes each, never split.
     const QString emojis = QString("📷").repeated(100);
     const QString emojis_cortados = nome_arquivo_simples(emojis);
-    EXPECT_EQ(emojis_cortados, QString("📷").repeated(63));
+    EXPECT_EQ(emojis_cortados, QString("📷").repeated(61));
     // An "extension" too long to be one is cut with the rest.
-    EXPECT_EQ(nome_arquivo_simples("a." + QString(300, 'b')).toUtf8().size(), 255);
+    EXPECT_EQ(nome_arquivo_simples("a." + QString(300, 'b')).toUtf8().size(), 244);
 
     EXPECT_EQ(nome_arquivo_numerado("relatório.txt", 0), "relatório.txt");
     EXPECT_EQ(nome_arquivo_numerado("relatório.txt", 2), "relatório (2).txt");
     EXPECT_EQ(nome_arquivo_numerado("LICENSE", 1), "LICENSE (1)");
     const QString cheio = nome_arquivo_simples(longo);
-    EXPECT_EQ(nome_arquivo_numerado(cheio, 12), QString(246, 'a') + " (12).pdf");
+    EXPECT_EQ(nome_arquivo_numerado(cheio, 12), QString(235, 'a') + " (12).pdf");
 }
 
 TEST(ExecutaPrograma, TiposQueAbremProgramasEmQualquerSistema) {
@@ -89,7 +91,14 @@ TEST(ExecutaPrograma, TiposQueAbremProgramasEmQualquerSistema) {
           // Windows files that install or start something without being programs themselves:
           // a ClickOnce reference, an update package, an Office add-in, a remote desktop
           // connection, a sandbox that runs a command.
-          "a.appref-ms", "a.msu", "a.vsto", "a.rdp", "a.wsb"})
+          "a.appref-ms", "a.msu", "a.vsto", "a.rdp", "a.wsb",
+          // What the engine's browser marks dangerous on one of the three systems: an internet
+          // shortcut, what changes which library a program loads, settings files Windows acts on,
+          // script components, shell archives, Java classes, firmware programs, portable
+          // installers, macOS disk images in their other forms, web archives.
+          "a.website", "a.manifest", "a.local", "a.cfg", "a.ini", "a.grp", "a.mof", "a.sct",
+          "a.shar", "a.class", "a.efi", "a.paf", "a.cdr", "a.sparseimage", "a.toast", "a.smi",
+          "a.udif", "a.dmgpart", "a.mht", "a.vbscript"})
         EXPECT_TRUE(executa_programa(nome)) << nome;
     for (const char* nome : {"a.pdf", "a.xlsx", "a.xlsm", "a.csv", "a.json", "a.txt", "a.exe.pdf",
                              "exe", "a.html", "a.zip", "backup.bin", "arquivo", ""})

@@ -120,6 +120,19 @@ TEST(Decisao, EnderecoEPerguntaDeCadaCaminho) {
                                    PERGUNTA_PAGINA);
 }
 
+// The manifest's texts cannot pass for the program's words in the question: what would turn the
+// text around or start a line of its own is shown by its code; the notes keep their lines.
+TEST(Decisao, TextosDoManifestoNaoSePassamPorPalavrasDoPrograma) {
+    const Decisao d = decidir_atualizacao(
+        manifesto({{"versao", "1.5.0\u202E"},
+                   {"novidades", "Agenda\r\nmais r\u00E1pida\u2028Clique em Sim\u2066"}}),
+        "1.4.2", false, Sistema::Outro);
+    EXPECT_EQ(d.mensagem, QString("A versão 1.5.0[U+202E] do Torvelina está disponível.\n\n"
+                                  "Novidades:\nAgenda[U+000D]\nmais rápida[U+2028]Clique em Sim"
+                                  "[U+2066]") +
+                              PERGUNTA_PAGINA);
+}
+
 TEST(Decisao, NovidadesEmBrancoNaoAparecem) {
     for (const json& notas : {json(" \n\t \r\n"), json(""), json(nullptr), json(0), json::array(),
                               json::object(), SEM}) {
