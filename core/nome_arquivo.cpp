@@ -113,6 +113,8 @@ bool executa_programa(const QString& nome) {
     // Every type the engine's browser treats as dangerous on Windows, macOS or Linux (Chromium's
     // download file-type policies, its public list: danger level DANGEROUS or
     // ALLOW_ON_USER_GESTURE on any of the three), and ours beyond it; by system, Windows first.
+    // Plain XML stays allowed: it is what the clinic's insurance billing (TISS) exchanges, and the
+    // systems open it in an editor or a browser, which run nothing from it.
     static const QSet<QString> extensoes{
         // Windows: programs, installers, scripts, shortcuts, control panel and help files, and
         // what starts something when opened (a remote desktop connection, a sandbox's command).
@@ -132,7 +134,7 @@ bool executa_programa(const QString& nome) {
         "maq", "mar", "mas", "mat", "mau", "mav", "maw", "mda", "mdb", "mde", "mdt", "mdw", "mdz",
         "accdb", "accde", "accdr", "accda", "vsd", "vsdx", "vsdm", "vss", "vssx", "vssm", "vst",
         "vstx", "vstm", "vsw", "vdx", "vsx", "vtx", "vsmacros", "ops", "pcd", "plg", "prf", "prg",
-        "pst", "ad", "asp", "asx", "bas", "fxp", "slk", "partial", "xrm-ms", "rels", "xml", "xsl",
+        "pst", "ad", "asp", "asx", "bas", "fxp", "slk", "partial", "xrm-ms", "rels", "xsl",
         // macOS: applications, installers, scripts that Terminal or Script Editor run, Automator
         // actions, system settings profiles, disk images in all their forms, and location files.
         "app", "command", "tool", "terminal", "pkg", "mpkg", "scpt", "scptd", "applescript", "osas",

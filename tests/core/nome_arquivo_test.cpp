@@ -100,8 +100,9 @@ TEST(ExecutaPrograma, TiposQueAbremProgramasEmQualquerSistema) {
           "a.shar", "a.class", "a.efi", "a.paf", "a.cdr", "a.sparseimage", "a.toast", "a.smi",
           "a.udif", "a.dmgpart", "a.mht", "a.vbscript"})
         EXPECT_TRUE(executa_programa(nome)) << nome;
-    for (const char* nome : {"a.pdf", "a.xlsx", "a.xlsm", "a.csv", "a.json", "a.txt", "a.exe.pdf",
-                             "exe", "a.html", "a.zip", "backup.bin", "arquivo", ""})
+    for (const char* nome :
+         {"a.pdf", "a.xlsx", "a.xlsm", "a.csv", "a.json", "a.txt", "a.exe.pdf", "exe", "a.html",
+          "a.zip", "backup.bin", "arquivo", "lote-tiss.xml", ""})
         EXPECT_FALSE(executa_programa(nome)) << nome;
 }
 
