@@ -72,6 +72,7 @@ class Api : public QObject {
     static constexpr qsizetype PEDACO = 512 * 1024;
     static constexpr std::size_t LINKS_SEGUIDOS = 5;
     static constexpr std::chrono::seconds INTERVALO_LINKS{10};
+    static constexpr std::size_t LINKS_POR_CARGA = 20;
     static constexpr qsizetype MAXIMO_ENDERECO = MAXIMO_ENDERECO_EXTERNO;
 
     // The program has loaded the page again: what the user decided for the page that was there
