@@ -131,7 +131,7 @@ void executar_janela(const Ganchos& ganchos, bool& reabrir) {
     vista->setWindowTitle(QString::fromUtf8(APP_NOME));
     vista->setMinimumSize(1000, 640);
     vista->resize(1366, 820);
-    vista->load(endereco);
+    carregar_pelo_programa(*pagina, endereco, CargaPrograma::PaginaNova);
     vista->showMaximized();
     if (ganchos.janela_aberta) ganchos.janela_aberta(*vista);
 

@@ -23,6 +23,7 @@
 #include "app/dialogos_em_curso.h"
 #include "app/janela_progresso.h"
 #include "app/pastas_dialogos.h"
+#include "bridge/pagina_sistema.h"
 #include "core/na_interface.h"
 
 namespace torvelina {
@@ -197,7 +198,9 @@ Janela criar_janela(QWebEngineView* vista_inicial) {
     };
 
     j.carregar = [vista](const QUrl& endereco) {
-        na_interface([vista, endereco] { viva(vista).load(endereco); });
+        na_interface([vista, endereco] {
+            carregar_pelo_programa(*viva(vista).page(), endereco, CargaPrograma::PaginaNova);
+        });
     };
 
     j.executar_script = [vista](const QString& script) {

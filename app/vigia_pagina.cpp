@@ -103,11 +103,14 @@ void VigiaPagina::carga_terminada(bool ok) {
 
 bool VigiaPagina::tratar_fim_do_renderizador() {
     ping_pendente_ = consulta_toast_pendente_ = false;
+    // The page loaded again answers anew; an open question is about the page that ended.
+    iniciar_vigia(vigia_, relogio_());
+    if (pergunta_) pergunta_->reject();
     if (carregar_ao_terminar_) {
         carregar_ao_terminar_ = false;
         // Out of the engine's own signal, which is no place to load a page from.
-        QTimer::singleShot(0, this, [this] {
-            if (vista_) vista_->load(endereco_);
+        QTimer::singleShot(0, this, [this, carga = carga_ao_terminar_] {
+            if (vista_) carregar_pelo_programa(*vista_->page(), endereco_, carga);
         });
         return true;
     }
@@ -254,13 +257,13 @@ void VigiaPagina::restaurar(const QString& motivo, Processo processo) {
             vista_->page()->runJavaScript(script_toast(aviso.toStdString()));
             return;
         }
-        recarregar(aviso, processo);
+        recarregar(aviso, processo, CargaPrograma::MesmaPagina);
         return;
     }
-    recarregar(aviso_de_volta(volta, pedida), processo);
+    recarregar(aviso_de_volta(volta, pedida), processo, CargaPrograma::PaginaNova);
 }
 
-void VigiaPagina::recarregar(const QString& aviso, Processo processo) {
+void VigiaPagina::recarregar(const QString& aviso, Processo processo, CargaPrograma carga) {
     aviso_ao_carregar_ = aviso;
     recarregando_ = true;
     // A page that no longer answers may not let itself be left: its process goes first, and the
@@ -268,11 +271,12 @@ void VigiaPagina::recarregar(const QString& aviso, Processo processo) {
     const qint64 pid = vista_->page()->renderProcessPid();
     if (processo == Processo::Travado && pid > 0 && encerrar_processo(pid)) {
         carregar_ao_terminar_ = true;
+        carga_ao_terminar_ = carga;
         return;
     }
     // Out of whatever called this, which may be the engine's own signal of a crash.
-    QTimer::singleShot(0, this, [this] {
-        if (vista_) vista_->load(endereco_);
+    QTimer::singleShot(0, this, [this, carga] {
+        if (vista_) carregar_pelo_programa(*vista_->page(), endereco_, carga);
     });
 }
 

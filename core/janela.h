@@ -28,6 +28,8 @@ struct Janela {
     // forward within the last minute; then its taskbar entry only flashes. Whether it was
     // brought forward (sempre_no_topo(false) is then the caller's, once the moment is over).
     std::function<bool()> chamar_atencao;
+    // Loads the page put in place at `endereco`: what the user decided for the page that was
+    // there goes with it.
     std::function<void(const QUrl& endereco)> carregar;
     std::function<void(const QString& script)> executar_script;
     // Closes the window for good, which ends the event loop and the program.

@@ -18,6 +18,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageBox>
+#include <QNetworkDatagram>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QProcess>
@@ -28,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUdpSocket>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -495,6 +497,12 @@ void clicar(QWebEngineView& v, const QString& id) {
     QTest::mouseClick(v.focusProxy(), Qt::LeftButton, {}, centro(v, id));
 }
 
+// The program's own load of its page, as the updater makes it once a new page is in place.
+void carregar_como_o_programa(QWebEngineView& v) {
+    carregar_pelo_programa(*v.page(), QUrl::fromLocalFile(caminho_pagina_instalada()),
+                           CargaPrograma::PaginaNova);
+}
+
 // Web and mail addresses reach the system's handler only right after a click or key press in the
 // page, one address per click; abrir_link asks before a sixth address within 10 seconds.
 TEST(PaginaHostil, EnderecosSoSaemDoProgramaComUmCliquePorEndereco) {
@@ -700,7 +708,7 @@ TEST(PaginaHostil, DialogosEmLacoPodemSerCaladosAteAProximaCarga) {
         r.calar = [](const DialogoVisto& d) { return d.texto.isEmpty() || d.tipo == "caixa"; };
         bool carregada = false;
         QObject::connect(&v, &QWebEngineView::loadFinished, &v, [&](bool) { carregada = true; });
-        v.load(QUrl::fromLocalFile(caminho_pagina_instalada()));
+        carregar_como_o_programa(v);
         ASSERT_TRUE(teste::processar_ate([&] { return carregada; }, 30000));
         v.page()->runJavaScript("laco('confirm', 1)");
         ASSERT_TRUE(ate(v, "window.feitos === 1"));
@@ -1129,29 +1137,6 @@ TEST(PaginaHostil, ConsoleDaPaginaNaoVaiParaASaidaDoPrograma) {
     EXPECT_FALSE(saida.contains("PACIENTE")) << saida.toStdString();
 }
 
-// The program's own load of its page, made as the updater makes it once a new page is in place:
-// from the background thread, through the window's seam, once `pedir` is called.
-class CargaDoPrograma {
-  public:
-    void pedir() { pedida_ = true; }
-    bool feita() const { return feita_; }
-    Ganchos ganchos() {
-        Ganchos g;
-        g.segundo_plano = [this](const Janela& j) {
-            try {
-                while (!pedida_) esperar(std::chrono::milliseconds(10));
-                j.carregar(QUrl::fromLocalFile(caminho_pagina_instalada()));
-                feita_ = true;
-            } catch (const Encerrado&) {
-            }
-        };
-        return g;
-    }
-
-  private:
-    std::atomic<bool> pedida_{false}, feita_{false};
-};
-
 const QString AVISO_FALHA =
     "A página foi reaberta depois de uma falha. Confira se o que você estava fazendo foi salvo.";
 
@@ -1209,29 +1194,23 @@ TEST(PaginaHostil, CargaDoProgramaNaoSeConfundeComADaPagina) {
         "<script>let saidas = 0; onbeforeunload = () => { if (++saidas < 2) return;"
         "  document.title = 'ocupada'; const t = Date.now(); while (Date.now() - t < 6000); };"
         "</script>");
-    instalar_para_o_programa(p);
     Respondedor r;
     r.calar = [](const DialogoVisto& d) { return d.texto == "segundo"; };
-    CargaDoPrograma carga;
     QStringList depois;
-    p.rodar(
-        [&](QWebEngineView& v) {
-            js(v, "alert('primeiro'); alert('segundo'); 1");
-            ASSERT_EQ(r.vistos.size(), 2u);
-            v.page()->runJavaScript("location.reload()");
-            // The page's reload, made by the program, waits for the leave handler: the update's
-            // load comes now.
-            ASSERT_TRUE(teste::processar_ate([&] { return v.title() == "ocupada"; }, 20000));
-            escrever(caminho_pagina_instalada(),
-                     CABECALHO + "<script>window.nova = true;</script>");
-            carga.pedir();
-            ASSERT_TRUE(teste::processar_ate([&] { return carga.feita(); }, 20000));
-            ASSERT_TRUE(ate(v, "window.nova === true", 30000));
-            r.vistos.clear();
-            js(v, "alert('na página nova'); 1");
-            for (const DialogoVisto& d : r.vistos) depois << d.texto;
-        },
-        carga.ganchos());
+    p.rodar([&](QWebEngineView& v) {
+        js(v, "alert('primeiro'); alert('segundo'); 1");
+        ASSERT_EQ(r.vistos.size(), 2u);
+        v.page()->runJavaScript("location.reload()");
+        // The page's reload, made by the program, waits for the leave handler: the update's
+        // load comes now.
+        ASSERT_TRUE(teste::processar_ate([&] { return v.title() == "ocupada"; }, 20000));
+        escrever(caminho_pagina_instalada(), CABECALHO + "<script>window.nova = true;</script>");
+        carregar_como_o_programa(v);
+        ASSERT_TRUE(ate(v, "window.nova === true", 30000));
+        r.vistos.clear();
+        js(v, "alert('na página nova'); 1");
+        for (const DialogoVisto& d : r.vistos) depois << d.texto;
+    });
     EXPECT_EQ(depois, QStringList({"na página nova"}));
 }
 
@@ -1244,52 +1223,47 @@ TEST(PaginaHostil, AbrirLinkPerguntaEmQualquerRitmoEDentroDeUmOrcamento) {
         "<button id=abrir style='height:40px' onclick=\"torvelina.abrir_link("
         "'https://exemplo.invalid/clique' + (++cliques))\">abrir</button>"
         "<script>window.cliques = 0;</script>");
-    instalar_para_o_programa(p);
     Respondedor r;
     r.negar = [](const DialogoVisto& d) { return d.texto.endsWith("Permitir?"); };
-    CargaDoPrograma carga;
     QStringList perguntas;
     QStringList clicados, lentos;
     const int orcamento = int(Api::LINKS_POR_CARGA);
-    p.rodar(
-        [&](QWebEngineView& v) {
-            // Clicked, one address per click, up to the budget.
-            for (int i = 1; i <= orcamento + 1; ++i) {
-                clicar(v, "abrir");
-                ASSERT_TRUE(ate(v, QString("cliques >= %1").arg(i)));
-                teste::processar_ate(
-                    [&] {
-                        return registro.enderecos().size() >= std::min(i, orcamento) &&
-                               (i <= orcamento || !r.vistos.empty());
-                    },
-                    10000);
-            }
-            teste::processar_ate([] { return false; }, 1000);
-            clicados = registro.enderecos();
-            for (const DialogoVisto& d : r.vistos) perguntas << d.texto;
+    p.rodar([&](QWebEngineView& v) {
+        // Clicked, one address per click, up to the budget.
+        for (int i = 1; i <= orcamento + 1; ++i) {
+            clicar(v, "abrir");
+            ASSERT_TRUE(ate(v, QString("cliques >= %1").arg(i)));
+            teste::processar_ate(
+                [&] {
+                    return registro.enderecos().size() >= std::min(i, orcamento) &&
+                           (i <= orcamento || !r.vistos.empty());
+                },
+                10000);
+        }
+        teste::processar_ate([] { return false; }, 1000);
+        clicados = registro.enderecos();
+        for (const DialogoVisto& d : r.vistos) perguntas << d.texto;
 
-            // A new page load, addresses without a click, slower than any short span of time.
-            registro.limpar();
-            r.vistos.clear();
-            carga.pedir();
-            ASSERT_TRUE(teste::processar_ate([&] { return carga.feita(); }, 20000));
-            ASSERT_TRUE(ate(v, "window.cliques === 0"));
-            js(v,
-               "window.fim = false; (async () => { for (let i = 0; i < 5; i++)"
-               "await torvelina.abrir_link('https://exemplo.invalid/lento' + i); fim = true; })()");
-            ASSERT_TRUE(ate(v, "fim"));
-            teste::processar_ate([&] { return registro.enderecos().size() >= 5; }, 10000);
-            // Past the span of time in which five used to be counted.
-            teste::processar_ate([] { return false; }, 11000);
-            js(v,
-               "window.fim = false; torvelina.abrir_link('https://exemplo.invalid/sexto')"
-               ".then(() => fim = true)");
-            ASSERT_TRUE(ate(v, "fim"));
-            teste::processar_ate([&] { return registro.enderecos().size() > 5; }, 2000);
-            lentos = registro.enderecos();
-            for (const DialogoVisto& d : r.vistos) perguntas << d.texto;
-        },
-        carga.ganchos());
+        // A new page load, addresses without a click, slower than any short span of time.
+        registro.limpar();
+        r.vistos.clear();
+        carregar_como_o_programa(v);
+        ASSERT_TRUE(ate(v, "window.cliques === 0"));
+        js(v,
+           "window.fim = false; (async () => { for (let i = 0; i < 5; i++)"
+           "await torvelina.abrir_link('https://exemplo.invalid/lento' + i); fim = true; })()");
+        ASSERT_TRUE(ate(v, "fim"));
+        teste::processar_ate([&] { return registro.enderecos().size() >= 5; }, 10000);
+        // Past the span of time in which five used to be counted.
+        teste::processar_ate([] { return false; }, 11000);
+        js(v,
+           "window.fim = false; torvelina.abrir_link('https://exemplo.invalid/sexto')"
+           ".then(() => fim = true)");
+        ASSERT_TRUE(ate(v, "fim"));
+        teste::processar_ate([&] { return registro.enderecos().size() > 5; }, 2000);
+        lentos = registro.enderecos();
+        for (const DialogoVisto& d : r.vistos) perguntas << d.texto;
+    });
     EXPECT_EQ(clicados.size(), orcamento) << clicados.join(' ').toStdString();
     EXPECT_EQ(lentos.size(), 5) << lentos.join(' ').toStdString();
     ASSERT_EQ(perguntas.size(), 2) << perguntas.join('|').toStdString();
@@ -1342,6 +1316,17 @@ TEST(PaginaHostil, NenhumPedidoDaPaginaAlcancaEsteComputador) {
         }
     });
     const QString porta = QString::number(servico.serverPort());
+    // WebTransport and a STUN server speak UDP.
+    QUdpSocket datagramas;
+    ASSERT_TRUE(datagramas.bind(QHostAddress::LocalHost, 0));
+    int recebidos = 0;
+    QObject::connect(&datagramas, &QUdpSocket::readyRead, [&] {
+        while (datagramas.hasPendingDatagrams()) {
+            datagramas.receiveDatagram();
+            ++recebidos;
+        }
+    });
+    const QString porta_udp = QString::number(datagramas.localPort());
     Programa p(R"HTML(<script>
         window.resultados = [];
         function tentar(onde, endereco) {
@@ -1371,14 +1356,26 @@ TEST(PaginaHostil, NenhumPedidoDaPaginaAlcancaEsteComputador) {
                     "ws.onopen = () => postMessage('aberto'); ws.onerror = () => postMessage('recusado');"
                 ])));
                 resultados.push('trabalhador ' + await new Promise(ok => t.onmessage = m => ok(m.data)));
+                try {
+                    const wt = new WebTransport('https://127.0.0.1:%2/');
+                    resultados.push('webtransport ' + await wt.ready.then(() => 'aberto', () => 'recusado'));
+                } catch (e) { resultados.push('webtransport recusado'); }
+                const pc = new RTCPeerConnection({iceServers: [{urls: 'stun:127.0.0.1:%2'}]});
+                pc.createDataChannel('d');
+                await pc.setLocalDescription(await pc.createOffer());
+                await new Promise(ok => { pc.onicegatheringstatechange = () => {
+                    if (pc.iceGatheringState == 'complete') ok(); }; setTimeout(ok, 5000); });
+                pc.close();
+                resultados.push('stun recusado');
                 fim = true;
             })())JS")
-                  .arg(porta));
+                  .arg(porta, porta_udp));
         ASSERT_TRUE(ate(v, "fim", 30000));
         resultados = js(v, "resultados").toStringList();
         teste::processar_ate([] { return false; }, 500);
     });
     EXPECT_EQ(conexoes, 0) << resultados.join('\n').toStdString();
+    EXPECT_EQ(recebidos, 0) << "datagramas";
     for (const QString& r : resultados) EXPECT_TRUE(r.endsWith("recusado")) << r.toStdString();
 }
 
@@ -1480,15 +1477,15 @@ void terminar_com_pagina_travada(FimTravada fim) {
     EXPECT_EQ(ultimo, anterior);
 }
 
-TEST(PaginaTravada, BotaoFechar) {
+TEST(FimComPaginaTravada, BotaoFechar) {
     terminar_com_pagina_travada(FimTravada::BotaoFechar);
 }
 
-TEST(PaginaTravada, Sigterm) {
+TEST(FimComPaginaTravada, Sigterm) {
     terminar_com_pagina_travada(FimTravada::Sigterm);
 }
 
-TEST(PaginaTravada, FimDaSessao) {
+TEST(FimComPaginaTravada, FimDaSessao) {
     terminar_com_pagina_travada(FimTravada::Sessao);
 }
 
