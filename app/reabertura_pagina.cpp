@@ -72,7 +72,9 @@ RespostaFalhas perguntar_depois_de_falhas(QWidget* janela,
             : nullptr;
     caixa->setDefaultButton(tentar);
     caixa->setEscapeButton(fechar);
-    if (!executar_dialogo(caixa.get()) || !caixa) return RespostaFalhas::Fechar;
+    // Over a page that may not answer: the window's close button must still close the program.
+    if (!executar_dialogo_da_pagina(caixa.get(), janela, Chamador::Programa) || !caixa)
+        return RespostaFalhas::Fechar;
     if (caixa->clickedButton() == tentar) return RespostaFalhas::TentarDeNovo;
     if (voltar && caixa->clickedButton() == voltar) return RespostaFalhas::Voltar;
     return RespostaFalhas::Fechar;

@@ -217,7 +217,9 @@ void VigiaPagina::perguntar() {
     pergunta_ = caixa.get();
     // Taken before the dialog runs: closing the window meanwhile takes this object with it.
     const QPointer<VigiaPagina> self(this);
-    const std::optional<int> r = executar_dialogo(caixa.get());
+    // Over a page that does not answer: the window's close button must still close the program.
+    const std::optional<int> r =
+        executar_dialogo_da_pagina(caixa.get(), vista_, Chamador::Programa);
     if (!r || !caixa || !self) return;
     QAbstractButton* escolhido = caixa->clickedButton();
     pergunta_ = nullptr;
