@@ -188,12 +188,15 @@ class PaginaSistema : public QWebEnginePage {
     }
 
   private:
-    // The main frame shows something other than the document: the document is loaded again,
-    // as a load of the page's own, unless that already failed several times in a row (the
-    // installed page gone: no loop of loads).
+    // The main frame shows one of the engine's own pages (a blank one, a frame's source, its
+    // internal pages, its error page): the document is loaded again, as a load of the page's
+    // own, unless that already failed several times in a row (the installed page gone: no loop
+    // of loads). Only those: the address a download passes through (blob:) is shown for a
+    // moment too, and the page must stay.
     void voltar_ao_documento() {
+        static const QStringList do_motor = {"about", "chrome", "chrome-error"};
         const QUrl atual = url();
-        if (atual.isEmpty() || mesmo_documento(atual, endereco_) || volta_pendente_ ||
+        if (!do_motor.contains(atual.scheme()) || volta_pendente_ ||
             voltas_seguidas_ >= VOLTAS_SEGUIDAS)
             return;
         volta_pendente_ = true;
