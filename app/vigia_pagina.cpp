@@ -43,6 +43,9 @@ VigiaPagina::VigiaPagina(QWebEngineView& vista, QUrl endereco, TemposVigia tempo
     ao_carregar_pelo_programa(*vista.page(), [self = QPointer<VigiaPagina>(this)] {
         if (self) self->carga_do_programa();
     });
+    // An answer awaited from the document that goes never comes: the next one is asked anew.
+    connect(vista.page(), &QWebEnginePage::loadStarted, this,
+            [this] { ping_pendente_ = consulta_toast_pendente_ = false; });
     // A load stopped because the window closed (the engine discards a hidden page's load) has
     // neither succeeded nor failed: the trial goes on at the next start.
     connect(vista.page(), &QWebEnginePage::loadingChanged, this,

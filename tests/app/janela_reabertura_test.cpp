@@ -98,12 +98,14 @@ TEST(Reabertura, PaginaMortaVoltaNoMesmoEnderecoComSeusDadosEAvisa) {
             return;
         }
         depois = v.url();
-        quando_avisada(v, [&](const QString& aviso) {
+        // Named one by one: the script's answer comes after the notice's watch is gone.
+        quando_avisada(v, [&titulo, &guardado, vista = &v](const QString& aviso) {
             titulo = aviso;
-            v.page()->runJavaScript("localStorage.getItem('paciente')", [&](const QVariant& x) {
-                guardado = x.toString();
-                v.close();
-            });
+            vista->page()->runJavaScript("localStorage.getItem('paciente')",
+                                         [&guardado, vista](const QVariant& x) {
+                                             guardado = x.toString();
+                                             vista->close();
+                                         });
         });
     });
     ASSERT_EQ(e.cargas, 2);
