@@ -1,5 +1,7 @@
 #include "app/decisoes_vigia.h"
 
+#include <algorithm>
+
 namespace torvelina {
 
 namespace {
@@ -35,6 +37,14 @@ AcaoVigia no_tique(Vigia& v, MomentoVigia agora, bool dialogo_aberto, const Temp
             v.descontado += std::chrono::duration_cast<milliseconds>(agora - anterior);
         v.ultima_resposta = agora;
         return AcaoVigia::Nada;
+    }
+    // A check that comes late was held by a busy computer, which holds the page's answer too:
+    // the lateness is the computer's, not the page's silence.
+    if (!primeiro && agora - anterior > t.intervalo) {
+        const auto atraso =
+            std::chrono::duration_cast<milliseconds>(agora - anterior - t.intervalo);
+        v.descontado += atraso;
+        v.ultima_resposta = std::min(agora, v.ultima_resposta + atraso);
     }
     if (v.perguntando || !travada(v, agora, t)) return AcaoVigia::Nada;
     v.perguntando = true;

@@ -39,8 +39,9 @@ void iniciar_vigia(Vigia& v, MomentoVigia agora);
 
 // One check at `agora`. Time in which no check ran (the computer asleep, the program stopped) or in
 // which a dialog was open (`dialogo_aberto`: the page's, printing, the bridge's) does not count:
-// after it a full `sem_resposta` passes before a missed answer counts. The question is asked once
-// the page has been silent `sem_resposta`, and not while it is open. Pure.
+// after it a full `sem_resposta` passes before a missed answer counts. Nor does the time by which
+// a check came later than `intervalo` (a computer too busy to run the checks on time). The question
+// is asked once the page has been silent `sem_resposta`, and not while it is open. Pure.
 AcaoVigia no_tique(Vigia& v, MomentoVigia agora, bool dialogo_aberto, const TemposVigia& t);
 
 // The trial's time at `agora`: the watch's clock without the time that did not count, so that

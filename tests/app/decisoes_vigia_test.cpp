@@ -89,6 +89,28 @@ TEST(DecisoesVigia, DepoisDeDormirEsperaUmaDemoraInteira) {
     EXPECT_TRUE(na_resposta(v, T0 + 3s + 1h + 16s));
 }
 
+// A computer too busy to run the checks on time (each comes 3 s late, short of a sleep) holds the
+// page's answers as well: only the time the checks were due counts as silence, so a silent page is
+// asked about after 15 s of that time, and one that answers late, as a busy computer lets it,
+// never.
+TEST(DecisoesVigia, ComputadorOcupadoNaoEASilencioDaPagina) {
+    for (const bool responde : {false, true}) {
+        SCOPED_TRACE(responde ? "responde com as verificações" : "calada");
+        Vigia v;
+        iniciar_vigia(v, T0);
+        std::vector<int> perguntas;
+        for (int s = 6; s <= 60; s += 6) {
+            const MomentoVigia agora = T0 + std::chrono::seconds(s);
+            if (no_tique(v, agora, false, T) == AcaoVigia::Perguntar) perguntas.push_back(s);
+            // Answered as late as the check itself, just before the next one.
+            if (responde) na_resposta(v, agora + 5s);
+        }
+        EXPECT_EQ(perguntas, responde ? std::vector<int>{} : std::vector<int>{30});
+        // The trial's clock counts only the time the checks were due.
+        EXPECT_EQ(tempo_da_prova(v, T0 + 60s, T), T0 + 30s);
+    }
+}
+
 // Just awake, before any check has seen the sleep: the page is not frozen, nor has a trial's
 // time gone by.
 TEST(DecisoesVigia, AcordadoAntesDaVerificacao) {

@@ -97,9 +97,17 @@ TEST(CopiasJanela, DISABLED_UmaExecucao) {
             if (auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 std::cout << "pergunta=" << caixa->windowTitle().toStdString() << "|"
                           << caixa->text().replace('\n', ' ').toStdString() << "|fim" << std::endl;
-                // A notice has its OK alone.
+                // The damage question is answered as asked, a notice by its OK alone; any other
+                // question (a busy computer's page asked about) as a patient user would: its
+                // escape button, never the first one found ("Reabrir a página" ends the page's
+                // process under the run).
                 QAbstractButton* botao = caixa->button(sim ? QMessageBox::Yes : QMessageBox::No);
-                (botao ? botao : caixa->buttons().value(0))->click();
+                if (!botao && caixa->buttons().size() == 1) botao = caixa->buttons().value(0);
+                if (!botao) botao = caixa->escapeButton();
+                if (botao)
+                    botao->click();
+                else
+                    caixa->reject();
                 return;
             }
             v.page()->runJavaScript("window.lido ?? ''", [&v, vigia](const QVariant& lido) {

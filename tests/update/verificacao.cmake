@@ -1,10 +1,10 @@
 # Tests for the update check, its decision and the installer's start.
-torvelina_teste(testes_decisao SOURCES decisao_test.cpp pagina_anterior_test.cpp
+torvelina_teste(testes_decisao RAPIDO SOURCES decisao_test.cpp pagina_anterior_test.cpp
                 LIBS torvelina_atualizacao)
-torvelina_teste(testes_instalador SOURCES instalador_test.cpp LIBS torvelina_atualizacao)
+torvelina_teste(testes_instalador RAPIDO SOURCES instalador_test.cpp LIBS torvelina_atualizacao)
 
 # The check against the loopback HTTPS server; the page swap in the program's real window.
-torvelina_teste(testes_verificacao OWN_MAIN SOURCES verificacao_test.cpp
+torvelina_teste(testes_verificacao OWN_MAIN RAPIDO SOURCES verificacao_test.cpp
                 LIBS torvelina_atualizacao torvelina_servidor_teste)
 if(INTERFACE_GRAFICA)
     # The web engine tests' shared main: a QApplication, no sandbox as root, a home of its own.
