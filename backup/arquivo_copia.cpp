@@ -1,7 +1,5 @@
 #include "backup/arquivo_copia.h"
 
-#include <sodium.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -89,43 +87,23 @@ class Leitura {
     QFile f_;
 };
 
-struct Soma {
-    crypto_generichash_state estado;
-    Soma() { crypto_generichash_init(&estado, nullptr, 0, crypto_generichash_BYTES); }
-    void somar(QByteArrayView b) {
-        crypto_generichash_update(&estado, reinterpret_cast<const unsigned char*>(b.data()),
-                                  static_cast<unsigned long long>(b.size()));
-    }
-    QByteArray final() {
-        QByteArray s(crypto_generichash_BYTES, '\0');
-        crypto_generichash_final(&estado, reinterpret_cast<unsigned char*>(s.data()),
-                                 static_cast<size_t>(s.size()));
-        return s;
-    }
-};
-
 // Reads the file just written back from the disk with its file key: the same header, every
-// message authentic, a record and an archive the reader accepts, the same content.
+// message authentic, a record and an archive the reader accepts. The key is new and known to this
+// writing alone, so authentic messages in their order are the very ones written: no second
+// checksum of the content is needed.
 void conferir_gravado(const QString& parcial, const QByteArray& cabecalho,
-                      const ChaveArquivo& chave, const QByteArray& soma_gravada) {
+                      const ChaveArquivo& chave) {
     try {
         Leitura leitura(parcial);
         const CabecalhoCopia c = ler_cabecalho_cifrado(leitura.ler(), leitura.tamanho());
         if (c.bytes != cabecalho) throw ArquivoCopiaDanificado("o cabeçalho não é o gravado");
         DecifradorCopia decifrador(leitura.ler(), c, chave);
-        Soma soma;
-        const LerBytes claro = [&](char* buffer, qint64 n) {
-            const qint64 lidos = decifrador.ler(buffer, n);
-            soma.somar(QByteArrayView(buffer, lidos));
-            return lidos;
-        };
+        const LerBytes claro = [&](char* buffer, qint64 n) { return decifrador.ler(buffer, n); };
         InfoArquivoCopia info;
         ler_registro(claro, info);
         ler_arquivamento(
             claro, {[](const QString&) {}, [](const QString&, qint64) {}, [](QByteArrayView) {}});
         decifrador.conferir_fim();
-        if (soma.final() != soma_gravada)
-            throw ArquivoCopiaDanificado("o conteúdo não é o gravado");
     } catch (const std::runtime_error& e) {
         throw std::runtime_error("a cópia gravada em " + texto(parcial) +
                                  " não confere ao ser lida de volta do disco: " + e.what());
@@ -163,18 +141,14 @@ qint64 gravar_arquivo_copia(const Copia& copia, const QString& arquivo, const Ch
                                              texto(motivo_falha_gravacao(f, b.size())));
             },
             chave, copia.feita, conteudo);
-        Soma soma;
-        const auto claro = [&](QByteArrayView b) {
-            soma.somar(b);
-            cifrador.escrever(b);
-        };
+        const auto claro = [&](QByteArrayView b) { cifrador.escrever(b); };
         claro(inicio);
         escrever_arquivamento(copia.pasta, entradas, claro);
         cifrador.terminar();
         f.close();
         forcar_ao_disco(parcial);
         esquecer_cache(parcial);
-        conferir_gravado(parcial, cifrador.cabecalho(), cifrador.chave_arquivo(), soma.final());
+        conferir_gravado(parcial, cifrador.cabecalho(), cifrador.chave_arquivo());
         if (!QDir().rename(parcial, arquivo))
             throw std::runtime_error("não foi possível dar o nome " + texto(arquivo) +
                                      " à cópia gravada");
