@@ -79,6 +79,15 @@ ChaveCopias criar_chave_copias(const QString& codigo, const LimitesDerivacao& li
     return chave;
 }
 
+void conferir_codigo(const ChaveCopias& chave, const QString& codigo) {
+    const QString normalizado = normalizar_codigo(codigo);
+    ParDeChaves par;
+    derivar_par(normalizado, chave.sal, chave.limites, par);
+    if (chave.publica.size() != static_cast<qsizetype>(par.publica.size()) ||
+        sodium_memcmp(par.publica.data(), chave.publica.constData(), par.publica.size()) != 0)
+        throw CodigoNaoAbreCopia("esse código não é o das cópias deste lugar");
+}
+
 nlohmann::ordered_json chave_para_json(const ChaveCopias& chave) {
     nlohmann::ordered_json j;
     j["publica"] = chave.publica.toBase64().toStdString();

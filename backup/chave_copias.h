@@ -38,6 +38,13 @@ struct ChaveCopias {
 ChaveCopias criar_chave_copias(const QString& codigo,
                                const LimitesDerivacao& limites = LimitesDerivacao{});
 
+// Checks that `codigo` as typed is the code `chave` was made from (the person types back the code
+// just shown, before the place is kept, so that a code copied wrong is found while it can still
+// be read again). Raises CodigoDigitadoErrado, CodigoNaoAbreCopia ("esse código não é o das
+// cópias deste lugar"), std::runtime_error when the derivation cannot run. Takes the
+// derivation's time. Any thread.
+void conferir_codigo(const ChaveCopias& chave, const QString& codigo);
+
 // The key pair of a normalized code for a salt and limits: the secret half erased from memory
 // when the pair goes. Raises std::runtime_error when the derivation cannot run. Any thread.
 struct ParDeChaves {

@@ -115,6 +115,11 @@ TEST(ChaveCopias, OMesmoCodigoEOMesmoSalDaoAMesmaChaveGuardadaEmJson) {
     derivar_par(normalizar_codigo(codigo), chave.sal, rapidos, par);
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(par.publica.data()), 32), chave.publica);
 
+    // The person types the code back before the place is kept.
+    conferir_codigo(chave, QString(codigo).replace(u'-', u' '));
+    EXPECT_THROW(conferir_codigo(chave, novo_codigo_recuperacao()), CodigoNaoAbreCopia);
+    EXPECT_THROW(conferir_codigo(chave, codigo.chopped(1)), CodigoDigitadoErrado);
+
     nlohmann::ordered_json sem_sal = chave_para_json(chave), limites_enormes = sem_sal;
     sem_sal.erase("sal");
     limites_enormes["memoria"] = quint64(1) << 40;
