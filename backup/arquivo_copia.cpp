@@ -148,6 +148,7 @@ qint64 gravar_arquivo_copia(const Copia& copia, const QString& arquivo, const Ch
         f.close();
         forcar_ao_disco(parcial);
         esquecer_cache(parcial);
+        // Checked before its rename, not after: a file that fails its check is never listed.
         conferir_gravado(parcial, cifrador.cabecalho(), cifrador.chave_arquivo());
         if (!QDir().rename(parcial, arquivo))
             throw std::runtime_error("não foi possível dar o nome " + texto(arquivo) +
