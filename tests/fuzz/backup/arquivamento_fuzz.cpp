@@ -4,24 +4,17 @@
 // bytes; anything else ends in ArquivamentoInvalido.
 #include <QSet>
 #include <QString>
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "backup/arquivamento.h"
 #include "exigir.h"
+#include "ler_memoria.h"
 
 using namespace torvelina;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tamanho) {
-    std::size_t lido = 0;
-    const auto ler = [&](char* buffer, qint64 n) {
-        const auto k = std::min<std::size_t>(static_cast<std::size_t>(n), tamanho - lido);
-        if (k > 0) std::memcpy(buffer, dados + lido, k);
-        lido += k;
-        return static_cast<qint64>(k);
-    };
+    const auto ler = ler_memoria(dados, tamanho);
     QSet<QString> vistos, pastas;
     qint64 falta = 0;
     const auto dado = [&](const QString& caminho, bool pasta) {
