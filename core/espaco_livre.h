@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFileDevice>
 #include <QString>
 #include <QtGlobal>
 
@@ -23,5 +24,10 @@ bool sobraria(qint64 livre, qint64 a_gravar, qint64 margem);
 // `a_gravar` plus `margem` in MiB, rounded up, as the messages show what a write needs: exact for
 // any values (negative ones count as 0), never overflowing. Pure.
 qint64 megas_necessarios(qint64 a_gravar, qint64 margem);
+
+// Why a write of `a_gravar` bytes into the file `f` failed, in words: "disco cheio" when the disk
+// that holds it has fewer bytes free (the system's own description of a full disk may read
+// "Unknown error"), the system's description otherwise. Any thread.
+QString motivo_falha_gravacao(const QFileDevice& f, qint64 a_gravar);
 
 }  // namespace torvelina
