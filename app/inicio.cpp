@@ -179,6 +179,10 @@ int executar_programa(const Ganchos& ganchos) {
     } catch (...) {
         motivo = QStringLiteral("erro desconhecido");
     }
+    return recusar_abertura(motivo);
+}
+
+int recusar_abertura(const QString& motivo) {
     std::cerr << APP_NOME << ": não foi possível iniciar: " << motivo.toStdString() << std::endl;
     // The reason names files and folders: plain text.
     QMessageBox caixa(QMessageBox::Critical, QString::fromUtf8(APP_NOME),
