@@ -103,7 +103,7 @@ void executar_janela(const Ganchos& ganchos, bool& reabrir) {
         if (vigia) vigia->voltar();
     };
     reabrir_depois_de_falhas(*vista, endereco, ganchos.tentar_de_novo, saidas);
-    avisar_se_disco_quase_cheio(*vista, pastas().PASTA);
+    new VigiaDisco(*vista, pastas().PASTA);
     const Janela janela = criar_janela(vista.get());
     instancia->atender(janela.restaurar_e_mostrar);
     danos.vigiar(janela, [&reabrir, janela] {
