@@ -2,15 +2,18 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <iostream>
+#include <nlohmann/json.hpp>
 
 #include "app/dialogos_em_curso.h"
 #include "backup/arvore_arquivos.h"
 #include "backup/copia_inicio.h"
 #include "backup/decisoes_copia.h"
 #include "backup/restauracao.h"
+#include "core/arquivo_inteiro.h"
 #include "core/identidade.h"
 #include "core/pastas.h"
 
@@ -35,6 +38,36 @@ void avisar_restauracao_nao_pedida(const Copia& oferta, const QString& motivo) {
         QMessageBox::Ok);
     aviso->setTextFormat(Qt::PlainText);
     executar_dialogo(aviso.get());
+}
+
+// The damage of a question that the program's end closed before the user answered (a shutdown,
+// a logout): no answer, so it is asked again at the next start, whether or not the engine reports
+// that damage again.
+QString arquivo_pendente(const QString& pasta_dados) {
+    return QDir(pasta_copias(pasta_dados)).filePath(QStringLiteral("pergunta-pendente.json"));
+}
+
+QStringList pergunta_pendente(const QString& pasta_dados) {
+    QFile f(arquivo_pendente(pasta_dados));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const nlohmann::ordered_json lista =
+        nlohmann::ordered_json::parse(f.read(1 << 20).toStdString(), nullptr, false);
+    QStringList danos;
+    if (lista.is_array())
+        for (const auto& d : lista)
+            if (d.is_string()) danos << QString::fromStdString(d.get<std::string>());
+    return danos;
+}
+
+void lembrar_pergunta_pendente(const QString& pasta_dados, const QStringList& danos) {
+    nlohmann::ordered_json lista = nlohmann::ordered_json::array();
+    for (const QString& d : danos) lista.push_back(d.toStdString());
+    gravar_arquivo_inteiro(arquivo_pendente(pasta_dados), QByteArray::fromStdString(lista.dump(2)),
+                           QStringLiteral("a pergunta sem resposta"));
+}
+
+void esquecer_pergunta_pendente(const QString& pasta_dados) {
+    QFile::remove(arquivo_pendente(pasta_dados));
 }
 
 }  // namespace
@@ -137,7 +170,9 @@ void VigiaDanos::acompanhar() {
 void VigiaDanos::verificar() {
     if (perguntou_ || !janela_.confirmar) return;
     const Pastas p = pastas();
-    const QStringList danos = logs_.danos();
+    QStringList danos = logs_.danos();
+    for (const QString& d : pergunta_pendente(p.PASTA))
+        if (!danos.contains(d)) danos << d;
     acompanhar();
     if (danos.isEmpty()) return;
     // Whatever its record says, the copy of this run holds the files the engine found.
@@ -166,11 +201,21 @@ void VigiaDanos::verificar() {
     }
     if (!oferta) {
         dizer(QStringLiteral("não há cópia anterior dos dados para oferecer"));
+        esquecer_pergunta_pendente(p.PASTA);
         return;
     }
     bool aceitou = false;
     try {
         aceitou = janela_.confirmar(QString::fromUtf8(APP_NOME), pergunta_restaurar(oferta->feita));
+        // Closed by the program's end, not by the user: asked again at the next start.
+        if (!aceitou && fechando_em_ordem()) {
+            dizer(
+                QStringLiteral("a pergunta sobre os dados danificados ficou sem resposta; ela "
+                               "será feita de novo na próxima vez"));
+            lembrar_pergunta_pendente(p.PASTA, danos);
+            return;
+        }
+        esquecer_pergunta_pendente(p.PASTA);
         if (!aceitou) {
             lembrar_recusa(p.PASTA, *oferta, danos);
             return;

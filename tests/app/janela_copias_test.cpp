@@ -15,11 +15,13 @@
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <csignal>
 #include <iostream>
 
 #include "app/copias_programa.h"
 #include "app/inicio.h"
 #include "app/janela_apoio.h"
+#include "app/sinais.h"
 #include "backup/copias.h"
 #include "core/encerramento.h"
 #include "core/identidade.h"
@@ -58,7 +60,8 @@ pedido.onsuccess = () => {
 }
 
 // One run: prints "lido=<local> <indexeddb>", and, when the program asks a question, its title
-// and text; answers it as TORVELINA_TESTE_RESPOSTA says ("sim" or "nao"); prints "reaberto" when
+// and text; answers it as TORVELINA_TESTE_RESPOSTA says ("sim" or "nao", or "termina": the system
+// ends the program, SIGTERM, while the question is open); prints "reaberto" when
 // the program would start itself again, and "falha=<description>" when it could not start. Its
 // clock reads TORVELINA_TESTE_AGORA, when set. With TORVELINA_TESTE_PEDIDO_IMPOSSIVEL set, once
 // the window is open the copies folder refuses the restore's request (a folder in its place).
@@ -67,6 +70,8 @@ TEST(CopiasJanela, DISABLED_UmaExecucao) {
     ASSERT_FALSE(raiz.isEmpty());
     fixar_pastas(teste::pastas_em(raiz));
     const bool sim = qEnvironmentVariable("TORVELINA_TESTE_RESPOSTA") == "sim";
+    const bool termina = qEnvironmentVariable("TORVELINA_TESTE_RESPOSTA") == "termina";
+    encerrar_nos_sinais();
     Ganchos g;
     if (const QString agora = qEnvironmentVariable("TORVELINA_TESTE_AGORA"); !agora.isEmpty())
         g.agora = [agora] { return QDateTime::fromString(agora, Qt::ISODate); };
@@ -77,14 +82,19 @@ TEST(CopiasJanela, DISABLED_UmaExecucao) {
         }
     };
     g.reabrir = [] { std::cout << "reaberto" << std::endl; };
-    g.janela_aberta = [sim](QWebEngineView& v) {
+    g.janela_aberta = [sim, termina](QWebEngineView& v) {
         if (qEnvironmentVariableIsSet("TORVELINA_TESTE_PEDIDO_IMPOSSIVEL"))
             QDir().mkpath(pasta_copias(pastas().PASTA) + "/restaurar.json/ocupado");
         auto* vigia = new QTimer(&v);
-        QObject::connect(vigia, &QTimer::timeout, &v, [&v, vigia, sim] {
+        QObject::connect(vigia, &QTimer::timeout, &v, [&v, vigia, sim, termina] {
             if (auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 std::cout << "pergunta=" << caixa->windowTitle().toStdString() << "|"
                           << caixa->text().replace('\n', ' ').toStdString() << "|fim" << std::endl;
+                if (termina) {
+                    vigia->stop();
+                    std::raise(SIGTERM);
+                    return;
+                }
                 // A notice has its OK alone.
                 QAbstractButton* botao = caixa->button(sim ? QMessageBox::Yes : QMessageBox::No);
                 (botao ? botao : caixa->buttons().value(0))->click();
@@ -240,6 +250,30 @@ TEST(CopiasJanela, RespostaNaoNaoMudaNada) {
     const QString depois = executar(raiz, "", "nao");
     // What the damaged run stored after the question is there; the copy was not restored.
     EXPECT_EQ(linha(depois, "lido").section(' ', 0, 0), "terceira");
+    EXPECT_FALSE(depois.contains("pergunta=")) << depois.toStdString();
+}
+
+// The question closed by the program's end (a shutdown, a logout: SIGTERM) is no answer: the next
+// start asks it again, offering the same copy; only the user's own no is remembered.
+TEST(CopiasJanela, PerguntaFechadaPeloFimDoProgramaEFeitaDeNovo) {
+    const Dados d;
+    const QString& raiz = d.raiz;
+    const Pastas& p = d.p;
+    executar(raiz, "primeira", "nao");
+    executar(raiz, "segunda", "nao");
+    std::vector<Copia> lista = listar_copias(pasta_copias(p.PASTA));
+    ASSERT_EQ(lista.size(), 1u);
+    Copia ontem = lista[0];
+    ontem.feita = ontem.feita.addDays(-1);
+    gravar_registro(ontem);
+    danificar_logs(p.NAVEGADOR + "/Local Storage");
+    const QString pergunta =
+        QString("Torvelina|") + pergunta_restaurar(ontem.feita).replace('\n', ' ') + "|fim";
+    const QString terminada = executar(raiz, "", "termina");
+    EXPECT_EQ(linha(terminada, "pergunta"), pergunta) << terminada.toStdString();
+    const QString de_novo = executar(raiz, "", "nao");
+    EXPECT_EQ(linha(de_novo, "pergunta"), pergunta) << de_novo.toStdString();
+    const QString depois = executar(raiz, "", "nao");
     EXPECT_FALSE(depois.contains("pergunta=")) << depois.toStdString();
 }
 
