@@ -4,16 +4,19 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QMessageBox>
+#include <QWebEngineView>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "app/aviso_programa.h"
 #include "app/dialogos_em_curso.h"
 #include "backup/arvore_arquivos.h"
 #include "backup/copia_inicio.h"
+#include "backup/copias_paradas.h"
 #include "backup/decisoes_copia.h"
 #include "backup/restauracao.h"
 #include "core/arquivo_inteiro.h"
+#include "core/espaco_livre.h"
 #include "core/identidade.h"
 #include "core/pastas.h"
 
@@ -27,17 +30,12 @@ void dizer(const QString& linha) {
 
 // A restore the user accepted could not be asked of the next start (a full disk, say).
 void avisar_restauracao_nao_pedida(const Copia& oferta, const QString& motivo) {
-    // The description names files and folders: plain text.
-    NoHeap<QMessageBox> aviso(
-        QMessageBox::Warning, QString::fromUtf8(APP_NOME),
-        motivo.left(1).toUpper() + motivo.mid(1) +
-            QStringLiteral(".\n\nNada foi restaurado: o Torvelina continua com os dados atuais. "
-                           "Para restaurar a cópia de %1, feche o Torvelina e use o programa "
-                           "“Restaurar dados do Torvelina”.")
-                .arg(data_e_hora(oferta.feita)),
-        QMessageBox::Ok);
-    aviso->setTextFormat(Qt::PlainText);
-    executar_dialogo(aviso.get());
+    mostrar_aviso(
+        nullptr, motivo.left(1).toUpper() + motivo.mid(1) +
+                     QStringLiteral(".\n\nNada foi restaurado: o Torvelina continua com os dados "
+                                    "atuais. Para restaurar a cópia de %1, feche o Torvelina e use "
+                                    "o programa “Restaurar dados do Torvelina”.")
+                         .arg(data_e_hora(oferta.feita)));
 }
 
 // The damage of a question that the program's end closed before the user answered (a shutdown,
@@ -72,7 +70,7 @@ void esquecer_pergunta_pendente(const QString& pasta_dados) {
 
 }  // namespace
 
-CopiaDeAbertura::CopiaDeAbertura(const QDateTime& agora) {
+CopiaDeAbertura::CopiaDeAbertura(const QDateTime& agora) : agora_(agora) {
     const Pastas p = pastas();
     try {
         if (const auto restaurada = restaurar_pendente(p.PASTA, p.NAVEGADOR, agora, VERSAO))
@@ -82,28 +80,35 @@ CopiaDeAbertura::CopiaDeAbertura(const QDateTime& agora) {
         throw;
     } catch (const std::exception& e) {
         dizer(QString::fromUtf8(e.what()));
-        // The description names files and folders: plain text.
-        NoHeap<QMessageBox> aviso(QMessageBox::Warning, QString::fromUtf8(APP_NOME),
-                                  QString::fromUtf8(e.what()) +
-                                      QStringLiteral("\n\nO programa será aberto com os dados "
-                                                     "atuais. Você pode tentar de novo com o "
-                                                     "programa “Restaurar dados do Torvelina”."),
-                                  QMessageBox::Ok);
-        aviso->setTextFormat(Qt::PlainText);
-        executar_dialogo(aviso.get());
+        mostrar_aviso(nullptr, QString::fromUtf8(e.what()) +
+                                   QStringLiteral("\n\nO programa será aberto com os dados "
+                                                  "atuais. Você pode tentar de novo com o "
+                                                  "programa “Restaurar dados do Torvelina”."));
     }
     fio_ = std::thread([this, p, agora] {
+        // A copy not made is remembered, so that the user is told once it has gone on for days,
+        // and the restore program says why.
+        const auto nao_feita = [&](const QString& motivo, bool falta_espaco) {
+            dizer(QStringLiteral("cópia dos dados não feita: ") + motivo);
+            const std::optional<CopiasParadas> antes = copias_paradas(p.PASTA);
+            parada_ = CopiasParadas{antes ? antes->desde : agora, motivo, falta_espaco};
+            anotar_copia_nao_feita(p.PASTA, agora, motivo, falta_espaco);
+        };
         try {
             const CopiaDoInicio r = copiar_no_inicio(p.PASTA, p.NAVEGADOR, agora, VERSAO,
-                                                     MARGEM_COPIA, [this] { lidos_.set_value(); });
+                                                     std::nullopt, [this] { lidos_.set_value(); });
             if (r.resultado == CopiaDoInicio::Resultado::SemEspaco)
-                dizer(QStringLiteral("cópia dos dados não feita hoje: ela deixaria menos de 1 GB "
-                                     "livre no disco (%1 MB a copiar)")
-                          .arg(r.tamanho / 1e6, 0, 'f', 1));
+                nao_feita(QStringLiteral("não há espaço livre suficiente no disco (a cópia precisa "
+                                         "de %1 MB livres, e há %2 MB)")
+                              .arg(megas_necessarios(r.tamanho, r.margem))
+                              .arg(espaco_livre(pasta_copias(p.PASTA)) / (1024 * 1024)),
+                          true);
+            if (r.resultado == CopiaDoInicio::Resultado::Feita) esquecer_copias_paradas(p.PASTA);
             feita_ = r.copia;
         } catch (const std::exception& e) {
-            dizer(QStringLiteral("cópia dos dados não feita: ") + QString::fromUtf8(e.what()));
+            nao_feita(QString::fromUtf8(e.what()), false);
         }
+        terminada_ = true;
     });
     // Should the thread not start, the exception leaves the constructor: the start fails.
 }
@@ -119,6 +124,22 @@ void CopiaDeAbertura::esperar_leitura() {
 std::optional<Copia> CopiaDeAbertura::concluir() {
     if (fio_.joinable()) fio_.join();
     return feita_;
+}
+
+void avisar_se_copias_paradas(QWebEngineView& vista, CopiaDeAbertura& copia) {
+    // The copy goes on while the page loads: looked at once the page is there and it has ended.
+    auto* espera = new QTimer(&vista);
+    espera->setInterval(200);
+    QObject::connect(&vista, &QWebEngineView::loadFinished, espera, qOverload<>(&QTimer::start));
+    QObject::connect(espera, &QTimer::timeout, espera, [espera, &vista, &copia] {
+        if (!copia.terminada_) return;
+        delete espera;
+        copia.concluir();
+        if (!copia.parada_) return;
+        const bool ha_copias = !listar_copias(pasta_copias(pastas().PASTA)).empty();
+        if (avisar_copias_paradas(*copia.parada_, copia.agora_, ha_copias))
+            mostrar_aviso(&vista, aviso_copias_paradas(*copia.parada_, ha_copias));
+    });
 }
 
 QString pergunta_restaurar(const QDateTime& feita) {

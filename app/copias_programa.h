@@ -4,14 +4,18 @@
 #include <QFileSystemWatcher>
 #include <QObject>
 #include <QTimer>
+#include <atomic>
 #include <functional>
 #include <future>
 #include <optional>
 #include <thread>
 
 #include "backup/copias.h"
+#include "backup/copias_paradas.h"
 #include "backup/danos_armazenamento.h"
 #include "core/janela.h"
+
+class QWebEngineView;
 
 namespace torvelina {
 
@@ -40,11 +44,23 @@ class CopiaDeAbertura {
     std::optional<Copia> concluir();
 
   private:
+    friend void avisar_se_copias_paradas(QWebEngineView& vista, CopiaDeAbertura& copia);
+
+    QDateTime agora_;
     std::promise<void> lidos_;
     std::future<void> leitura_ = lidos_.get_future();
     std::thread fio_;
     std::optional<Copia> feita_;
+    // Set on the copy's thread before `terminada_`; read on the GUI thread after it.
+    std::optional<CopiasParadas> parada_;
+    std::atomic<bool> terminada_ = false;
 };
+
+// Once `vista`'s page has loaded and the copy at start has ended: when the copy could not be
+// made and copies have not been made for days, or none exists (see `avisar_copias_paradas`),
+// tells the user why and what to do, in the program's own notice. `copia` must outlive `vista`.
+// GUI thread.
+void avisar_se_copias_paradas(QWebEngineView& vista, CopiaDeAbertura& copia);
 
 // Damage the engine finds in its storage during a run, which it reports only in its storage
 // logs: when a log written in this run reports damage the user has not already declined to

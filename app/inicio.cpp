@@ -104,6 +104,7 @@ void executar_janela(const Ganchos& ganchos, bool& reabrir) {
     };
     reabrir_depois_de_falhas(*vista, endereco, ganchos.tentar_de_novo, saidas);
     new VigiaDisco(*vista, pastas().PASTA);
+    avisar_se_copias_paradas(*vista, copia);
     const Janela janela = criar_janela(vista.get());
     instancia->atender(janela.restaurar_e_mostrar);
     danos.vigiar(janela, [&reabrir, janela] {

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <stdexcept>
 
 #include "backup/arvore_arquivos.h"
@@ -64,7 +65,8 @@ void girar(const QString& copias, const Copia& nova) {
 }
 
 CopiaDoInicio copiar_no_inicio_com(const QString& pasta_dados, const QString& navegador,
-                                   const QDateTime& agora, const QString& versao, qint64 margem,
+                                   const QDateTime& agora, const QString& versao,
+                                   std::optional<qint64> margem,
                                    const std::function<void()>& lidos) {
     const QString copias = pasta_copias(pasta_dados);
     remover_parciais(copias);
@@ -74,7 +76,8 @@ CopiaDoInicio copiar_no_inicio_com(const QString& pasta_dados, const QString& na
     const bool ha_dados = QFileInfo(navegador).isDir() && r.tamanho > 0;
     const std::vector<Copia> existentes = listar_copias(copias);
     if (!precisa_copiar(existentes, agora, versao, ha_dados)) return r;
-    if (!sobraria_espaco(copias, r.tamanho, margem)) {
+    r.margem = margem.value_or(margem_copia(r.tamanho));
+    if (!sobraria_espaco(copias, r.tamanho, r.margem)) {
         r.resultado = CopiaDoInicio::Resultado::SemEspaco;
         return r;
     }
@@ -88,9 +91,13 @@ CopiaDoInicio copiar_no_inicio_com(const QString& pasta_dados, const QString& na
 
 }  // namespace
 
+qint64 margem_copia(qint64 tamanho) {
+    return std::max(LIVRE_MINIMO_AVISO, tamanho);
+}
+
 CopiaDoInicio copiar_no_inicio(const QString& pasta_dados, const QString& navegador,
-                               const QDateTime& agora, const QString& versao, qint64 margem,
-                               const std::function<void()>& ao_ler) {
+                               const QDateTime& agora, const QString& versao,
+                               std::optional<qint64> margem, const std::function<void()>& ao_ler) {
     bool avisado = false;
     const auto lidos = [&] {
         if (avisado || !ao_ler) return;

@@ -144,10 +144,10 @@ std::optional<Copia> restaurar_copia(const QString& pasta_dados, const QString& 
         if (situacao != SituacaoCopia::Boa)
             falhar(copia, motivo_da_situacao(situacao).toStdString());
         const qint64 tamanho = tamanho_arvore(copia.navegador());
-        if (!sobraria_espaco(navegador, tamanho, MARGEM_COPIA))
-            falhar(
-                copia,
-                "não há espaço livre suficiente no disco (é preciso deixar ao menos 1 GB livre)");
+        if (!sobraria_espaco(navegador, tamanho, margem_copia(tamanho)))
+            falhar(copia, "não há espaço livre suficiente no disco (são necessários " +
+                              std::to_string(megas_necessarios(tamanho, margem_copia(tamanho))) +
+                              " MB)");
         try {
             copiar_arvore(copia.navegador(), parcial);
             forcar_arvore_ao_disco(parcial);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QWidget>
@@ -24,8 +25,9 @@ struct ConversaRestauracao {
 ConversaRestauracao conversa_padrao();
 
 // The restore program's window: the copies of the data folder's storage, newest first (date and
-// time, program version, size in MB, damaged ones marked), and the restore of the chosen one
-// after a question, refused while Torvelina runs on the folder. GUI thread only.
+// time, program version, size in MB, damaged ones marked), why Torvelina could not make copies
+// lately when it could not, and the restore of the chosen one after a question, refused while
+// Torvelina runs on the folder. GUI thread only.
 class JanelaRestauracao : public QWidget {
   public:
     explicit JanelaRestauracao(ConversaRestauracao conversa, QWidget* pai = nullptr);
@@ -37,6 +39,7 @@ class JanelaRestauracao : public QWidget {
 
   private:
     ConversaRestauracao conversa_;
+    QLabel* paradas_;
     QTreeWidget* lista_;
     QPushButton* restaurar_;
     std::vector<Copia> copias_;

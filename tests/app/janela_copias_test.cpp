@@ -23,9 +23,11 @@
 #include "app/janela_apoio.h"
 #include "app/sinais.h"
 #include "backup/copias.h"
+#include "backup/copias_paradas.h"
 #include "core/encerramento.h"
 #include "core/identidade.h"
 #include "core/pastas.h"
+#include "disco_pequeno.h"
 #include "versions/registro.h"
 
 namespace torvelina {
@@ -301,6 +303,72 @@ TEST(CopiasJanela, DepoisDoNaoAsCopiasDosDiasSeguintesContinuamBoas) {
         EXPECT_GT(c.feita, dia(3)) << c.pasta.toStdString();
         EXPECT_FALSE(c.danificada) << c.pasta.toStdString();
     }
+}
+
+// The notice about copies not made in a run's output ("Torvelina|<text>|fim"), or empty. A disk
+// without room for a copy is also nearly full: that notice comes too, apart.
+QString aviso_copias(const QString& saida) {
+    for (const QString& l : saida.split('\n'))
+        if (l.startsWith("pergunta=Torvelina|O Torvelina ") && l.contains(" cópia"))
+            return l.mid(9);
+    return {};
+}
+
+// Copies the starts cannot make are told: with the copies folder not writable and no copy yet
+// while there are data, at once; on a disk without room for a copy's margin, once copies have
+// not been made for 2 days; a copy made again ends it. Each notice says why and what to do.
+TEST(CopiasJanela, CopiasQueNaoPodemSerFeitasSaoDitas) {
+    const auto dia = [](int d) { return QDateTime(QDate(2026, 3, d), QTime(9, 0)); };
+    {
+        SCOPED_TRACE("pasta das cópias sem gravação");
+        const Dados d;
+        executar(d.raiz, "dia1", "nao", dia(1));
+        const QString copias = pasta_copias(d.p.PASTA);
+        QDir().mkpath(copias);
+        if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "ro,size=2g", "tmpfs", copias}) != 0)
+            GTEST_SKIP() << "montar um disco de teste exige root";
+        const QString saida = executar(d.raiz, "dia2", "nao", dia(2));
+        QProcess::execute("umount", {copias});
+        EXPECT_TRUE(aviso_copias(saida).startsWith(
+            "Torvelina|O Torvelina ainda não conseguiu fazer nenhuma cópia "
+            "dos dados: não foi "
+            "possível criar "))
+            << saida.toStdString();
+        EXPECT_TRUE(
+            aviso_copias(saida).endsWith("peça ajuda ao suporte técnico e mostre "
+                                         "este aviso.|fim"))
+            << saida.toStdString();
+        const std::optional<CopiasParadas> paradas = copias_paradas(d.p.PASTA);
+        ASSERT_TRUE(paradas);
+        EXPECT_EQ(paradas->desde, dia(2));
+        EXPECT_FALSE(paradas->falta_espaco);
+    }
+    SCOPED_TRACE("disco sem espaço para a margem da cópia");
+    teste::DiscoPequeno disco(500);
+    const QString raiz = disco.caminho();
+    const Pastas p = teste::pastas_em(raiz);
+    teste::escrever(p.ARQ_INFO, R"({"html": "99.0"})");
+    executar(raiz, "dia1", "nao", dia(1));
+    executar(raiz, "dia2", "nao", dia(2));
+    ASSERT_EQ(listar_copias(pasta_copias(p.PASTA)).size(), 1u);
+    disco.encher_ate_sobrar(qint64(250) * 1024 * 1024);
+    for (int d : {3, 4}) {
+        const QString saida = executar(raiz, "dia", "nao", dia(d));
+        EXPECT_EQ(aviso_copias(saida), "") << d << saida.toStdString();
+    }
+    const QString terceiro = executar(raiz, "dia5", "nao", dia(5));
+    EXPECT_TRUE(aviso_copias(terceiro).startsWith(
+        "Torvelina|O Torvelina não consegue fazer a cópia diária dos dados "
+        "desde 03/03/2026: não há espaço livre suficiente no disco (a "
+        "cópia precisa de 30"))
+        << terceiro.toStdString();
+    EXPECT_TRUE(aviso_copias(terceiro).endsWith("a cópia é feita ao abrir.|fim"))
+        << terceiro.toStdString();
+    for (const QString& f : QDir(raiz).entryList({"enchimento*"})) QFile::remove(raiz + "/" + f);
+    const QString livre = executar(raiz, "dia6", "nao", dia(6));
+    EXPECT_FALSE(livre.contains("pergunta=")) << livre.toStdString();
+    EXPECT_EQ(listar_copias(pasta_copias(p.PASTA)).size(), 2u);
+    EXPECT_FALSE(copias_paradas(p.PASTA));
 }
 
 // A restore cut off between its two renames (the storage moved aside, the copy's files beside
