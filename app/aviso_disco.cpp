@@ -39,11 +39,12 @@ VigiaDisco::VigiaDisco(QWebEngineView& vista, QString pasta, std::chrono::millis
     : QObject(&vista), vista_(&vista), pasta_(std::move(pasta)) {
     relogio_.setInterval(intervalo);
     connect(&relogio_, &QTimer::timeout, this, &VigiaDisco::medir);
-    // The first notice over the page, once it is there.
+    // The first notice over the page, once it is there; from the event loop, not inside the
+    // engine's signal.
     connect(&vista, &QWebEngineView::loadFinished, this, [this] {
         if (relogio_.isActive()) return;
         relogio_.start();
-        medir();
+        QTimer::singleShot(0, this, &VigiaDisco::medir);
     });
 }
 
