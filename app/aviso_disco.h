@@ -14,7 +14,7 @@ namespace torvelina {
 
 // The data folder's disk, watched while the program runs: the web engine drops, without a word,
 // what it cannot write. From the first load of the page on, and then every `intervalo` (one
-// free-space figure from the system, a few microseconds), the disk that holds `pasta` is
+// free-space figure from the system, under a millisecond), the disk that holds `pasta` is
 // measured, and as it comes under each level of `avisar_disco` the user is told, once, in the
 // program's own notice, what is happening and what to do (at the margin: that what is typed now
 // may not be kept). A disk whose free space the system does not give is never reported. Lives
