@@ -1,32 +1,62 @@
 #include "app/aviso_disco.h"
 
-#include <QPointer>
-#include <QWebEnginePage>
 #include <QWebEngineView>
-#include <memory>
-#include <string>
 
+#include "app/aviso_programa.h"
 #include "core/espaco_livre.h"
-#include "core/identidade.h"
-#include "core/script_toast.h"
 
 namespace torvelina {
 
-void avisar_se_disco_quase_cheio(QWebEngineView& vista, const QString& pasta) {
-    // The same rule as every large write of ours: nothing more to write, this margin left.
-    if (sobraria_espaco(pasta, 0, LIVRE_MINIMO_AVISO)) return;
-    const qint64 livre = espaco_livre(pasta);
-    const std::string aviso = "O disco do computador está quase cheio (" +
-                              std::to_string(livre / (1024 * 1024)) +
-                              " MB livres). Libere espaço para que o " + APP_NOME +
-                              " continue guardando os seus dados com segurança.";
-    auto conexao = std::make_shared<QMetaObject::Connection>();
-    *conexao = QObject::connect(&vista, &QWebEngineView::loadFinished, &vista,
-                                [v = QPointer<QWebEngineView>(&vista), aviso, conexao](bool ok) {
-                                    if (!ok || !v) return;
-                                    QObject::disconnect(*conexao);
-                                    v->page()->runJavaScript(script_toast(aviso));
-                                });
+QString aviso_disco(NivelDisco nivel, qint64 livre) {
+    const QString megas = QString::number(livre / (1024 * 1024));
+    switch (nivel) {
+        case NivelDisco::Folgado:
+            return {};
+        case NivelDisco::QuaseCheio:
+            return QStringLiteral(
+                       "O disco do computador está quase cheio (%1 MB livres). Libere espaço para "
+                       "que o Torvelina continue guardando os seus dados com segurança.")
+                .arg(megas);
+        case NivelDisco::MuitoCheio:
+            return QStringLiteral(
+                       "O disco do computador está ficando sem espaço (%1 MB livres). Quando ele "
+                       "enche, o que for digitado no sistema deixa de ser guardado.\n\nLibere "
+                       "espaço agora: apague arquivos que não usa e esvazie a lixeira, ou peça "
+                       "ajuda ao suporte técnico.")
+                .arg(megas);
+        case NivelDisco::NaMargem:
+            return QStringLiteral(
+                       "O disco do computador está cheio (%1 MB livres): o que for digitado agora "
+                       "pode não ser guardado.\n\nNão faça novos cadastros até liberar espaço: "
+                       "apague arquivos que não usa e esvazie a lixeira. Depois, confira se o que "
+                       "foi feito nos últimos minutos continua no sistema.")
+                .arg(megas);
+    }
+    return {};
+}
+
+VigiaDisco::VigiaDisco(QWebEngineView& vista, QString pasta, std::chrono::milliseconds intervalo)
+    : QObject(&vista), vista_(&vista), pasta_(std::move(pasta)) {
+    relogio_.setInterval(intervalo);
+    connect(&relogio_, &QTimer::timeout, this, &VigiaDisco::medir);
+    // The first notice over the page, once it is there; from the event loop, not inside the
+    // engine's signal.
+    connect(&vista, &QWebEngineView::loadFinished, this, [this] {
+        if (relogio_.isActive()) return;
+        relogio_.start();
+        QTimer::singleShot(0, this, &VigiaDisco::medir);
+    });
+}
+
+void VigiaDisco::medir() {
+    // While a notice is open, its event loop runs this timer too: the next look is after it.
+    if (mostrando_ || !vista_) return;
+    const qint64 livre = espaco_livre(pasta_);
+    if (!avisar_disco(avisado_, livre)) return;
+    const QPointer<VigiaDisco> vivo(this);
+    mostrando_ = true;
+    mostrar_aviso(vista_, aviso_disco(avisado_, livre));
+    if (vivo) mostrando_ = false;
 }
 
 }  // namespace torvelina

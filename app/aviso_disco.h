@@ -1,19 +1,40 @@
 #pragma once
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
-#include <QtGlobal>
+#include <QTimer>
+#include <chrono>
+
+#include "app/decisoes_disco.h"
 
 class QWebEngineView;
 
 namespace torvelina {
 
-// Below this much free space on the data folder's disk the user is told at start: the web
-// engine drops what it cannot write.
-inline constexpr qint64 LIVRE_MINIMO_AVISO = qint64(300) * 1024 * 1024;
+// The data folder's disk, watched while the program runs: the web engine drops, without a word,
+// what it cannot write. From the first load of the page on, and then every `intervalo` (one
+// free-space figure from the system, under a millisecond), the disk that holds `pasta` is
+// measured, and as it comes under each level of `avisar_disco` the user is told, once, in the
+// program's own notice, what is happening and what to do (at the margin: that what is typed now
+// may not be kept). A disk whose free space the system does not give is never reported. Lives
+// as long as `vista` (its child). GUI thread only.
+class VigiaDisco : public QObject {
+  public:
+    VigiaDisco(QWebEngineView& vista, QString pasta,
+               std::chrono::milliseconds intervalo = std::chrono::seconds(2));
 
-// Measures the disk that holds `pasta` now and, when it has less than LIVRE_MINIMO_AVISO free,
-// shows so in the page of `vista` once it has loaded, once, without holding the page up. A disk
-// whose free space the system does not give is not reported. Never fails; GUI thread.
-void avisar_se_disco_quase_cheio(QWebEngineView& vista, const QString& pasta);
+  private:
+    void medir();
+
+    QPointer<QWebEngineView> vista_;
+    QString pasta_;
+    QTimer relogio_;
+    NivelDisco avisado_ = NivelDisco::Folgado;
+    bool mostrando_ = false;
+};
+
+// The notice for level `nivel` with `livre` bytes free.
+QString aviso_disco(NivelDisco nivel, qint64 livre);
 
 }  // namespace torvelina

@@ -2,16 +2,22 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
-#include <QMessageBox>
+#include <QWebEngineView>
 #include <iostream>
+#include <nlohmann/json.hpp>
 
+#include "app/aviso_programa.h"
 #include "app/dialogos_em_curso.h"
 #include "backup/arvore_arquivos.h"
 #include "backup/copia_inicio.h"
+#include "backup/copias_paradas.h"
 #include "backup/decisoes_copia.h"
 #include "backup/restauracao.h"
 #include "backup/somas_copia.h"
+#include "core/arquivo_inteiro.h"
+#include "core/espaco_livre.h"
 #include "core/identidade.h"
 #include "core/pastas.h"
 
@@ -25,22 +31,47 @@ void dizer(const QString& linha) {
 
 // A restore the user accepted could not be asked of the next start (a full disk, say).
 void avisar_restauracao_nao_pedida(const Copia& oferta, const QString& motivo) {
-    // The description names files and folders: plain text.
-    NoHeap<QMessageBox> aviso(
-        QMessageBox::Warning, QString::fromUtf8(APP_NOME),
-        motivo.left(1).toUpper() + motivo.mid(1) +
-            QStringLiteral(".\n\nNada foi restaurado: o Torvelina continua com os dados atuais. "
-                           "Para restaurar a cópia de %1, feche o Torvelina e use o programa "
-                           "“Restaurar dados do Torvelina”.")
-                .arg(data_e_hora(oferta.feita)),
-        QMessageBox::Ok);
-    aviso->setTextFormat(Qt::PlainText);
-    executar_dialogo(aviso.get());
+    mostrar_aviso(
+        nullptr, motivo.left(1).toUpper() + motivo.mid(1) +
+                     QStringLiteral(".\n\nNada foi restaurado: o Torvelina continua com os dados "
+                                    "atuais. Para restaurar a cópia de %1, feche o Torvelina e use "
+                                    "o programa “Restaurar dados do Torvelina”.")
+                         .arg(data_e_hora(oferta.feita)));
+}
+
+// The damage of a question that the program's end closed before the user answered (a shutdown,
+// a logout): no answer, so it is asked again at the next start, whether or not the engine reports
+// that damage again.
+QString arquivo_pendente(const QString& pasta_dados) {
+    return QDir(pasta_copias(pasta_dados)).filePath(QStringLiteral("pergunta-pendente.json"));
+}
+
+QStringList pergunta_pendente(const QString& pasta_dados) {
+    QFile f(arquivo_pendente(pasta_dados));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const nlohmann::ordered_json lista =
+        nlohmann::ordered_json::parse(f.read(1 << 20).toStdString(), nullptr, false);
+    QStringList danos;
+    if (lista.is_array())
+        for (const auto& d : lista)
+            if (d.is_string()) danos << QString::fromStdString(d.get<std::string>());
+    return danos;
+}
+
+void lembrar_pergunta_pendente(const QString& pasta_dados, const QStringList& danos) {
+    nlohmann::ordered_json lista = nlohmann::ordered_json::array();
+    for (const QString& d : danos) lista.push_back(d.toStdString());
+    gravar_arquivo_inteiro(arquivo_pendente(pasta_dados), QByteArray::fromStdString(lista.dump(2)),
+                           QStringLiteral("a pergunta sem resposta"));
+}
+
+void esquecer_pergunta_pendente(const QString& pasta_dados) {
+    QFile::remove(arquivo_pendente(pasta_dados));
 }
 
 }  // namespace
 
-CopiaDeAbertura::CopiaDeAbertura(const QDateTime& agora) {
+CopiaDeAbertura::CopiaDeAbertura(const QDateTime& agora) : agora_(agora) {
     const Pastas p = pastas();
     try {
         if (const auto restaurada = restaurar_pendente(p.PASTA, p.NAVEGADOR, agora, VERSAO))
@@ -50,28 +81,34 @@ CopiaDeAbertura::CopiaDeAbertura(const QDateTime& agora) {
         throw;
     } catch (const std::exception& e) {
         dizer(QString::fromUtf8(e.what()));
-        // The description names files and folders: plain text.
-        NoHeap<QMessageBox> aviso(QMessageBox::Warning, QString::fromUtf8(APP_NOME),
-                                  QString::fromUtf8(e.what()) +
-                                      QStringLiteral("\n\nO programa será aberto com os dados "
-                                                     "atuais. Você pode tentar de novo com o "
-                                                     "programa “Restaurar dados do Torvelina”."),
-                                  QMessageBox::Ok);
-        aviso->setTextFormat(Qt::PlainText);
-        executar_dialogo(aviso.get());
+        mostrar_aviso(nullptr, QString::fromUtf8(e.what()) +
+                                   QStringLiteral("\n\nO programa será aberto com os dados "
+                                                  "atuais. Você pode tentar de novo com o "
+                                                  "programa “Restaurar dados do Torvelina”."));
     }
     fio_ = std::thread([this, p, agora] {
+        // A copy not made is remembered, so that the user is told once it has gone on for days,
+        // and the restore program says why.
+        const auto nao_feita = [&](const QString& motivo, bool falta_espaco) {
+            dizer(QStringLiteral("cópia dos dados não feita: ") + motivo);
+            const std::optional<CopiasParadas> antes = copias_paradas(p.PASTA);
+            parada_ = CopiasParadas{antes ? antes->desde : agora, motivo, falta_espaco};
+            anotar_copia_nao_feita(p.PASTA, agora, motivo, falta_espaco);
+        };
         try {
             const CopiaDoInicio r = copiar_no_inicio(p.PASTA, p.NAVEGADOR, agora, VERSAO,
-                                                     MARGEM_COPIA, [this] { lidos_.set_value(); });
+                                                     std::nullopt, [this] { lidos_.set_value(); });
             if (r.resultado == CopiaDoInicio::Resultado::SemEspaco)
-                dizer(QStringLiteral("cópia dos dados não feita hoje: ela deixaria menos de 1 GB "
-                                     "livre no disco (%1 MB a copiar)")
-                          .arg(r.tamanho / 1e6, 0, 'f', 1));
+                nao_feita(QStringLiteral("não há espaço livre suficiente no disco (a cópia precisa "
+                                         "de %1 MB livres, e há %2 MB)")
+                              .arg(megas_necessarios(r.tamanho, r.margem))
+                              .arg(espaco_livre(pasta_copias(p.PASTA)) / (1024 * 1024)),
+                          true);
+            if (r.resultado == CopiaDoInicio::Resultado::Feita) esquecer_copias_paradas(p.PASTA);
             feita_ = r.copia;
             danos_tabelas_ = r.danos_tabelas;
         } catch (const std::exception& e) {
-            dizer(QStringLiteral("cópia dos dados não feita: ") + QString::fromUtf8(e.what()));
+            nao_feita(QString::fromUtf8(e.what()), false);
         }
         // Posted under the lock: `quando_concluir(nullptr, {})` then waits for it, and the
         // context's going drops what was posted.
@@ -108,6 +145,22 @@ void CopiaDeAbertura::quando_concluir(QObject* contexto, std::function<void()> f
     }
     contexto_ = contexto;
     ao_terminar_ = std::move(f);
+}
+
+void avisar_se_copias_paradas(QWebEngineView& vista, CopiaDeAbertura& copia) {
+    // The copy goes on while the page loads: looked at once the page is there and it has ended.
+    auto* espera = new QTimer(&vista);
+    espera->setInterval(200);
+    QObject::connect(&vista, &QWebEngineView::loadFinished, espera, qOverload<>(&QTimer::start));
+    QObject::connect(espera, &QTimer::timeout, espera, [espera, &vista, &copia] {
+        if (!copia.concluida()) return;
+        delete espera;
+        copia.concluir();
+        if (!copia.parada_) return;
+        const bool ha_copias = !listar_copias(pasta_copias(pastas().PASTA)).empty();
+        if (avisar_copias_paradas(*copia.parada_, copia.agora_, ha_copias))
+            mostrar_aviso(&vista, aviso_copias_paradas(*copia.parada_, ha_copias));
+    });
 }
 
 QString pergunta_restaurar(const QDateTime& feita) {
@@ -169,6 +222,8 @@ void VigiaDanos::verificar() {
         copia_.concluir();
         danos += copia_.danos_tabelas();
     }
+    for (const QString& d : pergunta_pendente(p.PASTA))
+        if (!danos.contains(d)) danos << d;
     acompanhar();
     if (danos.isEmpty()) return;
     // Whatever its record says, the copy of this run holds the files the engine found.
@@ -208,12 +263,22 @@ void VigiaDanos::verificar() {
 void VigiaDanos::perguntar(const std::optional<Copia>& oferta, const QStringList& danos) {
     if (!oferta) {
         dizer(QStringLiteral("não há cópia anterior dos dados para oferecer"));
+        esquecer_pergunta_pendente(p.PASTA);
         return;
     }
     const Pastas p = pastas();
     bool aceitou = false;
     try {
         aceitou = janela_.confirmar(QString::fromUtf8(APP_NOME), pergunta_restaurar(oferta->feita));
+        // Closed by the program's end, not by the user: asked again at the next start.
+        if (!aceitou && fechando_em_ordem()) {
+            dizer(
+                QStringLiteral("a pergunta sobre os dados danificados ficou sem resposta; ela "
+                               "será feita de novo na próxima vez"));
+            lembrar_pergunta_pendente(p.PASTA, danos);
+            return;
+        }
+        esquecer_pergunta_pendente(p.PASTA);
         if (!aceitou) {
             lembrar_recusa(p.PASTA, *oferta, danos);
             return;

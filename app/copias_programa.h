@@ -4,6 +4,7 @@
 #include <QFileSystemWatcher>
 #include <QObject>
 #include <QTimer>
+#include <atomic>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -11,8 +12,11 @@
 #include <thread>
 
 #include "backup/copias.h"
+#include "backup/copias_paradas.h"
 #include "backup/danos_armazenamento.h"
 #include "core/janela.h"
+
+class QWebEngineView;
 
 namespace torvelina {
 
@@ -51,6 +55,9 @@ class CopiaDeAbertura {
     const QStringList& danos_tabelas() const { return danos_tabelas_; }
 
   private:
+    friend void avisar_se_copias_paradas(QWebEngineView& vista, CopiaDeAbertura& copia);
+
+    QDateTime agora_;
     std::promise<void> lidos_;
     std::future<void> leitura_ = lidos_.get_future();
     std::thread fio_;
@@ -60,7 +67,15 @@ class CopiaDeAbertura {
     bool terminou_ = false;              // under trava_
     QObject* contexto_ = nullptr;        // under trava_
     std::function<void()> ao_terminar_;  // under trava_
+    // Set on the copy's thread before it is marked ended; read on the GUI thread after it.
+    std::optional<CopiasParadas> parada_;
 };
+
+// Once `vista`'s page has loaded and the copy at start has ended: when the copy could not be
+// made and copies have not been made for days, or none exists (see `avisar_copias_paradas`),
+// tells the user why and what to do, in the program's own notice. `copia` must outlive `vista`.
+// GUI thread.
+void avisar_se_copias_paradas(QWebEngineView& vista, CopiaDeAbertura& copia);
 
 // Damage the engine finds in its storage during a run, which it reports only in its storage
 // logs, and damage to its table files the copy at start found: when a log written in this run

@@ -108,7 +108,8 @@ void executar_janela(const Ganchos& ganchos, bool& reabrir) {
         if (vigia) vigia->voltar();
     };
     reabrir_depois_de_falhas(*vista, endereco, ganchos.tentar_de_novo, saidas);
-    avisar_se_disco_quase_cheio(*vista, pastas().PASTA);
+    new VigiaDisco(*vista, pastas().PASTA);
+    avisar_se_copias_paradas(*vista, copia);
     const Janela janela = criar_janela(vista.get());
     instancia->atender(janela.restaurar_e_mostrar);
     danos.vigiar(janela, [&reabrir, janela] {
@@ -184,6 +185,10 @@ int executar_programa(const Ganchos& ganchos) {
     } catch (...) {
         motivo = QStringLiteral("erro desconhecido");
     }
+    return recusar_abertura(motivo);
+}
+
+int recusar_abertura(const QString& motivo) {
     std::cerr << APP_NOME << ": não foi possível iniciar: " << motivo.toStdString() << std::endl;
     // The reason names files and folders: plain text.
     QMessageBox caixa(QMessageBox::Critical, QString::fromUtf8(APP_NOME),

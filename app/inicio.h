@@ -44,4 +44,9 @@ void iniciar(const Ganchos& ganchos = {});
 // 0 after the window was closed or handed over, 1 when the program could not start.
 int executar_programa(const Ganchos& ganchos = {});
 
+// Says why the program cannot open, on stderr and in a message box ("Não foi possível abrir o
+// programa: <motivo>"), once the person has read it; returns 1, the exit status for it. Needs a
+// QApplication; GUI thread.
+int recusar_abertura(const QString& motivo);
+
 }  // namespace torvelina

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <stdexcept>
 
 #include "backup/arvore_arquivos.h"
@@ -73,7 +74,8 @@ std::optional<SomasCopia> somas_de_referencia(const std::vector<Copia>& copias) 
 }
 
 CopiaDoInicio copiar_no_inicio_com(const QString& pasta_dados, const QString& navegador,
-                                   const QDateTime& agora, const QString& versao, qint64 margem,
+                                   const QDateTime& agora, const QString& versao,
+                                   std::optional<qint64> margem,
                                    const std::function<void()>& lidos) {
     const QString copias = pasta_copias(pasta_dados);
     remover_parciais(copias);
@@ -92,7 +94,8 @@ CopiaDoInicio copiar_no_inicio_com(const QString& pasta_dados, const QString& na
     };
     if (!precisa_copiar(existentes, agora, versao, ha_dados))
         return sem_copia(CopiaDoInicio::Resultado::Dispensada);
-    if (!sobraria_espaco(copias, r.tamanho, margem))
+    r.margem = margem.value_or(margem_copia(r.tamanho));
+    if (!sobraria_espaco(copias, r.tamanho, r.margem))
         return sem_copia(CopiaDoInicio::Resultado::SemEspaco);
     SomasCopia somas;
     r.copia = fazer_copia(navegador, copias, agora, versao, medida, proxima_ordem(existentes),
@@ -113,9 +116,13 @@ void girar_copias(const QString& copias, const QString& nova) {
         if (!manter[i]) remover_copia(lista[i]);
 }
 
+qint64 margem_copia(qint64 tamanho) {
+    return std::max(LIVRE_MINIMO_AVISO, tamanho);
+}
+
 CopiaDoInicio copiar_no_inicio(const QString& pasta_dados, const QString& navegador,
-                               const QDateTime& agora, const QString& versao, qint64 margem,
-                               const std::function<void()>& ao_ler) {
+                               const QDateTime& agora, const QString& versao,
+                               std::optional<qint64> margem, const std::function<void()>& ao_ler) {
     bool avisado = false;
     const auto lidos = [&] {
         if (avisado || !ao_ler) return;

@@ -10,8 +10,11 @@
 
 namespace torvelina {
 
-// A copy is skipped when it would leave less than this free on the disk.
-inline constexpr qint64 MARGEM_COPIA = qint64(1) << 30;
+// What a copy (or a restore) of `tamanho` bytes of data must leave free on the disk: as much as
+// the data take, so the engine can rewrite its databases and the data grow (1 GiB is a few days'
+// growth for 20 GB of data and two hundred times 5 MB), and never less than where the running
+// program starts warning that the disk is nearly full, so a copy never brings it there. Pure.
+qint64 margem_copia(qint64 tamanho);
 
 struct CopiaDoInicio {
     enum class Resultado {
@@ -25,24 +28,25 @@ struct CopiaDoInicio {
     // The storage's table files damaged since the newest earlier copy with sums was made
     // (`tabelas_alteradas`), whether a copy was made or not.
     QStringList danos_tabelas;
+    qint64 margem = 0;   // bytes the copy had to leave free
 };
 
 // The copy at start, for the storage `navegador` of the data folder `pasta_dados`, at `agora`
 // by program version `versao`: removes copies a previous run left unfinished, copies the storage
 // into a temporary folder under PASTA/copias, its files forced to the disk, and renames it into
-// place whole when `precisa_copiar` says so and the disk keeps `margem` bytes free, with the sums
-// of its files (taken from the copy's files once the storage is read), then removes the copies
-// rotation no longer keeps (never to make room); and compares the storage's table files with the
-// newest earlier copy's sums (from the new copy's sums, or, with no copy made, reading the
-// storage's table files once it is read). Only while no engine has the storage open. Raises
-// std::runtime_error when the copy cannot be made; nothing half-made is left then. `lidos`, when
-// given, is called once, as soon as nothing of the storage will be read any more (the copy's files
-// are written but not yet forced to the disk, or no copy is to be made, or the copy failed): from
-// then on an engine may open the storage while the copy is finished. Any thread, one at a time per
-// data folder.
+// place whole when `precisa_copiar` says so and the disk keeps `margem` bytes free (by default
+// `margem_copia` of the storage's size), with the sums of its files (taken from the copy's files
+// once the storage is read), then removes the copies rotation no longer keeps (never to make
+// room); and compares the storage's table files with the newest earlier copy's sums (from the new
+// copy's sums, or, with no copy made, reading the storage's table files once it is read). Only
+// while no engine has the storage open. Raises std::runtime_error when the copy cannot be made;
+// nothing half-made is left then. `lidos`, when given, is called once, as soon as nothing of the
+// storage will be read any more (the copy's files are written but not yet forced to the disk, or
+// no copy is to be made, or the copy failed): from then on an engine may open the storage while
+// the copy is finished. Any thread, one at a time per data folder.
 CopiaDoInicio copiar_no_inicio(const QString& pasta_dados, const QString& navegador,
                                const QDateTime& agora, const QString& versao,
-                               qint64 margem = MARGEM_COPIA,
+                               std::optional<qint64> margem = std::nullopt,
                                const std::function<void()>& lidos = {});
 
 // Removes the copies and replaced-data sets of `copias` that rotation no longer keeps

@@ -212,15 +212,19 @@ std::optional<Copia> restaurar_copia(const QString& pasta_dados, const QString& 
         if (situacao != SituacaoCopia::Boa)
             falhar(copia, motivo_da_situacao(situacao).toStdString());
         const qint64 tamanho = tamanho_arvore(copia.navegador());
-        if (!sobraria_espaco(navegador, tamanho, MARGEM_COPIA))
-            falhar(
-                copia,
-                "não há espaço livre suficiente no disco (é preciso deixar ao menos 1 GB livre)");
-        if (outro_disco && QFileInfo(navegador).isDir() &&
-            !sobraria_espaco(copias, tamanho_arvore(navegador), MARGEM_COPIA))
-            falhar(copia,
-                   "não há espaço livre suficiente no disco das cópias (" + copias.toStdString() +
-                       ") para guardar os dados atuais (é preciso deixar ao menos 1 GB livre)");
+        if (!sobraria_espaco(navegador, tamanho, margem_copia(tamanho)))
+            falhar(copia, "não há espaço livre suficiente no disco (são necessários " +
+                              std::to_string(megas_necessarios(tamanho, margem_copia(tamanho))) +
+                              " MB)");
+        if (outro_disco && QFileInfo(navegador).isDir()) {
+            const qint64 atuais = tamanho_arvore(navegador);
+            if (!sobraria_espaco(copias, atuais, margem_copia(atuais)))
+                falhar(copia, "não há espaço livre suficiente no disco das cópias (" +
+                                  copias.toStdString() + ") para guardar os dados atuais (são "
+                                  "necessários " +
+                                  std::to_string(megas_necessarios(atuais, margem_copia(atuais))) +
+                                  " MB)");
+        }
         // Its record as it is now, as `conferir_copia` read it.
         const Copia registro = ler_copia(copia.pasta).value_or(copia);
         const std::optional<SomasCopia> somas = ler_somas(registro);

@@ -6,6 +6,10 @@
 
 namespace torvelina {
 
+// Below this much free space on the data folder's disk the user is told: the web engine drops
+// what it cannot write.
+inline constexpr qint64 LIVRE_MINIMO_AVISO = qint64(300) * 1024 * 1024;
+
 // Bytes this user may still write on the disk that holds `caminho`, a file or folder that need
 // not exist yet (its nearest existing folder is measured), from Qt's own figure; -1 when the
 // system gives none. Any thread.

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <exception>
 
+#include "backup/copias_paradas.h"
 #include "backup/restauracao.h"
 #include "backup/somas_copia.h"
 #include "core/identidade.h"
@@ -85,6 +86,10 @@ JanelaRestauracao::JanelaRestauracao(ConversaRestauracao conversa, QWidget* pai)
                        "jeito."),
         this);
     explicacao->setWordWrap(true);
+    paradas_ = new QLabel(this);
+    paradas_->setObjectName(QStringLiteral("copias_paradas"));
+    paradas_->setWordWrap(true);
+    paradas_->setTextFormat(Qt::PlainText);
     lista_ = new QTreeWidget(this);
     lista_->setObjectName(QStringLiteral("lista"));
     lista_->setHeaderLabels({QStringLiteral("Dados"), QStringLiteral("Versão do programa"),
@@ -100,6 +105,7 @@ JanelaRestauracao::JanelaRestauracao(ConversaRestauracao conversa, QWidget* pai)
     botoes->addWidget(fechar);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(explicacao);
+    layout->addWidget(paradas_);
     layout->addWidget(lista_);
     layout->addLayout(botoes);
     connect(restaurar_, &QPushButton::clicked, this, [this] { restaurar_escolhida(); });
@@ -133,6 +139,10 @@ void JanelaRestauracao::recarregar() {
             new QTreeWidgetItem(lista_, {descrever_copia(c), c.versao, megas(c.tamanho), situacao});
         item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
     }
+    // Why the starts could not make their copies lately, as Torvelina told it.
+    const std::optional<CopiasParadas> paradas = copias_paradas(pastas().PASTA);
+    paradas_->setText(paradas ? aviso_copias_paradas(*paradas, !copias_.empty()) : QString());
+    paradas_->setVisible(paradas.has_value());
     conferencia_ = std::jthread(
         [this, geracao = geracao_, copias = copias_, a_conferir](std::stop_token parar) {
             for (const size_t i : a_conferir) {
@@ -146,8 +156,10 @@ void JanelaRestauracao::recarregar() {
         });
     if (copias_.empty()) {
         auto* vazio = new QTreeWidgetItem(
-            lista_, {QStringLiteral("Ainda não há cópias dos dados: o Torvelina faz a primeira "
-                                    "quando é aberto com dados guardados.")});
+            lista_,
+            {paradas ? QStringLiteral("Ainda não há cópias dos dados: %1.").arg(paradas->motivo)
+                     : QStringLiteral("Ainda não há cópias dos dados: o Torvelina faz a "
+                                      "primeira quando é aberto com dados guardados.")});
         vazio->setFlags(Qt::NoItemFlags);
         vazio->setFirstColumnSpanned(true);
     } else {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QWidget>
@@ -26,8 +27,9 @@ ConversaRestauracao conversa_padrao();
 
 // The restore program's window: the copies of the data folder's storage, newest first (date and
 // time, program version, size in MB, damaged ones marked, each copy's content checked against its
-// sums on a thread of its own once the list shows), and the restore of the chosen one after a
-// question, refused while Torvelina runs on the folder. GUI thread only.
+// sums on a thread of its own once the list shows), why Torvelina could not make copies lately
+// when it could not, and the restore of the chosen one after a question, refused while Torvelina
+// runs on the folder. GUI thread only.
 class JanelaRestauracao : public QWidget {
   public:
     explicit JanelaRestauracao(ConversaRestauracao conversa, QWidget* pai = nullptr);
@@ -41,6 +43,7 @@ class JanelaRestauracao : public QWidget {
     void mostrar_conteudo(int geracao, size_t i, SituacaoCopia situacao);
 
     ConversaRestauracao conversa_;
+    QLabel* paradas_;
     QTreeWidget* lista_;
     QPushButton* restaurar_;
     std::vector<Copia> copias_;

@@ -86,6 +86,66 @@ TEST(Armazenamento, GuardadoAntesDeUmPedidoDeFimDoSistemaEstaLaNoInicioSeguinte)
     EXPECT_EQ(ler_info().value("html", ""), "99.0");
 }
 
+// The program started with no UTF-8 locale in its environment (LANG=C, as a bare system or a
+// service may give it), its data folder under folders whose names have accents: what the page
+// keeps in local storage and in IndexedDB is there at the next start. Each start reports what it
+// found as a downloaded file.
+TEST(Armazenamento, GuardadoNumaPastaComAcentosSemLocalidadeUtf8EstaLaNoInicioSeguinte) {
+    QTemporaryDir raiz;
+    const QString acentuada = raiz.filePath("Clínica São João/usuário");
+    Pastas p = teste::pastas_em(acentuada);
+    p.BASE = base_recursos();
+    const Pastas antes = pastas();
+    fixar_pastas(p);
+    escrever(caminho_pagina_instalada(), R"(<!doctype html><meta charset=utf-8><script>
+        const antes = localStorage.getItem('inicios');
+        localStorage.setItem('inicios', String(Number(antes || 0) + 1));
+        function relatar(idb) {
+          const a = document.createElement('a');
+          a.href = URL.createObjectURL(
+              new Blob(['local=' + (antes === null ? 'nada' : antes) + ' idb=' + idb]));
+          a.download = 'inicios.txt';
+          document.documentElement.appendChild(a);
+          a.click();
+        }
+        const pedido = indexedDB.open('clinica', 1);
+        pedido.onupgradeneeded = () => pedido.result.createObjectStore('fichas');
+        pedido.onerror = () => relatar('erro');
+        pedido.onsuccess = () => {
+          const t = pedido.result.transaction('fichas', 'readwrite');
+          const lido = t.objectStore('fichas').get('n');
+          lido.onsuccess = () => {
+            t.objectStore('fichas').put(Number(lido.result || 0) + 1, 'n');
+            t.oncomplete = () => relatar(lido.result === undefined ? 'nada' : lido.result);
+          };
+          t.onerror = () => relatar('erro');
+        };
+        </script>)");
+    definir_versao_html("99.0");
+    fixar_pastas(antes);
+    // Downloads in a folder without accents: only the data folder is under test.
+    const QDir downloads(raiz.filePath("casa/Downloads"));
+    QProcessEnvironment amb = teste::ambiente_do_programa(acentuada);
+    amb.insert("HOME", raiz.filePath("casa"));
+    for (const char* nome : {"LC_ALL", "LC_CTYPE", "LANGUAGE"}) amb.remove(nome);
+    amb.insert("LANG", "C");
+
+    for (const char* esperado : {"local=nada idb=nada", "local=1 idb=1", "local=2 idb=2"}) {
+        SCOPED_TRACE(esperado);
+        const QStringList ja = downloads.entryList(QDir::Files);
+        QProcess programa;
+        programa.setProcessEnvironment(amb);
+        programa.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        programa.start(CAMINHO_TORVELINA, {});
+        ASSERT_TRUE(programa.waitForStarted());
+        const QByteArray achado = esperar_download(downloads, ja, programa);
+        programa.terminate();
+        ASSERT_TRUE(programa.waitForFinished(30000));
+        EXPECT_EQ(QString::fromUtf8(achado), esperado);
+        EXPECT_EQ(programa.exitCode(), 0);
+    }
+}
+
 std::atomic<bool> fio_parado{false};
 
 // Child run for teste::proxima_nota: the page writes a value and the run ends at once, by closing

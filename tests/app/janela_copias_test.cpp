@@ -16,16 +16,20 @@
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <csignal>
 #include <iostream>
 
 #include "app/copias_programa.h"
 #include "app/inicio.h"
 #include "app/janela_apoio.h"
 #include "armazenamento_teste.h"
+#include "app/sinais.h"
 #include "backup/copias.h"
+#include "backup/copias_paradas.h"
 #include "core/encerramento.h"
 #include "core/identidade.h"
 #include "core/pastas.h"
+#include "disco_pequeno.h"
 #include "versions/registro.h"
 
 namespace torvelina {
@@ -70,7 +74,8 @@ pedido.onsuccess = () => {
 }
 
 // One run: prints "lido=<local> <indexeddb>", and, when the program asks a question, its title
-// and text; answers it as TORVELINA_TESTE_RESPOSTA says ("sim" or "nao"); prints "reaberto" when
+// and text; answers it as TORVELINA_TESTE_RESPOSTA says ("sim" or "nao", or "termina": the system
+// ends the program, SIGTERM, while the question is open); prints "reaberto" when
 // the program would start itself again, and "falha=<description>" when it could not start. Its
 // clock reads TORVELINA_TESTE_AGORA, when set. With TORVELINA_TESTE_PEDIDO_IMPOSSIVEL set, once
 // the window is open the copies folder refuses the restore's request (a folder in its place).
@@ -79,6 +84,8 @@ TEST(CopiasJanela, DISABLED_UmaExecucao) {
     ASSERT_FALSE(raiz.isEmpty());
     fixar_pastas(teste::pastas_em(raiz));
     const bool sim = qEnvironmentVariable("TORVELINA_TESTE_RESPOSTA") == "sim";
+    const bool termina = qEnvironmentVariable("TORVELINA_TESTE_RESPOSTA") == "termina";
+    encerrar_nos_sinais();
     Ganchos g;
     if (const QString agora = qEnvironmentVariable("TORVELINA_TESTE_AGORA"); !agora.isEmpty())
         g.agora = [agora] { return QDateTime::fromString(agora, Qt::ISODate); };
@@ -89,14 +96,19 @@ TEST(CopiasJanela, DISABLED_UmaExecucao) {
         }
     };
     g.reabrir = [] { std::cout << "reaberto" << std::endl; };
-    g.janela_aberta = [sim](QWebEngineView& v) {
+    g.janela_aberta = [sim, termina](QWebEngineView& v) {
         if (qEnvironmentVariableIsSet("TORVELINA_TESTE_PEDIDO_IMPOSSIVEL"))
             QDir().mkpath(pasta_copias(pastas().PASTA) + "/restaurar.json/ocupado");
         auto* vigia = new QTimer(&v);
-        QObject::connect(vigia, &QTimer::timeout, &v, [&v, vigia, sim] {
+        QObject::connect(vigia, &QTimer::timeout, &v, [&v, vigia, sim, termina] {
             if (auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 std::cout << "pergunta=" << caixa->windowTitle().toStdString() << "|"
                           << caixa->text().replace('\n', ' ').toStdString() << "|fim" << std::endl;
+                if (termina) {
+                    vigia->stop();
+                    std::raise(SIGTERM);
+                    return;
+                }
                 // The damage question is answered as asked, a notice by its OK alone; any other
                 // question (a busy computer's page asked about) as a patient user would: its
                 // escape button, never the first one found ("Reabrir a página" ends the page's
@@ -264,6 +276,30 @@ TEST(CopiasJanela, RespostaNaoNaoMudaNada) {
     EXPECT_FALSE(depois.contains("pergunta=")) << depois.toStdString();
 }
 
+// The question closed by the program's end (a shutdown, a logout: SIGTERM) is no answer: the next
+// start asks it again, offering the same copy; only the user's own no is remembered.
+TEST(CopiasJanela, PerguntaFechadaPeloFimDoProgramaEFeitaDeNovo) {
+    const Dados d;
+    const QString& raiz = d.raiz;
+    const Pastas& p = d.p;
+    executar(raiz, "primeira", "nao");
+    executar(raiz, "segunda", "nao");
+    std::vector<Copia> lista = listar_copias(pasta_copias(p.PASTA));
+    ASSERT_EQ(lista.size(), 1u);
+    Copia ontem = lista[0];
+    ontem.feita = ontem.feita.addDays(-1);
+    gravar_registro(ontem);
+    danificar_logs(p.NAVEGADOR + "/Local Storage");
+    const QString pergunta =
+        QString("Torvelina|") + pergunta_restaurar(ontem.feita).replace('\n', ' ') + "|fim";
+    const QString terminada = executar(raiz, "", "termina");
+    EXPECT_EQ(linha(terminada, "pergunta"), pergunta) << terminada.toStdString();
+    const QString de_novo = executar(raiz, "", "nao");
+    EXPECT_EQ(linha(de_novo, "pergunta"), pergunta) << de_novo.toStdString();
+    const QString depois = executar(raiz, "", "nao");
+    EXPECT_FALSE(depois.contains("pergunta=")) << depois.toStdString();
+}
+
 // Answered no to damage the engine keeps reporting (it reads the damaged log again at every
 // opening until it rewrites it): the copies of the following days hold the data the user chose
 // to keep, and are not marked damaged nor asked about again. Eight days, each a start.
@@ -403,6 +439,72 @@ TEST(CopiasJanela, TabelaAlteradaENotadaSemOsLogs) {
         EXPECT_EQ(teste::ler(tabela), teste::ler(copias[0].navegador() + "/" +
                                                  QDir(d.p.NAVEGADOR).relativeFilePath(tabela)));
     }
+}
+
+// The notice about copies not made in a run's output ("Torvelina|<text>|fim"), or empty. A disk
+// without room for a copy is also nearly full: that notice comes too, apart.
+QString aviso_copias(const QString& saida) {
+    for (const QString& l : saida.split('\n'))
+        if (l.startsWith("pergunta=Torvelina|O Torvelina ") && l.contains(" cópia"))
+            return l.mid(9);
+    return {};
+}
+
+// Copies the starts cannot make are told: with the copies folder not writable and no copy yet
+// while there are data, at once; on a disk without room for a copy's margin, once copies have
+// not been made for 2 days; a copy made again ends it. Each notice says why and what to do.
+TEST(CopiasJanela, CopiasQueNaoPodemSerFeitasSaoDitas) {
+    const auto dia = [](int d) { return QDateTime(QDate(2026, 3, d), QTime(9, 0)); };
+    {
+        SCOPED_TRACE("pasta das cópias sem gravação");
+        const Dados d;
+        executar(d.raiz, "dia1", "nao", dia(1));
+        const QString copias = pasta_copias(d.p.PASTA);
+        QDir().mkpath(copias);
+        if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "ro,size=2g", "tmpfs", copias}) != 0)
+            GTEST_SKIP() << "montar um disco de teste exige root";
+        const QString saida = executar(d.raiz, "dia2", "nao", dia(2));
+        QProcess::execute("umount", {copias});
+        EXPECT_TRUE(aviso_copias(saida).startsWith(
+            "Torvelina|O Torvelina ainda não conseguiu fazer nenhuma cópia "
+            "dos dados: não foi "
+            "possível criar "))
+            << saida.toStdString();
+        EXPECT_TRUE(
+            aviso_copias(saida).endsWith("peça ajuda ao suporte técnico e mostre "
+                                         "este aviso.|fim"))
+            << saida.toStdString();
+        const std::optional<CopiasParadas> paradas = copias_paradas(d.p.PASTA);
+        ASSERT_TRUE(paradas);
+        EXPECT_EQ(paradas->desde, dia(2));
+        EXPECT_FALSE(paradas->falta_espaco);
+    }
+    SCOPED_TRACE("disco sem espaço para a margem da cópia");
+    teste::DiscoPequeno disco(500);
+    const QString raiz = disco.caminho();
+    const Pastas p = teste::pastas_em(raiz);
+    teste::escrever(p.ARQ_INFO, R"({"html": "99.0"})");
+    executar(raiz, "dia1", "nao", dia(1));
+    executar(raiz, "dia2", "nao", dia(2));
+    ASSERT_EQ(listar_copias(pasta_copias(p.PASTA)).size(), 1u);
+    disco.encher_ate_sobrar(qint64(250) * 1024 * 1024);
+    for (int d : {3, 4}) {
+        const QString saida = executar(raiz, "dia", "nao", dia(d));
+        EXPECT_EQ(aviso_copias(saida), "") << d << saida.toStdString();
+    }
+    const QString terceiro = executar(raiz, "dia5", "nao", dia(5));
+    EXPECT_TRUE(aviso_copias(terceiro).startsWith(
+        "Torvelina|O Torvelina não consegue fazer a cópia diária dos dados "
+        "desde 03/03/2026: não há espaço livre suficiente no disco (a "
+        "cópia precisa de 30"))
+        << terceiro.toStdString();
+    EXPECT_TRUE(aviso_copias(terceiro).endsWith("a cópia é feita ao abrir.|fim"))
+        << terceiro.toStdString();
+    for (const QString& f : QDir(raiz).entryList({"enchimento*"})) QFile::remove(raiz + "/" + f);
+    const QString livre = executar(raiz, "dia6", "nao", dia(6));
+    EXPECT_FALSE(livre.contains("pergunta=")) << livre.toStdString();
+    EXPECT_EQ(listar_copias(pasta_copias(p.PASTA)).size(), 2u);
+    EXPECT_FALSE(copias_paradas(p.PASTA));
 }
 
 // A restore cut off between its two renames (the storage moved aside, the copy's files beside

@@ -1,8 +1,10 @@
-// The program started on a data folder whose disk is nearly full tells the user once the page has
-// loaded; on a disk with room it says nothing. The disk is a small file system the test mounts.
+// The data folder's disk while the program runs: nearly full at start, or filling while the page
+// is open, the user is told in the program's own notice, once at each level, and at the margin
+// that what is typed now may not be kept; on a disk with room nothing is said. The disk is a
+// small file system the test mounts.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QWebEngineView>
@@ -22,53 +24,105 @@ const QByteArray PAGINA = R"(<!doctype html><html><head><meta charset="utf-8">
 function toast(t) { document.title = 'aviso: ' + t; }
 </script></body></html>)";
 
-TEST(DiscoNoInicio, QuaseCheioAvisaUmaVezComAPaginaJaAberta) {
-    struct {
-        int megabytes;
-        QString titulo;  // a pattern
-    } casos[] = {
-        {64,
-         "aviso: O disco do computador está quase cheio \\(([0-9]+) MB livres\\)\\. Libere espaço "
-         "para que o Torvelina continue guardando os seus dados com segurança\\."},
-        {1024, "sistema"},
-    };
-    for (const auto& caso : casos) {
-        SCOPED_TRACE(caso.megabytes);
-        teste::DiscoPequeno disco(caso.megabytes);
-        if (!disco.montado()) GTEST_SKIP() << "montar um disco de teste exige root";
-        const Pastas antes = pastas();
-        fixar_pastas(teste::pastas_em(disco.caminho()));
-        reiniciar_encerramento();
-        teste::escrever(QDir(pastas().BASE).filePath(ARQ_HTML), PAGINA);
+const QString QUASE_CHEIO =
+    "Torvelina: O disco do computador está quase cheio \\(([0-9]+) MB livres\\)\\. Libere espaço "
+    "para que o Torvelina continue guardando os seus dados com segurança\\.";
+const QString SEM_ESPACO =
+    "Torvelina: O disco do computador está ficando sem espaço \\(([0-9]+) MB livres\\)\\. Quando "
+    "ele enche, o que for digitado no sistema deixa de ser guardado\\.\n\nLibere espaço agora: "
+    "apague arquivos que não usa e esvazie a lixeira, ou peça ajuda ao suporte técnico\\.";
+const QString CHEIO =
+    "Torvelina: O disco do computador está cheio \\(([0-9]+) MB livres\\): o que for digitado "
+    "agora pode não ser guardado\\.\n\nNão faça novos cadastros até liberar espaço: apague "
+    "arquivos que não usa e esvazie a lixeira\\. Depois, confira se o que foi feito nos últimos "
+    "minutos continua no sistema\\.";
 
-        QString titulo_carregada, titulo_final;
-        Ganchos ganchos;
-        ganchos.segundo_plano = [](const Janela&) {};
-        ganchos.janela_aberta = [&](QWebEngineView& v) {
-            QObject::connect(&v, &QWebEngineView::loadFinished, &v, [&](bool) {
-                // The page is there, its own title still, before the notice comes.
-                titulo_carregada = v.title();
-                // Time enough for a notice to arrive; the first load is the one noticed.
-                QTimer::singleShot(1500, &v, [&] {
-                    titulo_final = v.title();
-                    v.close();
-                });
-            });
-            QTimer::singleShot(60000, &v, [&v] { v.close(); });
-        };
-        iniciar(ganchos);
-        fixar_pastas(antes);
-
-        EXPECT_EQ(titulo_carregada, "sistema");
-        const QRegularExpressionMatch m =
-            QRegularExpression("^" + caso.titulo + "$").match(titulo_final);
-        ASSERT_TRUE(m.hasMatch()) << titulo_final.toStdString();
-        // The figure is the disk's: under its 64 MB, and not far from what is still free.
-        if (m.lastCapturedIndex() == 1) {
-            EXPECT_LE(m.captured(1).toLongLong(), 64);
-            EXPECT_GE(m.captured(1).toLongLong(), disco.livre() / (1024 * 1024) - 8);
+// The program on a data folder on `disco`; `durante` runs once the page has loaded, while the
+// program's notices are answered as a person would (each recorded as "title: text"); then the
+// window closes.
+QStringList avisos_da_execucao(teste::DiscoPequeno& disco,
+                               const std::function<void(QStringList& avisos)>& durante) {
+    const Pastas antes = pastas();
+    fixar_pastas(teste::pastas_em(disco.caminho()));
+    reiniciar_encerramento();
+    teste::escrever(QDir(pastas().BASE).filePath(ARQ_HTML), PAGINA);
+    QStringList avisos;
+    QTimer leitor;
+    QObject::connect(&leitor, &QTimer::timeout, [&] {
+        if (auto* caixa = qobject_cast<QMessageBox*>(teste::dialogo_aberto())) {
+            avisos << caixa->windowTitle() + ": " + caixa->text();
+            caixa->accept();
         }
+    });
+    leitor.start(20);
+    Ganchos ganchos;
+    ganchos.segundo_plano = [](const Janela&) {};
+    ganchos.janela_aberta = [&](QWebEngineView& v) {
+        auto carregada = std::make_shared<bool>(false);
+        QObject::connect(&v, &QWebEngineView::loadFinished, &v, [&, carregada](bool) {
+            if (std::exchange(*carregada, true)) return;
+            QTimer::singleShot(0, &v, [&] {
+                durante(avisos);
+                v.close();
+            });
+        });
+        QTimer::singleShot(180000, &v, [&v] { v.close(); });
+    };
+    iniciar(ganchos);
+    fixar_pastas(antes);
+    return avisos;
+}
+
+// Each notice matches its pattern in order, its figure the disk's own (within a few MB of what
+// the test left free).
+void conferir(const QStringList& avisos, const std::vector<std::pair<QString, qint64>>& esperados) {
+    ASSERT_EQ(avisos.size(), qsizetype(esperados.size())) << avisos.join("\n---\n").toStdString();
+    for (size_t i = 0; i < esperados.size(); ++i) {
+        const QRegularExpressionMatch m =
+            QRegularExpression("^" + esperados[i].first + "$").match(avisos[qsizetype(i)]);
+        ASSERT_TRUE(m.hasMatch()) << avisos[qsizetype(i)].toStdString();
+        EXPECT_NEAR(m.captured(1).toLongLong(), esperados[i].second, 12)
+            << avisos[qsizetype(i)].toStdString();
     }
+}
+
+constexpr qint64 MB = 1024 * 1024;
+
+TEST(DiscoNoInicio, QuaseCheioAvisaUmaVezComAPaginaJaAberta) {
+    {
+        teste::DiscoPequeno disco(200);
+        if (!disco.montado()) GTEST_SKIP() << "montar um disco de teste exige root";
+        const QStringList avisos = avisos_da_execucao(disco, [](QStringList& avisos) {
+            teste::processar_ate([&] { return !avisos.isEmpty(); }, 30000);
+        });
+        conferir(avisos, {{QUASE_CHEIO, disco.livre() / MB}});
+    }
+    // With room, nothing (the page once loaded, and a few looks at the disk later).
+    teste::DiscoPequeno disco(1024);
+    const QStringList avisos = avisos_da_execucao(
+        disco, [](QStringList&) { teste::processar_ate([] { return false; }, 5000); });
+    EXPECT_TRUE(avisos.isEmpty()) << avisos.join("\n").toStdString();
+}
+
+// Filled while the page is open, as another program or a large download would: told at each
+// level, once, at the margin that what is typed now may not be kept.
+TEST(DiscoNoInicio, DiscoQueEncheComOProgramaAbertoEAvisadoACadaNivel) {
+    teste::DiscoPequeno disco(600);
+    if (!disco.montado()) GTEST_SKIP() << "montar um disco de teste exige root";
+    std::vector<qint64> deixados;
+    const QStringList avisos = avisos_da_execucao(disco, [&](QStringList& avisos) {
+        for (const qint64 sobrar : {250 * MB, 200 * MB, 100 * MB, 20 * MB}) {
+            const qsizetype antes = avisos.size();
+            disco.encher_ate_sobrar(sobrar);
+            deixados.push_back(disco.livre() / MB);
+            // 200 MB is the same level as 250 MB: no notice is awaited then.
+            if (sobrar == 200 * MB) continue;
+            ASSERT_TRUE(teste::processar_ate([&] { return avisos.size() > antes; }, 60000))
+                << sobrar / MB;
+        }
+    });
+    ASSERT_EQ(deixados.size(), 4u);
+    conferir(avisos, {{QUASE_CHEIO, deixados[0]}, {SEM_ESPACO, deixados[2]}, {CHEIO, deixados[3]}});
 }
 
 }  // namespace

@@ -460,7 +460,7 @@ TEST(CopiaInicio, RemocaoCortadaNaRotacaoNaoDeixaCopiaPelaMetade) {
     EXPECT_EQ(QDir(d.copias).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).size(), 7);
 }
 
-// On a small disk the copy would leave less than 1 GiB free: skipped, nothing written, and the
+// On a small disk the copy would leave less than its margin free: skipped, nothing written, and the
 // copies already there are all kept.
 TEST(CopiaInicio, DiscoQuaseCheioNaoCopiaNemApagaCopias) {
     teste::DiscoPequeno disco(32);

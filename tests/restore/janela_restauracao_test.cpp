@@ -17,6 +17,7 @@
 #include "armazenamento_teste.h"
 #include "backup/arvore_arquivos.h"
 #include "backup/copia_inicio.h"
+#include "backup/copias_paradas.h"
 #include "core/pastas.h"
 #include "instance/instancia.h"
 #include "pastas_temporarias.h"
@@ -287,6 +288,54 @@ TEST(Restaurar, CopiaApodrecidaApareceDanificadaNaLista) {
     EXPECT_TRUE(conversa.perguntas.isEmpty()) << conversa.perguntas.join("\n").toStdString();
     EXPECT_EQ(conversa.avisos.size(), 1);
     EXPECT_EQ(teste::marca_local(p.NAVEGADOR), "local terça");
+}
+
+// Torvelina could not make its copies: the window says why and what to do, above the list, and
+// an empty list no longer promises a copy at the next opening.
+TEST(Restaurar, MostraPorQueAsCopiasNaoEstaoSendoFeitas) {
+    PastasTemporarias pastas_teste;
+    const Pastas& p = pastas_teste.p();
+    const auto texto_lista = [](JanelaRestauracao& janela) {
+        return janela.findChild<QTreeWidget*>("lista")->topLevelItem(0)->text(0);
+    };
+    {
+        Conversa c;
+        JanelaRestauracao janela(c.conversa());
+        EXPECT_FALSE(janela.findChild<QLabel*>("copias_paradas")->isVisibleTo(&janela));
+        EXPECT_EQ(texto_lista(janela),
+                  "Ainda não há cópias dos dados: o Torvelina faz a primeira "
+                  "quando é aberto com dados guardados.");
+    }
+    QDir().mkpath(p.PASTA);
+    anotar_copia_nao_feita(p.PASTA, QDateTime(QDate(2026, 3, 2), QTime(8, 0)),
+                           "não foi possível criar a pasta das cópias", false);
+    Conversa c;
+    JanelaRestauracao janela(c.conversa());
+    auto* paradas = janela.findChild<QLabel*>("copias_paradas");
+    EXPECT_TRUE(paradas->isVisibleTo(&janela));
+    EXPECT_EQ(paradas->text(),
+              "O Torvelina ainda não conseguiu fazer nenhuma cópia dos dados: não foi possível "
+              "criar a pasta das cópias.\n\nSem cópias recentes, os dados não poderão ser "
+              "recuperados se forem danificados.\n\nReinicie o computador e abra o Torvelina de "
+              "novo; se esta mensagem voltar, peça ajuda ao suporte técnico e mostre este aviso.");
+    EXPECT_EQ(texto_lista(janela),
+              "Ainda não há cópias dos dados: não foi possível criar a pasta das cópias.");
+
+    // With copies made before it stopped: since when, and the same reason.
+    const QString origem = pastas_teste.raiz.filePath("origem");
+    teste::armazenamento_falso(origem, "segunda");
+    copiar_no_inicio(p.PASTA, origem, QDateTime(QDate(2026, 3, 1), QTime(8, 0)), "1.4.2", 0);
+    anotar_copia_nao_feita(p.PASTA, QDateTime(QDate(2026, 3, 5), QTime(8, 0)),
+                           "não há espaço livre suficiente no disco", true);
+    janela.recarregar();
+    EXPECT_TRUE(paradas->text().startsWith(
+        "O Torvelina não consegue fazer a cópia diária dos dados desde 02/03/2026: não há espaço "
+        "livre suficiente no disco.\n\n"))
+        << paradas->text().toStdString();
+    EXPECT_TRUE(
+        paradas->text().endsWith("Libere espaço no disco do computador (apague arquivos "
+                                 "que não usa e esvazie a lixeira) e abra o Torvelina de "
+                                 "novo: a cópia é feita ao abrir."));
 }
 
 }  // namespace

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace torvelina {
+
+// The program's own notice: `texto` in a warning box over `janela`, titled with the program's
+// name, as plain text (it may name files and folders), with OK; returns once the person has
+// closed it, or at once when the program is closing (see executar_dialogo). The page cannot
+// hide or change it. GUI thread.
+void mostrar_aviso(QWidget* janela, const QString& texto);
+
+}  // namespace torvelina
