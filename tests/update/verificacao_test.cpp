@@ -645,7 +645,7 @@ TEST(Verificacao, PaginaAssinadaOMarcadorAntesDaAssinatura) {
         {"pagina anterior assinada", Cenario::PAGINA_ANTIGA, Cenario::PAGINA_ANTIGA,
          SERVIDOR_DESATUALIZADO, SERVIDOR_DESATUALIZADO},
         {"pagina com o marcador e a assinatura de outros bytes", NOVA + "\n", NOVA, NAO_CONFIRMADA,
-         "a assinatura não confere com a página"},
+         "a nova página foi recusada: a assinatura não confere com a página"},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nome);
