@@ -78,7 +78,8 @@ QString por_que_ignorado(const json& manifesto) {
 }
 
 // What to do about a failed download, by its kind: a refused certificate is no wrong address.
-QString conselho(const std::exception& e, const QString& o_que) {
+// `publicado` says what should be at the address ("a página foi publicada").
+QString conselho(const std::exception& e, const QString& publicado) {
     using M = CertificadoRecusado::Motivo;
     if (const auto* c = dynamic_cast<const CertificadoRecusado*>(&e))
         return c->motivo == M::Vencido || c->motivo == M::AindaNaoValido
@@ -92,10 +93,10 @@ QString conselho(const std::exception& e, const QString& o_que) {
                          "reconhecida");
     if (const auto* h = dynamic_cast<const RespostaHttp*>(&e);
         h && (h->status == 404 || h->status == 410))
-        return QStringLiteral("confira o endereço e se %1 foi publicado nele").arg(o_que);
+        return QStringLiteral("confira o endereço e se %1 nele").arg(publicado);
     if (dynamic_cast<const FalhaDeRede*>(&e))
         return QStringLiteral("confira a conexão e o endereço, e tente de novo");
-    return QStringLiteral("confira o endereço e se %1 foi publicado nele").arg(o_que);
+    return QStringLiteral("confira o endereço e se %1 nele").arg(publicado);
 }
 
 struct Resultado {
@@ -119,8 +120,9 @@ void conferir_pagina(const json& manifesto, const Cabecalhos& do_manifesto, cons
         acompanhamento.cabecalhos = [&](const auto& c) { cabecalhos = c; };
         baixar(endereco_sem_cache(d.endereco), arquivo, ESPERA_DOWNLOAD, acompanhamento);
     } catch (const std::exception& e) {
-        relato.falha(QStringLiteral("não foi possível baixar a página de %1: %2; %3")
-                         .arg(d.endereco, de(e), conselho(e, QStringLiteral("a página"))));
+        relato.falha(
+            QStringLiteral("não foi possível baixar a página de %1: %2; %3")
+                .arg(d.endereco, de(e), conselho(e, QStringLiteral("a página foi publicada"))));
         return;
     }
     QFile f(arquivo);
@@ -194,8 +196,9 @@ void conferir_instalador_publicado(const json& manifesto, const Construcao& cons
     try {
         baixar(d.endereco, arquivo);
     } catch (const std::exception& e) {
-        relato.falha(QStringLiteral("não foi possível baixar o instalador de %1: %2; %3")
-                         .arg(d.endereco, de(e), conselho(e, QStringLiteral("o instalador"))));
+        relato.falha(
+            QStringLiteral("não foi possível baixar o instalador de %1: %2; %3")
+                .arg(d.endereco, de(e), conselho(e, QStringLiteral("o instalador foi publicado"))));
         return;
     }
     try {
@@ -242,9 +245,10 @@ int conferir(const PedidoConferir& pedido, const Construcao& construcao, Relato&
         manifesto = buscar_ultima_versao(endereco, std::chrono::seconds(15),
                                          [&](const Cabecalhos& c) { do_manifesto = c; });
     } catch (const std::exception& e) {
-        relato.falha(QStringLiteral("não foi possível buscar o manifesto em %1 como os clientes "
-                                    "buscam: %2; %3")
-                         .arg(endereco, de(e), conselho(e, QStringLiteral("o versao.json"))));
+        relato.falha(
+            QStringLiteral("não foi possível buscar o manifesto em %1 como os clientes "
+                           "buscam: %2; %3")
+                .arg(endereco, de(e), conselho(e, QStringLiteral("o versao.json foi publicado"))));
         return 1;
     }
     const QString versao = versao_publicada(manifesto);

@@ -367,6 +367,25 @@ std::optional<Historico> conferir_historico(const PedidoPreparar& pedido, const 
     return historico;
 }
 
+// Notes in `historico` the release just written and the one `publicado` (version `online`): what
+// is online now was online; what was prepared may be soon. A history that cannot be written is
+// told, the release stays written.
+void anotar_no_historico(Historico& historico, const json& publicado, const QString& online,
+                         const QString& versao, const QString& assinatura, Relato& relato) {
+    try {
+        const auto assinatura_online =
+            publicado.is_object() ? publicado.find("assinatura_html") : publicado.end();
+        if (assinatura_online != publicado.end() && assinatura_online->is_string() &&
+            online != QStringLiteral("0"))
+            historico.anotar(online, texto_de(*assinatura_online), true);
+        historico.anotar(versao, assinatura, false);
+        historico.gravar();
+    } catch (const std::exception& e) {
+        relato.aviso(
+            QStringLiteral("a versão não foi anotada no histórico de publicações: %1").arg(de(e)));
+    }
+}
+
 // The secret key where it would be published with the release: inside a git working tree (from
 // where it reaches the code host), or in the folder of a file that is uploaded.
 void conferir_lugar_da_chave(const PedidoPreparar& pedido, Relato& relato) {
@@ -628,17 +647,7 @@ int preparar(const PedidoPreparar& pedido, const Construcao& construcao, Relato&
         return 1;
     }
     relato.linha(QStringLiteral("Gravado: %1").arg(nativo(pedido.saida)));
-    try {
-        // What is online now was online; what was prepared may be soon.
-        if (publicado.is_object() && publicado.contains("assinatura_html") &&
-            publicado["assinatura_html"].is_string() && *online != QStringLiteral("0"))
-            historico->anotar(*online, texto_de(publicado["assinatura_html"]), true);
-        historico->anotar(versao, *assinatura, false);
-        historico->gravar();
-    } catch (const std::exception& e) {
-        relato.aviso(
-            QStringLiteral("a versão não foi anotada no histórico de publicações: %1").arg(de(e)));
-    }
+    if (historico) anotar_no_historico(*historico, publicado, *online, versao, *assinatura, relato);
     contar_o_que_os_clientes_veem(manifesto, *online, construcao, relato);
     relato.linha();
     relato.linha(QStringLiteral("Próximos passos:"));
