@@ -21,18 +21,23 @@ bool total_conhecido(qint64 recebidos, qint64 total) {
     return total > 0 && recebidos <= total;
 }
 
-QString megabytes(qint64 bytes) {
+constexpr qint64 MEGA = 1024 * 1024;
+
+// `bytes` in megabytes, or in whole kilobytes when `referencia` (the size the figures are about)
+// is under one megabyte: a page of a few hundred kilobytes would read "0,0 MB de 0,3 MB".
+QString tamanho(qint64 bytes, qint64 referencia) {
     static const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
-    return brasil.toString(double(bytes) / (1024 * 1024), 'f', 1) + QStringLiteral(" MB");
+    if (referencia < MEGA) return brasil.toString(qRound64(bytes / 1024.0)) + QStringLiteral(" KB");
+    return brasil.toString(double(bytes) / MEGA, 'f', 1) + QStringLiteral(" MB");
 }
 
 }  // namespace
 
 QString texto_progresso(qint64 recebidos, qint64 total) {
     if (!total_conhecido(recebidos, total))
-        return megabytes(recebidos) + QStringLiteral(" baixados");
+        return tamanho(recebidos, recebidos) + QStringLiteral(" baixados");
     return QString::number(recebidos * 100 / total) + QStringLiteral("% — ") +
-           megabytes(recebidos) + QStringLiteral(" de ") + megabytes(total);
+           tamanho(recebidos, total) + QStringLiteral(" de ") + tamanho(total, total);
 }
 
 JanelaProgresso::JanelaProgresso(QWidget* sobre, std::function<void()> ao_cancelar)

@@ -29,7 +29,8 @@ class JanelaProgresso : public QDialog {
 };
 
 // The figures under the bar: "45% — 12,3 MB de 27,0 MB", or "12,3 MB baixados" when the total
-// is unknown (megabytes of 1024 × 1024 bytes, as the systems' file windows count them).
+// is unknown (megabytes of 1024 × 1024 bytes, as the systems' file windows count them); in whole
+// kilobytes under one megabyte ("50% — 150 KB de 300 KB").
 QString texto_progresso(qint64 recebidos, qint64 total);
 
 }  // namespace torvelina

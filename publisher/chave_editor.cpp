@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "publisher/arquivo_novo.h"
+#include "publisher/motivo_arquivo.h"
 
 namespace torvelina {
 
@@ -53,7 +54,7 @@ ChaveEditor ChaveEditor::ler(const QString& arquivo) {
     QFile f(arquivo);
     if (!f.open(QIODevice::ReadOnly))
         throw std::runtime_error("não foi possível ler a chave " + nome(arquivo) + ": " +
-                                 f.errorString().toStdString());
+                                 motivo_arquivo(f).toStdString());
     // Nothing longer than a few lines is a key; a large file is the wrong file.
     const QByteArray texto = f.read(64 * 1024);
     const auto nao_e = [&](const std::string& o_que) {
@@ -108,6 +109,34 @@ QByteArray ChaveEditor::pem_secreto() const {
     QByteArray pem = QByteArray(INICIO_PEM) + "\n" + der.toBase64() + "\n" + FIM_PEM + "\n";
     sodium_memzero(der.data(), der.size());
     return pem;
+}
+
+QString ler_chave_publica(const QString& texto_ou_arquivo) {
+    QByteArray texto = texto_ou_arquivo.toUtf8();
+    std::string o_que = "\"" + texto_ou_arquivo.toStdString() + "\"";
+    if (QFileInfo(texto_ou_arquivo).isFile()) {
+        QFile f(texto_ou_arquivo);
+        if (!f.open(QIODevice::ReadOnly))
+            throw std::runtime_error("não foi possível ler a chave pública " +
+                                     nome(texto_ou_arquivo) + ": " +
+                                     motivo_arquivo(f).toStdString());
+        texto = f.read(64 * 1024);
+        o_que = "o arquivo " + nome(texto_ou_arquivo);
+    }
+    if (texto.contains("PRIVATE KEY-----"))
+        throw std::runtime_error(o_que + " é a chave secreta; a pública é o texto de " +
+                                 NOME_CHAVE_PUBLICA + ", na mesma pasta");
+    texto = texto.trimmed();
+    const auto bytes =
+        QByteArray::fromBase64Encoding(texto, QByteArray::AbortOnBase64DecodingErrors);
+    if (!bytes || bytes.decoded.size() != crypto_sign_PUBLICKEYBYTES ||
+        bytes.decoded.toBase64() != texto)
+        throw std::runtime_error(o_que +
+                                 " não é uma chave pública de página (32 bytes em "
+                                 "base64, o texto de " +
+                                 std::string(NOME_CHAVE_PUBLICA) +
+                                 " que torvelina-publicar chave gravou)");
+    return QString::fromLatin1(texto);
 }
 
 QString repositorio_git(const QString& caminho) {

@@ -42,6 +42,12 @@ class ChaveEditor {
     std::array<unsigned char, 64> secreta_{};  // libsodium's form: the seed, then the public key
 };
 
+// The public key the clients carry, given as its base64 text or as a file that holds it (the
+// NOME_CHAVE_PUBLICA that criar_chaves writes). Returns the base64. Raises std::runtime_error,
+// in Portuguese, naming what was given instead: the secret key, a file or a text that is no
+// public key. Any thread.
+QString ler_chave_publica(const QString& texto_ou_arquivo);
+
 // Makes a new key pair in `pasta` (created, readable by its owner alone, when missing): the secret
 // key in NOME_CHAVE_SECRETA, readable by its owner alone, and the public key's base64 in
 // NOME_CHAVE_PUBLICA. Neither file is ever replaced: when either is there, or `pasta` lies inside

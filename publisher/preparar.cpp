@@ -15,8 +15,10 @@
 #include "publisher/assinatura_instalador.h"
 #include "publisher/autoridades.h"
 #include "publisher/chave_editor.h"
+#include "publisher/historico.h"
 #include "publisher/manifesto_novo.h"
 #include "publisher/marcadores.h"
+#include "publisher/motivo_arquivo.h"
 #include "publisher/pagina_no_navegador.h"
 #include "publisher/sistema.h"
 #include "publisher/texto_utf8.h"
@@ -43,10 +45,8 @@ std::optional<QByteArray> ler_arquivo(const QString& caminho, const QString& pap
                                       Relato& relato) {
     QFile f(caminho);
     if (QFileInfo(caminho).isDir() || !f.open(QIODevice::ReadOnly)) {
-        relato.falha(
-            QStringLiteral("não foi possível ler %1 %2: %3; confira o caminho")
-                .arg(papel, nativo(caminho),
-                     QFileInfo(caminho).isDir() ? QStringLiteral("é uma pasta") : f.errorString()));
+        relato.falha(QStringLiteral("não foi possível ler %1 %2: %3; confira o caminho")
+                         .arg(papel, nativo(caminho), motivo_arquivo(f)));
         return std::nullopt;
     }
     return f.readAll();
@@ -112,6 +112,13 @@ std::optional<QString> ler_novidades(const QString& arquivo, Relato& relato) {
     }
     texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     texto = texto.trimmed();
+    // The question shows the notes as plain text.
+    static const QRegularExpression marcacao(QStringLiteral(
+        "<\\s*/?\\s*[A-Za-z][A-Za-z0-9]*(\\s[^<>]*)?/?\\s*>|&(#\\d+|#x[0-9A-Fa-f]+|[A-Za-z]+);"));
+    if (const auto m = marcacao.match(texto); m.hasMatch())
+        relato.aviso(QStringLiteral("as novidades têm \"%1\", que a pergunta das clínicas mostra "
+                                    "assim mesmo, como texto; escreva-as sem marcação (HTML)")
+                         .arg(m.captured(0)));
     if (texto.isEmpty())
         relato.aviso(QStringLiteral("o arquivo de novidades %1 está vazio: a pergunta sai sem "
                                     "novidades")
@@ -132,10 +139,9 @@ std::optional<QString> ler_novidades(const QString& arquivo, Relato& relato) {
 // The version of the manifest online, as the clients hold it once installed ("0" when there is
 // none yet), or nothing after a failure.
 std::optional<QString> versao_online(const QString& atual, const Construcao& construcao,
-                                     Relato& relato) {
+                                     Relato& relato, json& manifesto) {
     const bool endereco = atual.isEmpty() || atual.contains(QStringLiteral("://"));
     const QString onde = atual.isEmpty() ? construcao.url_versao : atual;
-    json manifesto;
     try {
         if (endereco) {
             manifesto = buscar_ultima_versao(onde);
@@ -159,18 +165,30 @@ std::optional<QString> versao_online(const QString& atual, const Construcao& con
                                     "recebem de lá")
                          .arg(onde, de(e)));
         return QStringLiteral("0");
-    } catch (const std::exception& e) {
-        const QString motivo = de(e);
-        if (endereco && motivo.startsWith(QStringLiteral("o servidor respondeu 404"))) {
+    } catch (const RespostaHttp& e) {
+        if (e.status == 404) {
             relato.aviso(QStringLiteral("ainda não há manifesto em %1 (%2): esta será a primeira "
                                         "versão publicada lá")
-                             .arg(onde, motivo));
+                             .arg(onde, de(e)));
             return QStringLiteral("0");
         }
         relato.falha(QStringLiteral("não foi possível ler o manifesto publicado agora (%1): %2; "
+                                    "tente de novo mais tarde, ou passe --atual com uma cópia do "
+                                    "versao.json publicado")
+                         .arg(nativo(onde), de(e)));
+        return std::nullopt;
+    } catch (const CertificadoRecusado& e) {
+        relato.falha(QStringLiteral("não foi possível ler o manifesto publicado agora (%1): %2; os "
+                                    "clientes também recusam esse certificado: o servidor precisa "
+                                    "de um certificado válido (confira também a data e a hora "
+                                    "deste computador)")
+                         .arg(nativo(onde), de(e)));
+        return std::nullopt;
+    } catch (const std::exception& e) {
+        relato.falha(QStringLiteral("não foi possível ler o manifesto publicado agora (%1): %2; "
                                     "confira a conexão, ou passe --atual com uma cópia do "
                                     "versao.json publicado")
-                         .arg(nativo(onde), motivo));
+                         .arg(nativo(onde), de(e)));
         return std::nullopt;
     }
     if (!manifesto.is_object()) {
@@ -188,6 +206,19 @@ void conferir_marcador(const QString& arquivo, const QString& texto, const QStri
                        Relato& relato) {
     const Marcadores achados = procurar_marcadores(texto, versao);
     if (tem_marcador(arquivo, versao)) {
+        // The clients take the marker anywhere in the text; the staff read the footer.
+        static const QRegularExpression comentario(QStringLiteral("<!--.*?-->"),
+                                                   QRegularExpression::DotMatchesEverythingOption);
+        const QString visivel = QString(texto).remove(comentario);
+        const Marcadores a_vista = procurar_marcadores(visivel, versao);
+        if (!visivel.contains(marcador_versao(versao)) && !a_vista.versoes.isEmpty()) {
+            relato.aviso(
+                QStringLiteral("a página só diz \"%1\" dentro de um comentário (<!-- -->), "
+                               "e o texto à vista diz \"%2\": os clientes a instalam, mas "
+                               "quem a usa vê a outra versão; corrija o rodapé")
+                    .arg(marcador_versao(versao), marcador_versao(a_vista.versoes.first())));
+            return;
+        }
         // The clients look for the marker as a part of the text: "Versão 1.5" is in "Versão
         // 1.5.0" too.
         if (!achados.versoes.contains(versao))
@@ -277,33 +308,21 @@ void conferir_no_navegador(const QString& arquivo, const QString& versao, Relato
 std::optional<QString> assinar(const PedidoPreparar& pedido, const QByteArray& pagina,
                                const Construcao& construcao, Relato& relato) {
     if (pedido.chave.isEmpty()) {
-        if (construcao.chave_publica.isEmpty())
-            relato.aviso(
-                QStringLiteral("sem --chave, a página vai sem assinatura: os programas "
-                               "feitos com CHAVE_PUBLICA_PAGINA a recusarão"));
-        else
-            relato.falha(
-                QStringLiteral("os programas deste build só instalam páginas assinadas "
-                               "(CHAVE_PUBLICA_PAGINA); passe --chave com a chave "
-                               "secreta do editor"));
-        return QString();
+        relato.falha(QStringLiteral("as clínicas só instalam páginas assinadas com a chave que "
+                                    "carregam (%1); passe --chave com a chave secreta do editor")
+                         .arg(construcao.chave_publica));
+        return std::nullopt;
     }
     try {
         const ChaveEditor chave = ChaveEditor::ler(pedido.chave);
-        if (!construcao.chave_publica.isEmpty() &&
-            chave.publica_base64() != construcao.chave_publica) {
+        if (chave.publica_base64() != construcao.chave_publica) {
             relato.falha(
-                QStringLiteral("a chave %1 não é a deste build (a pública dela é %2; a "
-                               "do build, CHAVE_PUBLICA_PAGINA, é %3), e os clientes "
-                               "recusariam a página; use a chave secreta do build")
+                QStringLiteral("a chave %1 não é a que as clínicas carregam (a pública dela é "
+                               "%2; a delas é %3), e todas recusariam a página; use a chave "
+                               "secreta do par de %3")
                     .arg(nativo(pedido.chave), chave.publica_base64(), construcao.chave_publica));
             return std::nullopt;
         }
-        if (construcao.chave_publica.isEmpty())
-            relato.aviso(QStringLiteral("este build não confere assinaturas: a assinatura vai no "
-                                        "manifesto, mas só a conferem os programas feitos com "
-                                        "CHAVE_PUBLICA_PAGINA=%1")
-                             .arg(chave.publica_base64()));
         if (outros_podem_ler(pedido.chave))
             relato.aviso(QStringLiteral("a chave secreta %1 pode ser lida por outros usuários "
                                         "deste computador; deixe-a legível só por você (no Linux e "
@@ -316,6 +335,54 @@ std::optional<QString> assinar(const PedidoPreparar& pedido, const QByteArray& p
     } catch (const std::exception& e) {
         relato.falha(de(e));
         return std::nullopt;
+    }
+}
+
+// The release history beside the key, once `versao` is known to be signed `assinatura`: a
+// number that was online with another page is refused (a client that refused that page never
+// takes another under its number), one only prepared with another page is told. Nothing when the
+// history cannot be read, which is a failure.
+std::optional<Historico> conferir_historico(const PedidoPreparar& pedido, const QString& versao,
+                                            const QString& assinatura, Relato& relato) {
+    std::optional<Historico> historico;
+    try {
+        historico = Historico::ler(QFileInfo(pedido.chave).absolutePath());
+    } catch (const std::exception& e) {
+        relato.falha(de(e));
+        return std::nullopt;
+    }
+    const auto outra = historico->outra_pagina(versao, assinatura);
+    if (outra && outra->online)
+        relato.falha(QStringLiteral("a versão %1 já esteve online com outra página (histórico em "
+                                    "%2): as clínicas que a instalaram não recebem esta, e as que "
+                                    "a recusaram nunca mais recebem a versão %1; publique esta "
+                                    "página com um número novo, como %3")
+                         .arg(versao, nativo(historico->arquivo()), versao_seguinte(versao)));
+    else if (outra)
+        relato.aviso(QStringLiteral("a versão %1 já foi preparada com outra página, que este "
+                                    "histórico não viu online (%2); se aquela chegou a ser "
+                                    "publicada, use um número novo, como %3: quem a recusou nunca "
+                                    "recebe outra página com o mesmo número")
+                         .arg(versao, nativo(historico->arquivo()), versao_seguinte(versao)));
+    return historico;
+}
+
+// Notes in `historico` the release just written and the one `publicado` (version `online`): what
+// is online now was online; what was prepared may be soon. A history that cannot be written is
+// told, the release stays written.
+void anotar_no_historico(Historico& historico, const json& publicado, const QString& online,
+                         const QString& versao, const QString& assinatura, Relato& relato) {
+    try {
+        const auto assinatura_online =
+            publicado.is_object() ? publicado.find("assinatura_html") : publicado.end();
+        if (assinatura_online != publicado.end() && assinatura_online->is_string() &&
+            online != QStringLiteral("0"))
+            historico.anotar(online, texto_de(*assinatura_online), true);
+        historico.anotar(versao, assinatura, false);
+        historico.gravar();
+    } catch (const std::exception& e) {
+        relato.aviso(
+            QStringLiteral("a versão não foi anotada no histórico de publicações: %1").arg(de(e)));
     }
 }
 
@@ -540,7 +607,12 @@ int preparar(const PedidoPreparar& pedido, const Construcao& construcao, Relato&
          assinatura.value_or(QString()), pedido.endereco_instalador})));
     const QString versao = versao_publicada(manifesto);
     if (pagina_utf8) conferir_marcador(pedido.pagina, texto_da_pagina, versao, relato);
-    const std::optional<QString> online = versao_online(pedido.atual, construcao, relato);
+    json publicado;
+    const std::optional<QString> online =
+        versao_online(pedido.atual, construcao, relato, publicado);
+    std::optional<Historico> historico;
+    if (assinatura && pagina_utf8)
+        historico = conferir_historico(pedido, versao, *assinatura, relato);
     if (numeros_versao(versao) == numeros_versao(QStringLiteral("0"))) {
         relato.falha(QStringLiteral("a versão \"%1\" não tem número (ou é zero), e nenhum "
                                     "cliente a receberia; use uma como 1.5.0")
@@ -575,6 +647,7 @@ int preparar(const PedidoPreparar& pedido, const Construcao& construcao, Relato&
         return 1;
     }
     relato.linha(QStringLiteral("Gravado: %1").arg(nativo(pedido.saida)));
+    if (historico) anotar_no_historico(*historico, publicado, *online, versao, *assinatura, relato);
     contar_o_que_os_clientes_veem(manifesto, *online, construcao, relato);
     relato.linha();
     relato.linha(QStringLiteral("Próximos passos:"));

@@ -1,10 +1,12 @@
 #include "publisher/publicar.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include "publisher/argumentos.h"
 #include "publisher/chave_editor.h"
 #include "publisher/conferir.h"
+#include "publisher/historico.h"
 #include "publisher/preparar.h"
 #include "publisher/relato.h"
 #include "publisher/sistema.h"
@@ -27,27 +29,32 @@ Os comandos, na ordem de uma publicação:
 
   torvelina-publicar preparar --versao V --pagina ARQUIVO --endereco-pagina URL
           [--instalador ARQUIVO --endereco-instalador URL] [--novidades ARQUIVO]
-          [--chave ARQUIVO] [--atual ARQUIVO-OU-URL] [--autoridades ARQUIVO] --saida ARQUIVO
+          --chave ARQUIVO [--chave-publica ARQUIVO] [--atual ARQUIVO-OU-URL]
+          [--autoridades ARQUIVO] --saida ARQUIVO
       A cada versão, antes de publicar. Confere tudo o que os clientes vão conferir, e mais:
       a página é UTF-8 e tem o marcador "Versão V"; V é mais nova que a do manifesto publicado
       agora (--atual; sem ela, o do endereço que os clientes deste build consultam); a página
       abre no navegador do programa sem erro de script nos primeiros %3 segundos, não depende
       de outros arquivos nem da web e define toast; o instalador é um executável do Windows
       assinado pelo editor deste build; os endereços são https; as novidades cabem nos %4
-      caracteres que a pergunta mostra. Só então grava o versao.json (com a assinatura da
-      página, quando há --chave) e mostra a pergunta que os clientes verão e quem a recebe.
-      Cada problema é uma linha com a correção, e nada é gravado.
+      caracteres que a pergunta mostra; a página é assinada (--chave) com a chave que as
+      clínicas carregam (a deste build, ou --chave-publica: o arquivo %9); V nunca esteve
+      online com outra página (o histórico %10, ao lado da chave: quem recusou
+      uma versão nunca recebe outra página com o mesmo número). Só então grava o versao.json e
+      mostra a pergunta que os clientes verão e quem a recebe. Cada problema é uma linha com a
+      correção, e nada é gravado.
       --autoridades: certificados raiz (PEM) em que confiar além dos do sistema, nas conexões
       https e, fora do Windows, na assinatura do instalador.
 
-  torvelina-publicar conferir [URL] [--manifesto ARQUIVO] [--chave-publica TEXTO]
+  torvelina-publicar conferir [URL] [--manifesto ARQUIVO] [--chave-publica ARQUIVO]
           [--autoridades ARQUIVO]
       Depois de publicar a página, o instalador e, por último, o versao.json. Busca o manifesto
       como os clientes buscam (em URL, ou no endereço deste build), baixa a página e o
       instalador como eles baixam e confere o marcador, a assinatura e quem assinou o
       instalador no que o servidor entrega de verdade. Com --manifesto, o publicado tem de ser
       o versao.json que preparar gravou. Quando o servidor ainda entrega a versão anterior, diz
-      quanto esperar antes de tentar de novo.
+      quanto esperar antes de tentar de novo. Com --chave-publica (o arquivo %9), anota a
+      versão vista online no histórico ao lado dela.
 
   torvelina-publicar --ajuda
       Este texto.
@@ -68,8 +75,10 @@ QString ajuda(const Construcao& c) {
         .arg(OBSERVACAO_PAGINA.count())
         .arg(LIMITE_NOVIDADES)
         .arg(c.versao_programa, c.url_versao, c.editor,
-             c.chave_publica.isEmpty() ? QStringLiteral("nenhuma (as páginas não são assinadas)")
-                                       : c.chave_publica);
+             c.chave_publica.isEmpty()
+                 ? QStringLiteral("nenhuma (passe --chave-publica a preparar e a conferir)")
+                 : c.chave_publica,
+             QString::fromLatin1(NOME_CHAVE_PUBLICA), QString::fromLatin1(NOME_HISTORICO));
 }
 
 int chave(const QStringList& resto, Relato& relato) {
@@ -99,12 +108,45 @@ int chave(const QStringList& resto, Relato& relato) {
     }
 }
 
-int preparar_comando(const QStringList& resto, const Construcao& construcao, Relato& relato) {
+// The key the clients carry into `construcao`: the build's, or --chave-publica (its text, or the
+// file chave wrote); when both are there they must be the same. Raises ErroDeUso when there is
+// none; false after a failure told in `relato`.
+bool chave_dos_clientes(const QString& comando, const Argumentos& a, Construcao& construcao,
+                        Relato& relato) {
+    if (!a.tem("chave-publica")) {
+        if (!construcao.chave_publica.isEmpty()) return true;
+        throw ErroDeUso(comando.toStdString() +
+                        " precisa de --chave-publica: este build não tem a chave que as clínicas "
+                        "carregam (CHAVE_PUBLICA_PAGINA), e sem ela não há como saber se elas "
+                        "aceitariam a página; passe o arquivo " +
+                        NOME_CHAVE_PUBLICA +
+                        " da pasta das chaves, ou construa a ferramenta com a configuração da "
+                        "versão");
+    }
+    QString dada;
+    try {
+        dada = ler_chave_publica(a.valor("chave-publica"));
+    } catch (const std::exception& e) {
+        relato.falha(QString::fromUtf8(e.what()));
+        return false;
+    }
+    if (!construcao.chave_publica.isEmpty() && dada != construcao.chave_publica) {
+        relato.falha(QStringLiteral("a chave de --chave-publica (%1) não é a deste build (%2), "
+                                    "que as clínicas carregam; passe a mesma, ou deixe "
+                                    "--chave-publica de fora")
+                         .arg(dada, construcao.chave_publica));
+        return false;
+    }
+    construcao.chave_publica = dada;
+    return true;
+}
+
+int preparar_comando(const QStringList& resto, Construcao construcao, Relato& relato) {
     const QString nome = QStringLiteral("preparar");
     const Argumentos a =
         ler_argumentos(nome, resto,
                        {"versao", "pagina", "endereco-pagina", "instalador", "endereco-instalador",
-                        "novidades", "chave", "atual", "autoridades", "saida"},
+                        "novidades", "chave", "chave-publica", "atual", "autoridades", "saida"},
                        0);
     exigir(nome, a, {"versao", "pagina", "endereco-pagina", "saida"});
     if (a.tem("instalador") != a.tem("endereco-instalador"))
@@ -124,17 +166,22 @@ int preparar_comando(const QStringList& resto, const Construcao& construcao, Rel
     p.atual = a.valor("atual");
     p.autoridades = a.valor("autoridades");
     p.saida = a.valor("saida");
+    if (!chave_dos_clientes(nome, a, construcao, relato)) return 1;
     return preparar(p, construcao, relato);
 }
 
-int conferir_comando(const QStringList& resto, const Construcao& construcao, Relato& relato) {
-    const Argumentos a = ler_argumentos(QStringLiteral("conferir"), resto,
-                                        {"manifesto", "chave-publica", "autoridades"}, 1);
+int conferir_comando(const QStringList& resto, Construcao construcao, Relato& relato) {
+    const QString nome = QStringLiteral("conferir");
+    const Argumentos a =
+        ler_argumentos(nome, resto, {"manifesto", "chave-publica", "autoridades"}, 1);
     PedidoConferir p;
     p.endereco = a.posicionais.value(0);
     p.manifesto = a.valor("manifesto");
-    p.chave_publica = a.valor("chave-publica");
     p.autoridades = a.valor("autoridades");
+    // The release history is kept beside the key pair.
+    if (QFileInfo(a.valor("chave-publica")).isFile())
+        p.pasta_chaves = QFileInfo(a.valor("chave-publica")).absolutePath();
+    if (!chave_dos_clientes(nome, a, construcao, relato)) return 1;
     return conferir(p, construcao, relato);
 }
 

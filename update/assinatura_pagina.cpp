@@ -28,11 +28,12 @@ AssinaturaPagina AssinaturaPagina::ler(const QString& chave_publica, const QStri
     const auto chave = decodificar(chave_publica, crypto_sign_PUBLICKEYBYTES);
     if (!chave) throw std::runtime_error("a chave do editor gravada no programa é inválida");
     if (assinatura.isEmpty())
-        throw std::runtime_error(std::string(RECUSADA) + "ela não veio com a assinatura do editor");
+        throw PaginaNaoConfirmada(std::string(RECUSADA) +
+                                  "ela não veio com a assinatura do editor");
     const auto bytes = decodificar(assinatura, crypto_sign_BYTES);
     if (!bytes)
-        throw std::runtime_error(std::string(RECUSADA) +
-                                 "a assinatura publicada não está no formato esperado");
+        throw PaginaNaoConfirmada(std::string(RECUSADA) +
+                                  "a assinatura publicada não está no formato esperado");
     return {*chave, *bytes};
 }
 
@@ -51,9 +52,9 @@ void AssinaturaPagina::conferir(const QString& arquivo) const {
                                     reinterpret_cast<const unsigned char*>(pagina.constData()),
                                     static_cast<unsigned long long>(pagina.size()),
                                     reinterpret_cast<const unsigned char*>(chave.constData())) != 0)
-        throw std::runtime_error(std::string(RECUSADA) +
-                                 "a assinatura não confere com a página, que pode ter sido "
-                                 "alterada");
+        throw PaginaNaoConfirmada(std::string(RECUSADA) +
+                                  "a assinatura não confere com a página, que pode ter sido "
+                                  "alterada");
 }
 
 }  // namespace torvelina

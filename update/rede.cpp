@@ -7,6 +7,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
+#include <QSslCertificate>
+#include <QSslError>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <atomic>
@@ -45,31 +47,109 @@ bool status_aceito(const QNetworkReply& r) {
     return status >= 200 && status < 300;
 }
 
-std::runtime_error falha_da_resposta(const QNetworkReply& r, const QUrl& url,
-                                     std::chrono::milliseconds espera) {
+// The date in the way the clinic writes it.
+std::string data(const QDateTime& quando) {
+    return texto(quando.toLocalTime().toString(QStringLiteral("dd/MM/yyyy")));
+}
+
+// What is wrong with the server's certificate, from the errors the TLS check found: its dates
+// before its name, its name before its authority, which a certificate out of its dates may also
+// fail.
+CertificadoRecusado certificado_recusado(const QList<QSslError>& erros, const QUrl& url) {
+    using M = CertificadoRecusado::Motivo;
+    const std::string host = texto(url.host());
+    const std::string onde = " (" + texto(url.toDisplayString()) + ")";
+    QSslError e = erros.first();
+    for (const auto tipo : {QSslError::HostNameMismatch, QSslError::CertificateNotYetValid,
+                            QSslError::CertificateExpired})
+        for (const QSslError& outro : erros)
+            if (outro.error() == tipo) e = outro;
+    const QDateTime hoje = QDateTime::currentDateTime();
+    switch (e.error()) {
+        case QSslError::CertificateExpired:
+            return {M::Vencido, "o certificado de segurança de " + host + " venceu em " +
+                                    data(e.certificate().expiryDate()) +
+                                    " (a data deste computador é " + data(hoje) + ")" + onde};
+        case QSslError::CertificateNotYetValid:
+            return {M::AindaNaoValido,
+                    "o certificado de segurança de " + host + " só vale a partir de " +
+                        data(e.certificate().effectiveDate()) + " (a data deste computador é " +
+                        data(hoje) + ")" + onde};
+        case QSslError::HostNameMismatch:
+            return {
+                M::OutroNome,
+                "o certificado de segurança do servidor é de outro nome, não de " + host + onde};
+        case QSslError::SelfSignedCertificate:
+        case QSslError::SelfSignedCertificateInChain:
+        case QSslError::UnableToGetLocalIssuerCertificate:
+        case QSslError::UnableToGetIssuerCertificate:
+        case QSslError::UnableToVerifyFirstCertificate:
+        case QSslError::CertificateUntrusted:
+            return {M::SemConfianca, "o certificado de segurança de " + host +
+                                         " não vem de uma autoridade em que este computador "
+                                         "confia" +
+                                         onde};
+        default:
+            return {M::Outro, "o certificado de segurança de " + host + " foi recusado" + onde};
+    }
+}
+
+// The system's own descriptions are in English: each kind of failure said here instead.
+std::string descricao_de_rede(QNetworkReply::NetworkError erro, const QUrl& url) {
+    switch (erro) {
+        case QNetworkReply::ConnectionRefusedError:
+            return "o servidor " + texto(url.host()) + " recusou a conexão";
+        case QNetworkReply::HostNotFoundError:
+            return "o servidor " + texto(url.host()) +
+                   " não foi encontrado (sem internet, ou o endereço está errado)";
+        case QNetworkReply::TimeoutError:
+            return "o servidor " + texto(url.host()) + " não respondeu à conexão";
+        case QNetworkReply::SslHandshakeFailedError:
+            return "a conexão segura com o servidor " + texto(url.host()) + " falhou";
+        case QNetworkReply::TemporaryNetworkFailureError:
+        case QNetworkReply::NetworkSessionFailedError:
+        case QNetworkReply::BackgroundRequestNotAllowedError:
+            return "a conexão de rede caiu";
+        case QNetworkReply::ProxyConnectionRefusedError:
+        case QNetworkReply::ProxyConnectionClosedError:
+        case QNetworkReply::ProxyNotFoundError:
+        case QNetworkReply::ProxyTimeoutError:
+        case QNetworkReply::ProxyAuthenticationRequiredError:
+            return "o proxy da rede falhou";
+        default:
+            return "erro " + std::to_string(int(erro));
+    }
+}
+
+// Raises the failure of `r`, each kind as its own type: callers tell a missing file or a refused
+// certificate apart.
+[[noreturn]] void lancar_falha_da_resposta(const QNetworkReply& r, const QUrl& url,
+                                           std::chrono::milliseconds espera,
+                                           const QList<QSslError>& tls) {
     const std::string endereco = texto(url.toDisplayString());
     switch (r.error()) {
         case QNetworkReply::OperationCanceledError:
             // Only the transfer timeout cancels a reply that nobody aborted.
-            return std::runtime_error("tempo esgotado: o servidor ficou " +
-                                      texto(QString::number(espera.count() / 1000.0)) +
-                                      " s sem responder (" + endereco + ")");
+            throw FalhaDeRede("tempo esgotado: o servidor ficou " +
+                              texto(QString::number(espera.count() / 1000.0)) +
+                              " s sem responder (" + endereco + ")");
         case QNetworkReply::RemoteHostClosedError:
-            return std::runtime_error("o servidor fechou a conexão antes do fim (" + endereco +
-                                      ")");
+            throw FalhaDeRede("o servidor fechou a conexão antes do fim (" + endereco + ")");
         case QNetworkReply::InsecureRedirectError:
-            return std::runtime_error(
-                "redirecionamento para um endereço que não é https recusado (" + endereco + ")");
+            throw FalhaDeRede("redirecionamento para um endereço que não é https recusado (" +
+                              endereco + ")");
         default:
             break;
     }
+    if (!tls.isEmpty()) throw certificado_recusado(tls, r.url());
     const QVariant status = r.attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && !status_aceito(r))
-        return std::runtime_error(
+        throw RespostaHttp(
+            status.toInt(),
             "o servidor respondeu " + std::to_string(status.toInt()) + " " +
-            r.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().toStdString() +
-            " (" + endereco + ")");
-    return std::runtime_error("falha de rede (" + endereco + "): " + texto(r.errorString()));
+                r.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().toStdString() +
+                " (" + endereco + ")");
+    throw FalhaDeRede("falha de rede (" + endereco + "): " + descricao_de_rede(r.error(), r.url()));
 }
 
 // Runs `requisicao(url)` to its end in a loop of the calling thread and hands the body of its
@@ -134,6 +214,9 @@ void transferir(const QUrl& url, std::chrono::milliseconds espera,
                              }
                          });
     QObject::connect(r, &QNetworkReply::finished, &laco, &QEventLoop::quit);
+    QList<QSslError> tls;  // what the certificate check refused, told in our words
+    QObject::connect(r, &QNetworkReply::sslErrors, &laco,
+                     [&](const QList<QSslError>& erros) { tls = erros; });
 
     std::atomic<bool> encerrado = false, cancelado = false;
     {
@@ -154,7 +237,7 @@ void transferir(const QUrl& url, std::chrono::milliseconds espera,
     if (!erro && r->error() == QNetworkReply::NoError) repassar();  // what the last signal left
     if (erro) std::rethrow_exception(erro);
     if (r->error() != QNetworkReply::NoError || !status_aceito(*r))
-        throw falha_da_resposta(*r, url, espera);
+        lancar_falha_da_resposta(*r, url, espera, tls);
     if (acompanhamento.cabecalhos) acompanhamento.cabecalhos(r->rawHeaderPairs());
 }
 
@@ -236,15 +319,25 @@ json ler_manifesto(const QByteArray& corpo) {
 }
 
 json buscar_ultima_versao(const QString& url_base, std::chrono::milliseconds espera) {
+    return buscar_ultima_versao(url_base, espera, {});
+}
+
+json buscar_ultima_versao(const QString& url_base, std::chrono::milliseconds espera,
+                          const std::function<void(const Cabecalhos&)>& cabecalhos) {
     const QUrl url(endereco_sem_cache(url_base));
     QByteArray corpo;
-    transferir(url, espera, [&](QByteArrayView pedaco) {
-        if (quint64(corpo.size()) + quint64(pedaco.size()) > LIMITE_MANIFESTO)
-            throw ManifestoIlegivel("o manifesto passa do limite de " +
-                                    std::to_string(LIMITE_MANIFESTO / (1024 * 1024)) + " MiB (" +
-                                    texto(url.toDisplayString()) + ")");
-        corpo += pedaco;
-    });
+    Acompanhamento acompanhamento;
+    acompanhamento.cabecalhos = cabecalhos;
+    transferir(
+        url, espera,
+        [&](QByteArrayView pedaco) {
+            if (quint64(corpo.size()) + quint64(pedaco.size()) > LIMITE_MANIFESTO)
+                throw ManifestoIlegivel("o manifesto passa do limite de " +
+                                        std::to_string(LIMITE_MANIFESTO / (1024 * 1024)) +
+                                        " MiB (" + texto(url.toDisplayString()) + ")");
+            corpo += pedaco;
+        },
+        acompanhamento);
     return ler_manifesto(corpo);
 }
 

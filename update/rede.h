@@ -26,6 +26,33 @@ struct ManifestoIlegivel : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A transfer that failed on the way (no connection, a timeout, a refused certificate, an answer
+// outside 2xx); what() says what, in Portuguese, with the address.
+struct FalhaDeRede : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// A server that answered with `status`, outside 2xx.
+struct RespostaHttp : FalhaDeRede {
+    RespostaHttp(int status, const std::string& descricao)
+        : FalhaDeRede(descricao), status(status) {}
+    int status;
+};
+
+// A server whose TLS certificate this computer refuses, and why.
+struct CertificadoRecusado : FalhaDeRede {
+    enum class Motivo {
+        Vencido,         // past its end date, or this computer's clock is ahead
+        AindaNaoValido,  // before its start date, or this computer's clock is behind
+        OutroNome,       // made for another host name
+        SemConfianca,    // not from an authority this computer trusts
+        Outro,
+    };
+    CertificadoRecusado(Motivo motivo, const std::string& descricao)
+        : FalhaDeRede(descricao), motivo(motivo) {}
+    Motivo motivo;
+};
+
 // A GET for `url` carrying the updater's two fixed headers.
 QNetworkRequest requisicao(const QUrl& url);
 
@@ -41,9 +68,17 @@ json ler_manifesto(const QByteArray& corpo);
 // The manifest at endereco_sem_cache(`url_base`); whatever JSON value it holds, nested no deeper
 // than PROFUNDIDADE_MAXIMA_JSON (a deeper one fails the fetch, as bad JSON does). `espera` bounds
 // connecting and each wait for data. Raises ManifestoIlegivel for a body it cannot read, and
-// std::runtime_error for any other failure.
+// FalhaDeRede (or a type derived from it) when the transfer fails.
 json buscar_ultima_versao(const QString& url_base,
                           std::chrono::milliseconds espera = std::chrono::seconds(15));
+
+// The header lines of an answer, as the server sent them.
+using Cabecalhos = QList<std::pair<QByteArray, QByteArray>>;
+
+// As buscar_ultima_versao, also handing the answer's header lines to `cabecalhos` once its whole
+// body has arrived.
+json buscar_ultima_versao(const QString& url_base, std::chrono::milliseconds espera,
+                          const std::function<void(const Cabecalhos&)>& cabecalhos);
 
 // How long a download waits for connecting and for each piece of data.
 inline constexpr std::chrono::seconds ESPERA_DOWNLOAD{120};
@@ -62,7 +97,7 @@ struct Acompanhamento {
     std::stop_token cancelar;
     // The final answer's header lines, as the server sent them, once its whole body has arrived
     // and before the download is put in place. Called on the downloading thread.
-    std::function<void(const QList<std::pair<QByteArray, QByteArray>>& cabecalhos)> cabecalhos;
+    std::function<void(const Cabecalhos& cabecalhos)> cabecalhos;
 };
 
 // Raises std::runtime_error "só endereços https podem ser baixados: <url>" unless `url` is a
@@ -75,10 +110,11 @@ inline constexpr qint64 MARGEM_LIVRE_DOWNLOAD = qint64(200) * 1024 * 1024;
 
 // Downloads `url` (https only) into `destino` through `destino` + ".parcial"; `destino` is
 // replaced in one atomic step once the whole body has arrived, and is untouched on failure or
-// when cancelled. Fails before writing when the announced size would leave the disk with less
-// than MARGEM_LIVRE_DOWNLOAD free, and stops when the disk comes down to it; then, and when a
-// write fails, the ".parcial" file is removed (other cut-off downloads keep it). Runs on the
-// calling thread; raises Encerrado when the program closes.
+// when cancelled. A failed transfer raises FalhaDeRede (or a type derived from it). Fails before
+// writing when the announced size would leave the disk with less than MARGEM_LIVRE_DOWNLOAD free,
+// and stops when the disk comes down to it; then, and when a write fails, the ".parcial" file is
+// removed (other cut-off downloads keep it). Runs on the calling thread; raises Encerrado when the
+// program closes.
 void baixar(const QString& url, const QString& destino,
             std::chrono::milliseconds espera = ESPERA_DOWNLOAD,
             const Acompanhamento& acompanhamento = {});

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QUrl>
+#include <iostream>
 #include <optional>
 #include <stdexcept>
 
@@ -54,17 +55,15 @@ void atualizar_pagina(const Decisao& d, const Janela& janela, const QString& cha
     const QString alvo = caminho_pagina_instalada();
     const QString novo = alvo + QStringLiteral(".novo");
     baixar_com_progresso(janela, endereco_sem_cache(d.endereco), novo);
-    if (assinatura) {
-        try {
-            assinatura->conferir(novo);
-        } catch (...) {
-            QFile::remove(novo);
-            throw;
-        }
-    }
-    if (!tem_marcador(novo, d.versao)) {
+    // The marker first: a manifest put online before its page, or a cache still serving the
+    // page before, is the common case and no alarm; a page with the right marker and a wrong
+    // signature is one.
+    try {
+        if (!tem_marcador(novo, d.versao)) throw std::runtime_error(SERVIDOR_DESATUALIZADO);
+        if (assinatura) assinatura->conferir(novo);
+    } catch (...) {
         QFile::remove(novo);
-        throw std::runtime_error(SERVIDOR_DESATUALIZADO);
+        throw;
     }
     // The page installed now stays beside the new one, which is on trial until it has proved
     // itself in the window.
@@ -80,9 +79,12 @@ void atualizar_pagina(const Decisao& d, const Janela& janela, const QString& cha
     janela.carregar(QUrl::fromLocalFile(alvo));
 }
 
-void avisar_falha(const Janela& janela, const std::string& descricao) {
+// The staff's notice in the page; the failure's own description, with its addresses and codes,
+// in the log.
+void avisar_falha(const Janela& janela, const std::exception& e) {
+    std::cerr << APP_NOME << ": não foi possível atualizar: " << e.what() << std::endl;
     try {
-        janela.executar_script(script_falha(descricao));
+        janela.executar_script(script_falha(aviso_da_falha(e)));
     } catch (...) {
         // Nothing more can be told to the user.
     }
@@ -127,9 +129,9 @@ void verificar_atualizacoes_com(const Janela& janela, const AmbienteAtualizacao&
         } catch (const Cancelado&) {
             // The user stopped the download: their choice, nothing to tell them.
         } catch (const std::exception& e) {
-            avisar_falha(janela, e.what());
+            avisar_falha(janela, e);
         } catch (...) {
-            avisar_falha(janela, "erro inesperado");
+            avisar_falha(janela, std::runtime_error("erro inesperado"));
         }
     } catch (...) {
         // Closing the program mid-check (Encerrado) is not a failure.

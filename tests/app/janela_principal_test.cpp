@@ -322,6 +322,11 @@ TEST_F(JanelaPrincipal, ProgressoMostraOsNumerosEOUsuarioPodeCancelar) {
         {27 * MB, 27 * MB, "100% — 27,0 MB de 27,0 MB", 1000, 1000},
         {qint64(12.3 * MB), -1, "12,3 MB baixados", 0, 0},
         {28 * MB, 27 * MB, "28,0 MB baixados", 0, 0},  // more than announced
+        // A page of a few hundred kilobytes in kilobytes, not "0,0 MB de 0,3 MB".
+        {0, 300 * 1024, "0% — 0 KB de 300 KB", 1000, 0},
+        {150 * 1024, 300 * 1024, "50% — 150 KB de 300 KB", 1000, 500},
+        {200 * 1024 + 700, -1, "201 KB baixados", 0, 0},
+        {512 * 1024, 2 * MB, "25% — 0,5 MB de 2,0 MB", 1000, 250},  // the total's unit
     };
 
     for (const Cancelamento& cancelamento : cancelamentos) {

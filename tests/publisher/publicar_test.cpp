@@ -12,6 +12,7 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -168,6 +169,17 @@ QString autoridades_do_teste() {
 
 const QString EDITOR = QString::fromUtf8(EDITOR_ASSINATURA);
 
+// The key pair the clients of these releases carry (this build carries none): made once.
+QString par_de_teste() {
+    static QTemporaryDir pasta;
+    static const bool feito = [] {
+        criar_chaves(pasta.path());
+        return true;
+    }();
+    (void)feito;
+    return pasta.path();
+}
+
 // The publisher's folder for one release: the page, the notes, the installer, the manifest now
 // online, the key.
 struct Lancamento {
@@ -175,6 +187,12 @@ struct Lancamento {
     QString caminho(const QString& nome) const { return pasta.filePath(nome); }
 
     Lancamento() {
+        // Its own copy of the pair, for a release history of its own beside it.
+        for (const char* arquivo : {"chave-editor.pem", "chave-publica.txt"})
+            escrever(caminho(QStringLiteral("chaves/") + arquivo),
+                     ler(QDir(par_de_teste()).filePath(arquivo)));
+        QFile::setPermissions(caminho("chaves/chave-editor.pem"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         escrever(caminho("vandrelia-gestao.html"), pagina("1.5.0"));
         escrever(caminho("novidades.txt"), "Agenda mais rápida.\r\nRelatórios por médico.\r\n");
         escrever(caminho("atual.json"), manifesto_json({{"versao", "1.4.2"}}));
@@ -196,10 +214,21 @@ struct Lancamento {
                 caminho("novidades.txt"),
                 "--atual",
                 caminho("atual.json"),
+                "--chave",
+                caminho("chaves/chave-editor.pem"),
+                "--chave-publica",
+                caminho("chaves/chave-publica.txt"),
                 "--saida",
                 caminho("versao.json")};
     }
 };
+
+// `argumentos` without the option `opcao` and its value.
+QStringList sem(QStringList argumentos, const QString& opcao) {
+    const qsizetype i = argumentos.indexOf(opcao);
+    if (i >= 0) argumentos.remove(i, 2);
+    return argumentos;
+}
 
 // `argumentos` with the value of `opcao` replaced by `valor`, or the option added.
 QStringList com(QStringList argumentos, const QString& opcao, const QString& valor) {
@@ -269,10 +298,10 @@ TEST(Chave, ParDeChavesSoDoDonoNuncaSubstituidoEIgualAoDoOpenssl) {
 // ---- preparar: the publisher's mistakes ----
 
 TEST(Preparar, ErrosDoEditorRecusadosComSuaLinhaENadaGravado) {
-    QTemporaryDir chaves;
-    ASSERT_EQ(publicar({"chave", chaves.path()}).status, 0);
-    const QString publica = chaves.filePath("chave-publica.txt");
-    const QString secreta = chaves.filePath("chave-editor.pem");
+    const QString publica = QDir(par_de_teste()).filePath("chave-publica.txt");
+    const QString secreta = QDir(par_de_teste()).filePath("chave-editor.pem");
+    QTemporaryDir outras;
+    ASSERT_EQ(publicar({"chave", outras.path()}).status, 0);
 
     struct Caso {
         const char* nome;
@@ -467,7 +496,26 @@ TEST(Preparar, ErrosDoEditorRecusadosComSuaLinhaENadaGravado) {
          "não existe; crie-a ou escolha outra"},
         {"pagina que nao existe",
          [](Lancamento& l) { return com(l.argumentos(), "--pagina", l.caminho("pagina.html")); },
-         "não foi possível ler a página"},
+         "pagina.html: o arquivo não existe; confira o caminho"},
+        // The key the clients carry: a page signed with another never reaches them.
+        {"sem a chave publica num build sem ela",
+         [](Lancamento& l) { return sem(l.argumentos(), "--chave-publica"); },
+         "preparar precisa de --chave-publica: este build não tem a chave que as clínicas "
+         "carregam",
+         2},
+        {"assinada com a chave de outro par",
+         [&outras](Lancamento& l) {
+             return com(l.argumentos(), "--chave", outras.filePath("chave-editor.pem"));
+         },
+         "não é a que as clínicas carregam (a pública dela é "},
+        {"sem chave secreta", [](Lancamento& l) { return sem(l.argumentos(), "--chave"); },
+         "as clínicas só instalam páginas assinadas com a chave que carregam"},
+        {"chave secreta como a publica",
+         [secreta](Lancamento& l) { return com(l.argumentos(), "--chave-publica", secreta); },
+         "é a chave secreta; a pública é o texto de chave-publica.txt, na mesma pasta"},
+        {"chave publica que nao e chave",
+         [](Lancamento& l) { return com(l.argumentos(), "--chave-publica", "chave-publica"); },
+         "\"chave-publica\" não é uma chave pública de página (32 bytes em base64"},
         // Mistyped commands: a line, and status 2.
         {"opcao com acento",
          [](Lancamento& l) {
@@ -517,9 +565,9 @@ TEST(Preparar, ChaveDoBuildExigida) {
         QString chave;
         QString linha;
     } casos[] = {
-        {"sem chave", "", "os programas deste build só instalam páginas assinadas"},
+        {"sem chave", "", "as clínicas só instalam páginas assinadas com a chave que carregam"},
         {"chave de outro build", outras.filePath("chave-editor.pem"),
-         "não é a deste build (a pública dela é "},
+         "não é a que as clínicas carregam (a pública dela é "},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -558,8 +606,8 @@ TEST(Preparar, ManifestoPublicadoQueOsClientesNaoLeem) {
         {"texto que nao e JSON", "/texto.json", Resposta::texto("versao: 1.4.2"),
          "os clientes não o leem", 0},
         {"maior que o limite dos clientes", "/grande.json",
-         Resposta::texto("{\"versao\": \"1.4.2\", \"novidades\": \"" +
-                         QByteArray(2 << 20, 'x') + "\"}"),
+         Resposta::texto("{\"versao\": \"1.4.2\", \"novidades\": \"" + QByteArray(2 << 20, 'x') +
+                         "\"}"),
          "os clientes não o leem", 0},
         {"erro do servidor", "/erro.json", Resposta::texto("falhou", 500),
          "não foi possível ler o manifesto publicado agora", 1},
@@ -622,13 +670,12 @@ TEST(Preparar, PaginaAbertaNoNavegadorDoPrograma) {
         {"imagem da web", pagina("1.5.0", "<img src=\"https://vandrelia.exemplo/logo.png\">"),
          "a página busca https://vandrelia.exemplo/logo.png, e o programa não deixa"},
         {"pagina que se declara em outra codificacao",
-         QByteArray(pagina("1.5.0")).replace("<meta charset=\"utf-8\">",
-                                             "<meta charset=\"iso-8859-1\">"),
+         QByteArray(pagina("1.5.0"))
+             .replace("<meta charset=\"utf-8\">", "<meta charset=\"iso-8859-1\">"),
          "é lida pelo navegador do programa como windows-1252, e não como UTF-8"},
         {"pagina sem codificacao declarada e acentos so depois de muito texto",
          QByteArray(pagina("1.5.0"))
-             .replace("<meta charset=\"utf-8\">",
-                      "<style>" + QByteArray(300000, ' ') + "</style>"),
+             .replace("<meta charset=\"utf-8\">", "<style>" + QByteArray(300000, ' ') + "</style>"),
          "é lida pelo navegador do programa como windows-1252, e não como UTF-8"},
         {"pagina que nunca responde",
          pagina("1.5.0", "<script>setTimeout(function () { for (;;) {} }, 1000);</script>"),
@@ -687,10 +734,12 @@ TEST(Publicacao, PaginaPreparadaInstaladaPeloAtualizadorDoPrograma) {
     escrever(l.caminho("novidades.txt"), "\xEF\xBB\xBF" + notas.toUtf8() + "\r\n");
     assinador().assinar(EDITOR, l.caminho("instalador.exe"));
     servidor.rota("/versao.json", Resposta::texto(manifesto_json({{"versao", "1.4.2"}})));
-    QStringList argumentos = com(com(com(l.argumentos(servidor.endereco("/vandrelia-gestao.html")),
-                                         "--chave", chaves.filePath("chave-editor.pem")),
-                                     "--atual", servidor.endereco("/versao.json")),
-                                 "--instalador", l.caminho("instalador.exe"));
+    QStringList argumentos =
+        com(com(com(com(l.argumentos(servidor.endereco("/vandrelia-gestao.html")), "--chave",
+                        chaves.filePath("chave-editor.pem")),
+                    "--chave-publica", chaves.filePath("chave-publica.txt")),
+                "--atual", servidor.endereco("/versao.json")),
+            "--instalador", l.caminho("instalador.exe"));
     argumentos << "--endereco-instalador" << servidor.endereco("/instalador.exe") << "--autoridades"
                << autoridades_do_teste();
     const Execucao e = publicar(argumentos);
@@ -765,9 +814,10 @@ TEST(Publicacao, PaginaPreparadaInstaladaPeloAtualizadorDoPrograma) {
     }
 
     // And conferir finds on the server what preparar made.
-    const Execucao c = publicar({"conferir", servidor.endereco("/versao.json"), "--manifesto",
-                                 l.caminho("versao.json"), "--chave-publica", publica,
-                                 "--autoridades", autoridades_do_teste()});
+    const Execucao c =
+        publicar({"conferir", servidor.endereco("/versao.json"), "--manifesto",
+                  l.caminho("versao.json"), "--chave-publica", chaves.filePath("chave-publica.txt"),
+                  "--autoridades", autoridades_do_teste()});
     EXPECT_EQ(c.status, 0) << c.tudo();
     EXPECT_TRUE(c.saida.contains("Tudo confere: os clientes vão receber a versão 1.5.0."))
         << c.tudo();
@@ -778,8 +828,6 @@ TEST(Publicacao, PaginaPreparadaInstaladaPeloAtualizadorDoPrograma) {
 TEST(Conferir, OQueOServidorEntrega) {
     QTemporaryDir chaves;
     ASSERT_EQ(publicar({"chave", chaves.path()}).status, 0);
-    const QString publica =
-        QString::fromLatin1(ler(chaves.filePath("chave-publica.txt"))).trimmed();
     // The release as preparar made it, signed.
     Lancamento l;
     ServidorHttps servidor;
@@ -800,13 +848,31 @@ TEST(Conferir, OQueOServidorEntrega) {
     // GitHub's raw files: kept five minutes, this copy already two minutes old.
     Resposta anterior = Resposta::texto(pagina("1.4.2"));
     anterior.cabecalhos = {{"Cache-Control", "max-age=300"}, {"Age", "120"}};
+    const json manifesto_anterior = {
+        {"versao", "1.4.2"}, {"html", servidor.endereco("/vandrelia-gestao.html").toStdString()}};
+    // A CDN that keeps its copies 90 seconds, this one 20 seconds old.
+    Resposta manifesto_em_cache = Resposta::texto(manifesto_json(manifesto_anterior));
+    manifesto_em_cache.cabecalhos = {{"Cache-Control", "public, max-age=90"}, {"Age", "20"}};
+    QTemporaryDir outras;
+    ASSERT_EQ(publicar({"chave", outras.path()}).status, 0);
+    teste::rodar_openssl(
+        l.pasta.path(),
+        {"pkeyutl", "-sign", "-inkey", outras.filePath("chave-editor.pem"), "-rawin", "-in",
+         l.caminho("vandrelia-gestao.html"), "-out", l.caminho("outra-assinatura.bin")});
+    json de_outra_chave = preparado;
+    de_outra_chave["assinatura_html"] =
+        ler(l.caminho("outra-assinatura.bin")).toBase64().toStdString();
+    ServidorHttps vencido(teste::Certificado::Vencido);
     struct Caso {
         const char* nome;
         json manifesto;
         Resposta pagina;
         QByteArray instalador;
         int status;
-        QStringList linhas;  // in the output, or the one failure line when status is 1
+        QStringList linhas;         // in the output, or the one failure line when status is 1
+        bool com_manifesto = true;  // conferir given --manifesto
+        std::optional<Resposta> resposta_manifesto = std::nullopt;  // else the manifest, plainly
+        QString endereco = QString();  // the manifest's; "" for the server's /versao.json
     };
     const std::vector<Caso> casos = {
         {"tudo certo",
@@ -832,6 +898,44 @@ TEST(Conferir, OQueOServidorEntrega) {
          {"O servidor ainda entrega o manifesto anterior (versão 1.4.2; o preparado é a 1.5.0). Se "
           "o novo já foi publicado: servidores de código guardam cópias por alguns minutos; "
           "espere 5 minutos e rode conferir de novo."}},
+        {"manifesto anterior no cache de um servidor que diz por quanto tempo",
+         manifesto_anterior,
+         Resposta::texto(nova),
+         ler(l.caminho("instalador.exe")),
+         75,
+         {"O servidor ainda entrega o manifesto anterior (versão 1.4.2; o preparado é a 1.5.0). Se "
+          "o novo já foi publicado: servidores de código guardam cópias por alguns minutos; "
+          "espere 2 minutos e rode conferir de novo."},
+         true,
+         manifesto_em_cache},
+        {"manifesto anterior sem --manifesto: a pagina ja e a nova",
+         manifesto_anterior,
+         Resposta::texto(nova),
+         ler(l.caminho("instalador.exe")),
+         75,
+         {"O servidor ainda entrega o manifesto anterior (ele anuncia 1.4.2; a página já diz "
+          "\"Versão 1.5.0\").",
+          "Se a nova já foi publicada: servidores de código guardam cópias dos arquivos por alguns "
+          "minutos; espere 2 minutos e rode conferir de novo."},
+         false,
+         manifesto_em_cache},
+        {"pagina assinada com a chave de outro par",
+         de_outra_chave,
+         Resposta::texto(nova),
+         ler(l.caminho("instalador.exe")),
+         1,
+         {"a nova página foi recusada: a assinatura não confere com a página"},
+         false},
+        {"certificado vencido",
+         preparado,
+         Resposta::texto(nova),
+         ler(l.caminho("instalador.exe")),
+         1,
+         {"o certificado de segurança de 127.0.0.1 venceu em 01/02/2020 (a data deste computador "
+          "é "},
+         false,
+         std::nullopt,
+         vencido.endereco("/versao.json")},
         {"assinatura de outros bytes",
          preparado,
          Resposta::texto(QByteArray(nova).replace("\n", "\r\n")),
@@ -846,24 +950,35 @@ TEST(Conferir, OQueOServidorEntrega) {
          {"os clientes recusariam o instalador entregue por " +
           servidor.endereco("/instalador.exe") + ": foi assinado por \"Outra Editora Ltda\""}},
     };
+    vencido.rota("/versao.json", Resposta::texto(manifesto_json(preparado)));
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
-        servidor.rota("/versao.json", Resposta::texto(manifesto_json(caso.manifesto)));
+        servidor.rota("/versao.json", caso.resposta_manifesto.value_or(
+                                          Resposta::texto(manifesto_json(caso.manifesto))));
         servidor.rota("/vandrelia-gestao.html", caso.pagina);
         servidor.rota("/instalador.exe", Resposta::texto(caso.instalador));
         const auto pedidos_antes = servidor.pedidos().size();
-        const Execucao e = publicar({"conferir", servidor.endereco("/versao.json"), "--manifesto",
-                                     l.caminho("versao.json"), "--chave-publica", publica,
-                                     "--autoridades", autoridades_do_teste()});
+        QStringList argumentos = {
+            "conferir",
+            caso.endereco.isEmpty() ? servidor.endereco("/versao.json") : caso.endereco,
+            "--chave-publica",
+            chaves.filePath("chave-publica.txt"),
+            "--autoridades",
+            autoridades_do_teste()};
+        if (caso.com_manifesto) argumentos << "--manifesto" << l.caminho("versao.json");
+        const Execucao e = publicar(argumentos);
         EXPECT_EQ(e.status, caso.status) << e.tudo();
         if (caso.status == 1) {
             ASSERT_EQ(e.falhas().size(), 1) << e.tudo();
             EXPECT_TRUE(e.falhas()[0].contains(caso.linhas.at(0))) << e.tudo();
+            // A refused certificate is no wrong address.
+            EXPECT_FALSE(e.falhas()[0].contains("confira o endereço")) << e.tudo();
         } else {
             EXPECT_TRUE(e.falhas().isEmpty()) << e.tudo();
             for (const QString& linha : caso.linhas)
                 EXPECT_TRUE(e.saida.split('\n').contains(linha)) << e.tudo();
         }
+        if (!caso.endereco.isEmpty()) continue;
         // Fetched as the clients fetch: their headers, "?t=" on the manifest and the page only.
         const auto pedidos = servidor.pedidos();
         ASSERT_GT(pedidos.size(), pedidos_antes);
@@ -875,6 +990,110 @@ TEST(Conferir, OQueOServidorEntrega) {
                 QRegularExpression("\\?t=[0-9]{10,}$").match(QString::fromUtf8(p->alvo)).hasMatch(),
                 p->caminho() != "/instalador.exe");
         }
+    }
+    // This build carries no key: without one the page's signature would go unchecked.
+    const Execucao sem_chave = publicar(
+        {"conferir", servidor.endereco("/versao.json"), "--autoridades", autoridades_do_teste()});
+    EXPECT_EQ(sem_chave.status, 2) << sem_chave.tudo();
+    ASSERT_EQ(sem_chave.falhas().size(), 1) << sem_chave.tudo();
+    EXPECT_TRUE(sem_chave.falhas()[0].startsWith("conferir precisa de --chave-publica"))
+        << sem_chave.tudo();
+}
+
+// ---- The release history: a number once online belongs to its page ----
+
+// A page fixed after its version was online goes out under a new number: whoever refused 1.5.0
+// would never take another 1.5.0, whatever the manifest says now. A version only prepared may
+// take another page, with a warning.
+TEST(Publicacao, NumeroQueEsteveOnlineNaoServeAOutraPagina) {
+    ServidorHttps servidor;
+    Lancamento l;
+    const QByteArray antes = manifesto_json({{"versao", "1.4.2"}});
+    servidor.rota("/versao.json", Resposta::texto(antes));
+    const QStringList argumentos =
+        com(com(l.argumentos(servidor.endereco("/vandrelia-gestao.html")), "--atual",
+                servidor.endereco("/versao.json")),
+            "--autoridades", autoridades_do_teste());
+    const Execucao preparada = publicar(argumentos);
+    ASSERT_EQ(preparada.status, 0) << preparada.tudo();
+
+    // Online, and seen there by conferir.
+    servidor.rota("/vandrelia-gestao.html",
+                  Resposta::texto(ler(l.caminho("vandrelia-gestao.html"))));
+    servidor.rota("/versao.json", Resposta::texto(ler(l.caminho("versao.json"))));
+    const Execucao conferida =
+        publicar({"conferir", servidor.endereco("/versao.json"), "--chave-publica",
+                  l.caminho("chaves/chave-publica.txt"), "--autoridades", autoridades_do_teste()});
+    ASSERT_EQ(conferida.status, 0) << conferida.tudo();
+
+    // Taken back, and the page fixed under the same number.
+    servidor.rota("/versao.json", Resposta::texto(antes));
+    escrever(l.caminho("vandrelia-gestao.html"), pagina("1.5.0", "<p>corrigida</p>"));
+    const QByteArray manifesto_antes = ler(l.caminho("versao.json"));
+    const Execucao corrigida = publicar(argumentos);
+    EXPECT_EQ(corrigida.status, 1) << corrigida.tudo();
+    ASSERT_EQ(corrigida.falhas().size(), 1) << corrigida.tudo();
+    EXPECT_TRUE(
+        corrigida.falhas()[0].startsWith("a versão 1.5.0 já esteve online com outra "
+                                         "página (histórico em " +
+                                         l.caminho("chaves/historico-publicacoes.json")))
+        << corrigida.tudo();
+    EXPECT_TRUE(corrigida.falhas()[0].endsWith("como 1.5.1")) << corrigida.tudo();
+    EXPECT_EQ(ler(l.caminho("versao.json")), manifesto_antes);
+
+    // 1.5.1 prepared, never seen online, then prepared again with another page: told, not
+    // refused.
+    QStringList nova =
+        com(com(argumentos, "--versao", "1.5.1"), "--saida", l.caminho("versao-1.5.1.json"));
+    escrever(l.caminho("vandrelia-gestao.html"), pagina("1.5.1"));
+    ASSERT_EQ(publicar(nova).status, 0);
+    escrever(l.caminho("vandrelia-gestao.html"), pagina("1.5.1", "<p>de novo</p>"));
+    const Execucao de_novo = publicar(nova);
+    EXPECT_EQ(de_novo.status, 0) << de_novo.tudo();
+    EXPECT_TRUE(
+        de_novo.erros.contains("aviso: a versão 1.5.1 já foi preparada com outra página, "
+                               "que este histórico não viu online"))
+        << de_novo.tudo();
+}
+
+// What the clinics would see wrong, though the clients accept it: told, and the release written.
+TEST(Preparar, AvisosDoQueAsClinicasVeriam) {
+    struct Caso {
+        const char* nome;
+        std::function<void(Lancamento&)> preparar;
+        QString aviso;
+    };
+    const std::vector<Caso> casos = {
+        {"novidades com marcacao",
+         [](Lancamento& l) {
+             escrever(l.caminho("novidades.txt"), "<b>Novidades</b>: agenda mais rápida");
+         },
+         "aviso: as novidades têm \"<b>\", que a pergunta das clínicas mostra assim mesmo, como "
+         "texto"},
+        {"marcador so num comentario",
+         [](Lancamento& l) {
+             escrever(l.caminho("vandrelia-gestao.html"),
+                      pagina("1.4.2").replace("<body>", "<body><!-- Versão 1.5.0 -->"));
+         },
+         "aviso: a página só diz \"Versão 1.5.0\" dentro de um comentário (<!-- -->), e o texto à "
+         "vista diz \"Versão 1.4.2\""},
+    };
+    std::vector<std::unique_ptr<Lancamento>> lancamentos;
+    std::vector<QStringList> execucoes;
+    for (const Caso& caso : casos) {
+        auto l = std::make_unique<Lancamento>();
+        caso.preparar(*l);
+        execucoes.push_back(l->argumentos());
+        lancamentos.push_back(std::move(l));
+    }
+    const std::vector<Execucao> resultados = publicar_juntos(execucoes);
+    for (size_t i = 0; i < casos.size(); ++i) {
+        SCOPED_TRACE(casos[i].nome);
+        const Execucao& e = resultados[i];
+        EXPECT_EQ(e.status, 0) << e.tudo();
+        EXPECT_TRUE(e.erros.contains(casos[i].aviso)) << e.tudo();
+        EXPECT_EQ(json::parse(ler(lancamentos[i]->caminho("versao.json")).toStdString())["versao"],
+                  "1.5.0");
     }
 }
 

@@ -76,6 +76,29 @@ void emitir(const QString& pasta, const QString& nome, const QByteArray& nomes_a
                           nome + ".pem", "-extfile", nome + ".ext"});
 }
 
+// A certificate for 127.0.0.1 valid only between `inicio` and `fim` (YYYYMMDDHHMMSSZ): the x509
+// command of OpenSSL 3.0 cannot set dates, its ca command can.
+void emitir_com_datas(const QString& pasta, const QString& nome, const QString& inicio,
+                      const QString& fim, int serie) {
+    rodar_openssl(
+        pasta, {"req", "-new", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                "-nodes", "-keyout", nome + ".key", "-out", nome + ".csr", "-subj", "/CN=" + nome});
+    escrever(pasta + "/" + nome + ".ext",
+             "subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\n"
+             "keyUsage=digitalSignature\nextendedKeyUsage=serverAuth\n");
+    escrever(pasta + "/" + nome + ".cnf",
+             "[ca]\ndefault_ca=teste\n[teste]\ndatabase=" + (pasta + "/" + nome).toUtf8() +
+                 ".index\nserial=" + (pasta + "/" + nome).toUtf8() +
+                 ".serie\nnew_certs_dir=" + pasta.toUtf8() +
+                 "\ndefault_md=sha256\npolicy=politica\n[politica]\ncommonName=supplied\n");
+    escrever(pasta + "/" + nome + ".index", "");
+    escrever(pasta + "/" + nome + ".serie",
+             QByteArray::number(serie, 16).rightJustified(2, '0') + "\n");
+    rodar_openssl(pasta, {"ca", "-batch", "-config", nome + ".cnf", "-in", nome + ".csr", "-cert",
+                          "ca.pem", "-keyfile", "ca.key", "-startdate", inicio, "-enddate", fim,
+                          "-notext", "-extfile", nome + ".ext", "-out", nome + ".pem"});
+}
+
 Autoridade criar_autoridade() {
     static QTemporaryDir temporaria;  // removed when the process ends
     QString pasta = qEnvironmentVariable("TORVELINA_TESTE_CA");
@@ -89,6 +112,8 @@ Autoridade criar_autoridade() {
                        "-addext", "keyUsage=critical,keyCertSign,cRLSign"});
         emitir(pasta, "local", "IP:127.0.0.1,DNS:localhost", 2);
         emitir(pasta, "outro", "DNS:outro.exemplo.invalid", 3);
+        emitir_com_datas(pasta, "vencido", "20200101120000Z", "20200201120000Z", 4);
+        emitir_com_datas(pasta, "futuro", "20900101120000Z", "20900201120000Z", 5);
     }
     Autoridade a;
     a.pasta = pasta;
@@ -212,8 +237,11 @@ void ServidorHttps::Estado::rodar(quint16 porta_pedida, std::promise<void>& pron
         if (certificado == Certificado::Nenhum) {
             servidor = std::make_unique<QTcpServer>();
         } else {
-            const QString base =
-                autoridade().pasta + (certificado == Certificado::Local ? "/local" : "/outro");
+            const char* nome = certificado == Certificado::Local       ? "/local"
+                               : certificado == Certificado::OutroNome ? "/outro"
+                               : certificado == Certificado::Vencido   ? "/vencido"
+                                                                       : "/futuro";
+            const QString base = autoridade().pasta + nome;
             QSslConfiguration c = QSslConfiguration::defaultConfiguration();
             c.setLocalCertificate(QSslCertificate(ler_ou_falhar(base + ".pem")));
             c.setPrivateKey(QSslKey(ler_ou_falhar(base + ".key"), QSsl::Ec));

@@ -64,6 +64,8 @@ struct Pedido {
 enum class Certificado {
     Local,      // valid for 127.0.0.1 and localhost
     OutroNome,  // valid only for another host name
+    Vencido,    // for 127.0.0.1, but its validity ended in 2020
+    Futuro,     // for 127.0.0.1, but valid only from 2090
     Nenhum,     // plain HTTP, no TLS
 };
 

@@ -106,8 +106,9 @@ TEST(Manifesto, FalhasTrazemUmaDescricao) {
     s.rota("/mudo", mudo);
     s.rota("/enorme", Resposta::gerada(qint64(1) << 30));
     s.rota("/para-http", Resposta::redirecionar(QUrl("http://127.0.0.1:1/versao.json")));
-    ServidorHttps outro_nome(Certificado::OutroNome);
+    ServidorHttps outro_nome(Certificado::OutroNome), vencido(Certificado::Vencido);
     outro_nome.rota("/versao.json", Resposta::texto(R"({"versao": "9"})"));
+    vencido.rota("/versao.json", Resposta::texto(R"({"versao": "9"})"));
     // Takes the connection but never answers the secure handshake.
     ServidorHttps sem_tls(Certificado::Nenhum);
     const QString handshake_parado =
@@ -119,13 +120,18 @@ TEST(Manifesto, FalhasTrazemUmaDescricao) {
     } casos[] = {
         {s.endereco("/html"), "não é JSON válido"},
         {s.endereco("/vazio"), "não é JSON válido"},
-        {s.endereco("/nao-existe"), "404"},
+        {s.endereco("/nao-existe"), "o servidor respondeu 404 Not Found (https://"},
         {s.endereco("/erro"), "500"},
         {s.endereco("/parado"), "tempo esgotado"},
         {s.endereco("/mudo"), "tempo esgotado"},
         {s.endereco("/enorme"), "limite de 1 MiB"},
         {s.endereco("/para-http"), "não é https"},
-        {outro_nome.endereco("/versao.json"), "falha de rede"},
+        {outro_nome.endereco("/versao.json"),
+         "o certificado de segurança do servidor é de outro nome, não de 127.0.0.1 (https://"},
+        {vencido.endereco("/versao.json"),
+         "o certificado de segurança de 127.0.0.1 venceu em 01/02/2020 (a data deste computador "
+         "é "},
+        {"https://127.0.0.1:9/versao.json", "): o servidor 127.0.0.1 recusou a conexão"},
         {handshake_parado, "tempo esgotado"},
     };
     for (const auto& c : casos) {

@@ -25,6 +25,7 @@
 #include "pastas_temporarias.h"
 #include "servidor/servidor_https.h"
 #include "update/verificar.h"
+#include "valores_qt_legiveis.h"
 #include "versions/registro.h"
 
 namespace torvelina {
@@ -467,12 +468,12 @@ ChaveEditor& editor() {
     return *chave;
 }
 
+// What the staff read when a page is not the publisher's, whatever the fault; the log tells which.
+const QString NAO_CONFIRMADA =
+    "a nova versão do sistema não pôde ser confirmada como original e não foi instalada; o "
+    "sistema continua como estava. Avise o suporte.";
+
 TEST(Verificacao, PaginaAssinadaInstaladaSoComAAssinaturaDoEditor) {
-    const QString RECUSADA = "a nova página foi recusada: ";
-    const QString NAO_CONFERE =
-        RECUSADA + "a assinatura não confere com a página, que pode ter sido alterada";
-    const QString SEM_ASSINATURA = RECUSADA + "ela não veio com a assinatura do editor";
-    const QString FORMATO = RECUSADA + "a assinatura publicada não está no formato esperado";
     const QByteArray NOVA = Cenario::PAGINA_NOVA;
     const QByteArray assinatura = editor().assinar(NOVA);
     const QString certa = QString::fromLatin1(assinatura.toBase64());
@@ -487,23 +488,24 @@ TEST(Verificacao, PaginaAssinadaInstaladaSoComAAssinaturaDoEditor) {
     } casos[] = {
         {"assinatura certa", editor().publica, certa.toStdString(), ""},
         {"assinatura de outra pagina", editor().publica,
-         editor().assinar(NOVA + " ").toBase64().toStdString(), NAO_CONFERE},
+         editor().assinar(NOVA + " ").toBase64().toStdString(), NAO_CONFIRMADA},
         {"assinada por outra chave", editor().publica, outra.assinar(NOVA).toBase64().toStdString(),
-         NAO_CONFERE},
-        {"chave do programa e a outra", outra.publica, certa.toStdString(), NAO_CONFERE},
-        {"sem assinatura", editor().publica, std::nullopt, SEM_ASSINATURA, false},
-        {"assinatura vazia", editor().publica, "", SEM_ASSINATURA, false},
-        {"nao e base64", editor().publica, "@" + certa.mid(1).toStdString(), FORMATO, false},
-        {"base64 sem o preenchimento", editor().publica, certa.chopped(2).toStdString(), FORMATO,
-         false},
+         NAO_CONFIRMADA},
+        {"chave do programa e a outra", outra.publica, certa.toStdString(), NAO_CONFIRMADA},
+        {"sem assinatura", editor().publica, std::nullopt, NAO_CONFIRMADA, false},
+        {"assinatura vazia", editor().publica, "", NAO_CONFIRMADA, false},
+        {"nao e base64", editor().publica, "@" + certa.mid(1).toStdString(), NAO_CONFIRMADA, false},
+        {"base64 sem o preenchimento", editor().publica, certa.chopped(2).toStdString(),
+         NAO_CONFIRMADA, false},
         {"base64 com quebra de linha", editor().publica,
-         (certa.left(40) + "\n" + certa.mid(40)).toStdString(), FORMATO, false},
+         (certa.left(40) + "\n" + certa.mid(40)).toStdString(), NAO_CONFIRMADA, false},
         {"alfabeto de enderecos", editor().publica,
-         assinatura.toBase64(QByteArray::Base64UrlEncoding).toStdString(), FORMATO, false},
-        {"63 bytes", editor().publica, assinatura.left(63).toBase64().toStdString(), FORMATO,
+         assinatura.toBase64(QByteArray::Base64UrlEncoding).toStdString(), NAO_CONFIRMADA, false},
+        {"63 bytes", editor().publica, assinatura.left(63).toBase64().toStdString(), NAO_CONFIRMADA,
          false},
-        {"65 bytes", editor().publica, (assinatura + "x").toBase64().toStdString(), FORMATO, false},
-        {"numero", editor().publica, 12345, FORMATO, false},
+        {"65 bytes", editor().publica, (assinatura + "x").toBase64().toStdString(), NAO_CONFIRMADA,
+         false},
+        {"numero", editor().publica, 12345, NAO_CONFIRMADA, false},
         {"chave do programa estragada", editor().publica.chopped(1), certa.toStdString(),
          "a chave do editor gravada no programa é inválida", false},
         // A build without the key installs as it always did, whatever the manifest says.
@@ -625,18 +627,113 @@ TEST(Verificacao, DownloadCanceladoEncerraSemAvisoENadaMuda) {
     }
 }
 
-// The signature is checked first; a signed page of the previous version still fails its marker.
-TEST(Verificacao, PaginaAssinadaSemOMarcadorContinuaRecusada) {
-    Cenario c;
-    c.ambiente.chave_publica_pagina = editor().publica;
-    c.servidor.rota("/pagina.html", Resposta::texto(c.PAGINA_ANTIGA));
-    json m = c.manifesto_completo();
-    m["assinatura_html"] = editor().assinar(c.PAGINA_ANTIGA).toBase64().toStdString();
-    c.publicar(m);
-    c.verificar();
-    EXPECT_EQ(avisos_mostrados(c.janela),
-              std::vector<QString>{AVISO_PREFIXO + SERVIDOR_DESATUALIZADO});
-    c.esperar_tudo_como_antes();
+// The marker is looked at before the signature: the manifest of the new version served while
+// the page before it is still at its address (uploaded first, or a cache) is the server being
+// behind, as for an unsigned build; only a page with the right marker and a wrong signature is
+// the alarm. The log says what the notice leaves out.
+TEST(Verificacao, PaginaAssinadaOMarcadorAntesDaAssinatura) {
+    const QByteArray NOVA = Cenario::PAGINA_NOVA;
+    const struct {
+        const char* nome;
+        QByteArray assinada;  // the bytes the manifest's signature is of
+        QByteArray servida;   // the page at the address
+        QString aviso;
+        QString registro;  // in the log
+    } casos[] = {
+        {"manifesto novo com a pagina anterior no servidor", NOVA, Cenario::PAGINA_ANTIGA,
+         SERVIDOR_DESATUALIZADO, SERVIDOR_DESATUALIZADO},
+        {"pagina anterior assinada", Cenario::PAGINA_ANTIGA, Cenario::PAGINA_ANTIGA,
+         SERVIDOR_DESATUALIZADO, SERVIDOR_DESATUALIZADO},
+        {"pagina com o marcador e a assinatura de outros bytes", NOVA + "\n", NOVA, NAO_CONFIRMADA,
+         "a nova página foi recusada: a assinatura não confere com a página"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        Cenario c;
+        c.ambiente.chave_publica_pagina = editor().publica;
+        c.servidor.rota("/pagina.html", Resposta::texto(caso.servida));
+        json m = c.manifesto_completo();
+        m["assinatura_html"] = editor().assinar(caso.assinada).toBase64().toStdString();
+        c.publicar(m);
+        ::testing::internal::CaptureStderr();
+        c.verificar();
+        const QString registro = QString::fromStdString(::testing::internal::GetCapturedStderr());
+        EXPECT_EQ(avisos_mostrados(c.janela), std::vector<QString>{AVISO_PREFIXO + caso.aviso});
+        EXPECT_TRUE(registro.contains("Torvelina: não foi possível atualizar: " + caso.registro))
+            << registro.toStdString();
+        c.esperar_tudo_como_antes();
+    }
+}
+
+// Each failure after the user's yes is told in the staff's words, with what to do; the address,
+// the status and the certificate's dates go to the log only.
+TEST(Verificacao, AvisosDizemOQueAconteceuEOQueFazer) {
+    const QString INDISPONIVEL =
+        "a nova versão ainda não está disponível no servidor. Feche e abra o Torvelina daqui a "
+        "alguns minutos para tentar de novo.";
+    const QString DATA_E_HORA =
+        "a conexão segura com o servidor de atualizações foi recusada. Confira se a data e a hora "
+        "deste computador estão certas e depois feche e abra o Torvelina.";
+    ServidorHttps vencido(teste::Certificado::Vencido), futuro(teste::Certificado::Futuro),
+        outro_nome(teste::Certificado::OutroNome);
+    for (ServidorHttps* s : {&vencido, &futuro, &outro_nome})
+        s->rota("/pagina.html", Resposta::texto(Cenario::PAGINA_NOVA));
+    const struct {
+        const char* nome;
+        std::function<QString(Cenario&)> pagina;  // the page's address in the manifest
+        bool instalador;                          // the installer's path instead of the page's
+        QString aviso;
+        QString registro;  // in the log
+    } casos[] = {
+        {"pagina ainda nao publicada", [](Cenario& c) { return c.servidor.endereco("/nova.html"); },
+         false, INDISPONIVEL, "o servidor respondeu 404 Not Found (https://127.0.0.1:"},
+        {"instalador ainda nao publicado", [](Cenario&) { return QString(); }, true, INDISPONIVEL,
+         "o servidor respondeu 404 Not Found (https://127.0.0.1:"},
+        {"erro do servidor",
+         [](Cenario& c) {
+             c.servidor.rota("/pagina.html", Resposta::texto("falhou", 500));
+             return c.servidor.endereco("/pagina.html");
+         },
+         false,
+         "o servidor de atualizações está com problemas. Feche e abra o Torvelina mais tarde "
+         "para tentar de novo.",
+         "o servidor respondeu 500"},
+        {"certificado vencido ou relogio adiantado",
+         [&](Cenario&) { return vencido.endereco("/pagina.html"); }, false, DATA_E_HORA,
+         "o certificado de segurança de 127.0.0.1 venceu em 01/02/2020 (a data deste computador "
+         "é "},
+        {"certificado futuro ou relogio atrasado",
+         [&](Cenario&) { return futuro.endereco("/pagina.html"); }, false, DATA_E_HORA,
+         "o certificado de segurança de 127.0.0.1 só vale a partir de 01/01/2090"},
+        {"certificado de outro nome", [&](Cenario&) { return outro_nome.endereco("/pagina.html"); },
+         false,
+         "a conexão segura com o servidor de atualizações foi recusada. Se isso se repetir, "
+         "avise o suporte.",
+         "o certificado de segurança do servidor é de outro nome, não de 127.0.0.1"},
+        {"servidor fora do ar", [](Cenario&) { return QString("https://127.0.0.1:9/pagina.html"); },
+         false,
+         "a conexão com o servidor de atualizações falhou. Confira a internet e depois feche e "
+         "abra o Torvelina.",
+         "o servidor 127.0.0.1 recusou a conexão"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        Cenario c;
+        json m = c.manifesto_completo();
+        if (caso.instalador) {
+            c.ambiente.empacotado = true;
+            c.ambiente.sistema = Sistema::Windows;
+        } else {
+            m["html"] = caso.pagina(c).toStdString();
+        }
+        c.publicar(m);
+        ::testing::internal::CaptureStderr();
+        c.verificar();
+        const QString registro = QString::fromStdString(::testing::internal::GetCapturedStderr());
+        EXPECT_EQ(avisos_mostrados(c.janela), std::vector<QString>{AVISO_PREFIXO + caso.aviso});
+        EXPECT_TRUE(registro.contains(caso.registro)) << registro.toStdString();
+        c.esperar_tudo_como_antes();
+    }
 }
 
 // Closing the window ends the check promptly, wherever it is, and is never reported.
