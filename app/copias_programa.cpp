@@ -261,12 +261,12 @@ void VigiaDanos::verificar() {
 }
 
 void VigiaDanos::perguntar(const std::optional<Copia>& oferta, const QStringList& danos) {
+    const Pastas p = pastas();
     if (!oferta) {
         dizer(QStringLiteral("não há cópia anterior dos dados para oferecer"));
         esquecer_pergunta_pendente(p.PASTA);
         return;
     }
-    const Pastas p = pastas();
     bool aceitou = false;
     try {
         aceitou = janela_.confirmar(QString::fromUtf8(APP_NOME), pergunta_restaurar(oferta->feita));
