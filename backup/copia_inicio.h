@@ -28,7 +28,7 @@ struct CopiaDoInicio {
     // The storage's table files damaged since the newest earlier copy with sums was made
     // (`tabelas_alteradas`), whether a copy was made or not.
     QStringList danos_tabelas;
-    qint64 margem = 0;   // bytes the copy had to leave free
+    qint64 margem = 0;  // bytes the copy had to leave free
 };
 
 // The copy at start, for the storage `navegador` of the data folder `pasta_dados`, at `agora`

@@ -220,7 +220,8 @@ std::optional<Copia> restaurar_copia(const QString& pasta_dados, const QString& 
             const qint64 atuais = tamanho_arvore(navegador);
             if (!sobraria_espaco(copias, atuais, margem_copia(atuais)))
                 falhar(copia, "não há espaço livre suficiente no disco das cópias (" +
-                                  copias.toStdString() + ") para guardar os dados atuais (são "
+                                  copias.toStdString() +
+                                  ") para guardar os dados atuais (são "
                                   "necessários " +
                                   std::to_string(megas_necessarios(atuais, margem_copia(atuais))) +
                                   " MB)");
