@@ -95,10 +95,11 @@ TEST(ArquivoCopia, UmaCopiaRealVaiEVoltaInteiraComSeuCodigo) {
     const ArquivoCopiaAberto a(c.arquivo, QString(c.codigo).replace(u'-', u' '));
     EXPECT_EQ(a.info().feita, c.copia.feita);
     EXPECT_EQ(a.info().versao, "1.4.2");
-    // Every file of the copy's folder: its storage's and its record.
-    const qint64 registro = QFileInfo(c.copia.pasta + "/copia.json").size();
+    // Every file of the copy's folder: its storage's, its record and the sums of its files.
+    const qint64 registro = QFileInfo(c.copia.pasta + "/copia.json").size() +
+                            QFileInfo(c.copia.pasta + "/somas.json").size();
     EXPECT_EQ(a.info().bytes, c.copia.tamanho + registro);
-    EXPECT_EQ(a.info().arquivos, c.copia.arquivos + 1);
+    EXPECT_EQ(a.info().arquivos, c.copia.arquivos + 2);
     EXPECT_EQ(a.info().tamanho_arquivo, tamanho);
 
     a.extrair(c.destino());
