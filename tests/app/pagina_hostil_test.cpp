@@ -1137,10 +1137,14 @@ QString wmctrl(const QStringList& argumentos) {
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-// How many windows titled `titulo` the window manager shows.
-int janelas_com_titulo(const QString& titulo) {
+// How many windows titled `titulo` the window manager shows for the process `pid` alone: the suite
+// runs two tests at a time on one display, and another test's program has windows of the same
+// title.
+int janelas_com_titulo(const QString& titulo, qint64 pid) {
     int n = 0;
-    for (const QString& linha : wmctrl({"-l"}).split('\n')) n += linha.endsWith(' ' + titulo);
+    for (const QString& linha : wmctrl({"-lp"}).split('\n'))
+        n += linha.endsWith(' ' + titulo) &&
+             linha.simplified().section(' ', 2, 2) == QString::number(pid);
     return n;
 }
 
@@ -1189,7 +1193,8 @@ TEST(PaginaHostil, SigtermComDialogoDaPaginaAbertoTerminaEmOrdemGuardandoOsDados
         t.start();
         // What was seen, not a listing made again (which a window changing may leave empty).
         int vistas = 0;
-        while ((vistas = janelas_com_titulo(titulo)) < esperadas && t.elapsed() < 30000)
+        while ((vistas = janelas_com_titulo(titulo, programa.processId())) < esperadas &&
+               t.elapsed() < 30000)
             QTest::qWait(100);
         ASSERT_GE(vistas, esperadas) << "o diálogo não abriu";
         ::kill(pid_t(programa.processId()), SIGTERM);
@@ -1447,7 +1452,8 @@ TEST(PaginaHostil, ConsoleDaPaginaNaoVaiParaASaidaDoPrograma) {
     ASSERT_TRUE(programa.waitForStarted());
     QElapsedTimer t;
     t.start();
-    while (janelas_com_titulo("Torvelina") < 1 && t.elapsed() < 30000) QTest::qWait(100);
+    while (janelas_com_titulo("Torvelina", programa.processId()) < 1 && t.elapsed() < 30000)
+        QTest::qWait(100);
     QTest::qWait(2000);
     ::kill(pid_t(programa.processId()), SIGTERM);
     ASSERT_TRUE(programa.waitForFinished(30000));
