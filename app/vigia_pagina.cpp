@@ -7,6 +7,7 @@
 #include <QWebEngineScript>
 #include <QWebEngineView>
 #include <iostream>
+#include <utility>
 
 #include "app/dialogos_em_curso.h"
 #include "app/processo.h"
@@ -82,7 +83,11 @@ void VigiaPagina::carga_do_programa() {
 }
 
 void VigiaPagina::carga_terminada(bool ok) {
-    if (!vista_ || carga_pedida_) return;
+    if (!vista_) return;
+    // A load that ends before the one the program asked for has started was replaced by it: the
+    // page on trial is not the one it loaded. (An engine that starts no new load, after a crash
+    // say, ends the asked one with no start seen: the next end counts.)
+    const bool substituida = std::exchange(carga_pedida_, false);
     if (ok && !aviso_ao_carregar_.isEmpty()) {
         vista_->page()->runJavaScript(script_toast(aviso_ao_carregar_.toStdString()));
         aviso_ao_carregar_.clear();
@@ -102,7 +107,7 @@ void VigiaPagina::carga_terminada(bool ok) {
             prova_ = Prova();
         }
     }
-    if (!em_prova_ || prova_.carregada || prova_.carga_falhou) return;
+    if (!em_prova_ || prova_.carregada || prova_.carga_falhou || substituida) return;
     if (ok)
         prova_.carregada = tempo_da_prova(vigia_, relogio_(), tempos_);
     else

@@ -68,8 +68,8 @@ class VigiaPagina : public QObject {
     Vigia vigia_;
     bool ping_pendente_ = false;
     bool consulta_toast_pendente_ = false;
-    // The program asked for a load that has not started yet: what the engine reports meanwhile
-    // ends the load it replaces, not the page now on trial.
+    // The program asked for a load that has not started yet: the next end the engine reports is
+    // the load it replaces, not the page now on trial.
     bool carga_pedida_ = false;
     // Counts the documents: an answer from one that has gone says nothing of the next.
     unsigned documento_ = 0;

@@ -32,7 +32,12 @@ void usar_localidade_utf8() {
     std::string atual = variavel("LC_ALL");
     if (atual.empty()) atual = variavel("LC_CTYPE");
     if (atual.empty()) atual = variavel("LANG");
-    const bool ja_utf8 = utf8("");
+    // Qt sets every category at once, and one category naming a locale the system lacks (a LANG
+    // of a language never installed, say) leaves the whole process in "C": that is not UTF-8
+    // either, and only LC_ALL, which overrides them all, mends it.
+    const bool inteira = std::setlocale(LC_ALL, "") != nullptr;
+    std::setlocale(LC_ALL, "C");
+    const bool ja_utf8 = inteira && utf8("");
     // The process's own locale stays "C" until Qt sets it from the environment.
     std::setlocale(LC_CTYPE, "C");
     if (ja_utf8) return;
@@ -42,7 +47,7 @@ void usar_localidade_utf8() {
         return existe;
     });
     if (!escolhida.empty()) {
-        ::setenv(todas ? "LC_ALL" : "LC_CTYPE", escolhida.c_str(), 1);
+        ::setenv(todas || !inteira ? "LC_ALL" : "LC_CTYPE", escolhida.c_str(), 1);
         return;
     }
     throw std::runtime_error(

@@ -14,7 +14,7 @@
 namespace torvelina {
 namespace {
 
-const char* const NOMES[] = {"LC_ALL", "LC_CTYPE", "LANG", "LOCPATH"};
+const char* const NOMES[] = {"LC_ALL", "LC_CTYPE", "LC_TIME", "LANG", "LOCPATH"};
 
 // The environment's locale variables, set as given for one case and put back afterwards.
 struct Ambiente {
@@ -58,8 +58,14 @@ TEST(LocalidadeUtf8, AmbienteSemUtf8PassaAUtf8MantendoOResto) {
         {{{"LC_ALL", "C"}, {"LANG", "C"}}, "", "C"},
         {{{"LC_ALL", "POSIX"}}, "", "(nada)"},
         {{{"LC_CTYPE", "C"}, {"LANG", "C.UTF-8"}}, "(nada)", "C.UTF-8"},
-        {{{"LANG", "pt_BR.ISO-8859-1"}}, "(nada)", "pt_BR.ISO-8859-1"},
+        // Not installed on these machines (only C and C.UTF-8 are): as a missing locale below.
+        {{{"LANG", "pt_BR.ISO-8859-1"}}, "", "pt_BR.ISO-8859-1"},
         {{{"LANG", "C.UTF-8"}}, "(nada)", "C.UTF-8"},
+        // A category naming a locale the system lacks leaves the whole process in "C": only
+        // LC_ALL mends that.
+        {{{"LANG", "xx_YY.UTF-8"}}, "C.UTF-8", "xx_YY.UTF-8"},
+        {{{"LANG", "C.UTF-8"}, {"LC_TIME", "xx_YY.UTF-8"}}, "C.UTF-8", "C.UTF-8"},
+        {{{"LANG", "xx_YY.UTF-8"}, {"LC_CTYPE", "C"}}, "C.UTF-8", "xx_YY.UTF-8"},
     };
     for (const Caso& c : casos) {
         const Ambiente a(c.ambiente);
@@ -69,6 +75,9 @@ TEST(LocalidadeUtf8, AmbienteSemUtf8PassaAUtf8MantendoOResto) {
         const std::string lc_ctype = Ambiente::ler("LC_CTYPE");
         usar_localidade_utf8();
         EXPECT_EQ(codigo_do_ambiente(), "UTF-8");
+        // As Qt sets it: every category at once.
+        EXPECT_NE(std::setlocale(LC_ALL, ""), nullptr);
+        std::setlocale(LC_ALL, "C");
         EXPECT_EQ(Ambiente::ler("LANG"), c.lang);
         if (c.lc_all.empty())
             EXPECT_NE(Ambiente::ler("LC_ALL"), "(nada)");
