@@ -7,7 +7,6 @@
 #include <QWebEngineScript>
 #include <QWebEngineView>
 #include <iostream>
-#include <utility>
 
 #include "app/dialogos_em_curso.h"
 #include "app/processo.h"
@@ -45,11 +44,8 @@ VigiaPagina::VigiaPagina(QWebEngineView& vista, QUrl endereco, TemposVigia tempo
         if (self) self->carga_do_programa();
     });
     // An answer awaited from the document that goes never comes: the next one is asked anew.
-    connect(vista.page(), &QWebEnginePage::loadStarted, this, [this] {
-        carga_pedida_ = false;
-        ++documento_;
-        ping_pendente_ = consulta_toast_pendente_ = false;
-    });
+    connect(vista.page(), &QWebEnginePage::loadStarted, this,
+            [this] { ping_pendente_ = consulta_toast_pendente_ = false; });
     // A load stopped because the window closed (the engine discards a hidden page's load) has
     // neither succeeded nor failed: the trial goes on at the next start.
     connect(vista.page(), &QWebEnginePage::loadingChanged, this,
@@ -69,9 +65,6 @@ VigiaPagina::VigiaPagina(QWebEngineView& vista, QUrl endereco, TemposVigia tempo
 }
 
 void VigiaPagina::carga_do_programa() {
-    // Called when the program asks for the load, before the engine has started it.
-    carga_pedida_ = true;
-    ++documento_;
     // A page loaded again answers anew; an open question is about the page that went.
     iniciar_vigia(vigia_, relogio_());
     if (pergunta_) pergunta_->reject();
@@ -84,10 +77,6 @@ void VigiaPagina::carga_do_programa() {
 
 void VigiaPagina::carga_terminada(bool ok) {
     if (!vista_) return;
-    // A load that ends before the one the program asked for has started was replaced by it: the
-    // page on trial is not the one it loaded. (An engine that starts no new load, after a crash
-    // say, ends the asked one with no start seen: the next end counts.)
-    const bool substituida = std::exchange(carga_pedida_, false);
     if (ok && !aviso_ao_carregar_.isEmpty()) {
         vista_->page()->runJavaScript(script_toast(aviso_ao_carregar_.toStdString()));
         aviso_ao_carregar_.clear();
@@ -107,7 +96,7 @@ void VigiaPagina::carga_terminada(bool ok) {
             prova_ = Prova();
         }
     }
-    if (!em_prova_ || prova_.carregada || prova_.carga_falhou || substituida) return;
+    if (!em_prova_ || prova_.carregada || prova_.carga_falhou) return;
     if (ok)
         prova_.carregada = tempo_da_prova(vigia_, relogio_(), tempos_);
     else
@@ -161,9 +150,8 @@ void VigiaPagina::tique() {
     if (em_prova_ && prova_.carregada && !prova_.com_toast && !consulta_toast_pendente_) {
         consulta_toast_pendente_ = true;
         pagina->runJavaScript(QStringLiteral("typeof toast === 'function'"),
-                              QWebEngineScript::MainWorld,
-                              [self, documento = documento_](const QVariant& r) {
-                                  if (!self || self->documento_ != documento) return;
+                              QWebEngineScript::MainWorld, [self](const QVariant& r) {
+                                  if (!self) return;
                                   self->consulta_toast_pendente_ = false;
                                   const MomentoVigia agora =
                                       tempo_da_prova(self->vigia_, self->relogio_(), self->tempos_);

@@ -68,11 +68,6 @@ class VigiaPagina : public QObject {
     Vigia vigia_;
     bool ping_pendente_ = false;
     bool consulta_toast_pendente_ = false;
-    // The program asked for a load that has not started yet: the next end the engine reports is
-    // the load it replaces, not the page now on trial.
-    bool carga_pedida_ = false;
-    // Counts the documents: an answer from one that has gone says nothing of the next.
-    unsigned documento_ = 0;
     bool em_prova_ = false;
     QString versao_em_prova_;
     // Going back failed in this run: no further trial until the next start.
