@@ -354,16 +354,18 @@ TEST(PaginaTravada, PerguntaEsperarFechaSozinhaEReabre) {
         renderizador_antes = v.page()->renderProcessPid();
         reabrir = true;
         js(v, "setTimeout(() => { for (;;) {} }, 0)");
-        teste::processar_ate([&] { return !teste::aviso_mostrado(v).isEmpty(); }, 30000);
-        titulo = teste::aviso_mostrado(v);
+        titulo_vira(v,
+                    "aviso: A página foi reaberta depois de uma falha. Confira se o que você "
+                    "estava fazendo foi salvo.");
+        titulo = v.title();
         renderizador_depois = v.page()->renderProcessPid();
     });
     ASSERT_EQ(r.perguntas.size(), 3u);
     EXPECT_EQ(r.perguntas[0].botoes, QStringList({"Esperar", "Reabrir a página"}));
     EXPECT_EQ(respondeu, 2);
     EXPECT_EQ(titulo,
-              "A página foi reaberta depois de uma falha. Confira se o que você estava fazendo "
-              "foi salvo.");
+              "aviso: A página foi reaberta depois de uma falha. Confira se o que você "
+              "estava fazendo foi salvo.");
     EXPECT_NE(renderizador_depois, renderizador_antes);
 }
 
