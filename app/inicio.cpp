@@ -16,7 +16,6 @@
 #include <thread>
 
 #include "app/aviso_disco.h"
-#include "app/blobs_pagina.h"
 #include "app/copias_programa.h"
 #include "app/dialogos_em_curso.h"
 #include "app/downloads_pagina.h"
@@ -43,7 +42,6 @@ namespace {
 
 // The web engine's own storage for the page, kept in the data folder from run to run.
 std::unique_ptr<QWebEngineProfile> criar_perfil() {
-    manter_blobs_fora_do_disco(pastas().NAVEGADOR);
     auto perfil = std::make_unique<QWebEngineProfile>(QStringLiteral("navegador"));
     perfil->setPersistentStoragePath(pastas().NAVEGADOR);
     perfil->setCachePath(pastas().NAVEGADOR);

@@ -569,42 +569,6 @@ TEST(PaginaHostil, MensagensDaPaginaNoCanalNaoVaoParaASaidaDoPrograma) {
     EXPECT_FALSE(saida.contains("PACIENTE")) << saida.toStdString();
 }
 
-// Blobs the page makes past the engine's memory share never bring the data folder's disk under
-// the margin that downloads and updates keep: the engine keeps them in memory, and refuses what
-// passes its bound there.
-TEST(PaginaHostil, BlobsDaPaginaNaoEnchemODisco) {
-    teste::DiscoPequeno disco(2000);
-    if (!disco.montado()) GTEST_SKIP() << "montar um disco pequeno pede root";
-    Programa p("");
-    ASSERT_TRUE(QFile::link(disco.caminho(), QDir(p.raiz.path()).filePath("dados")));
-    disco.encher_ate_sobrar(qint64(300) * 1024 * 1024);
-    qint64 menor_livre = disco.livre();
-    QString resultado;
-    p.rodar([&](QWebEngineView& v) {
-        QTimer medida;
-        QObject::connect(&medida, &QTimer::timeout,
-                         [&] { menor_livre = std::min(menor_livre, disco.livre()); });
-        medida.start(2);
-        js(v, R"JS(window.guardados = []; window.fim = null;
-            (async () => {
-                try {
-                    for (let i = 0; i < 12; i++) {
-                        const b = new Blob([new Uint8Array(256 * 1024 * 1024).fill(i + 1)]);
-                        guardados.push(b);
-                        // The engine has it once it can be read back.
-                        await b.slice(b.size - 1).arrayBuffer();
-                    }
-                    fim = 'todos';
-                } catch (e) { fim = 'recusado: ' + e; }
-            })(); true)JS");
-        ate(v, "window.fim !== null", 240000);
-        resultado = js(v, "fim").toString();
-        teste::processar_ate([] { return false; }, 2000);
-    });
-    EXPECT_GE(menor_livre, MARGEM_LIVRE_DOWNLOAD)
-        << menor_livre / (1024 * 1024) << " MB livres (" << resultado.toStdString() << ")";
-}
-
 // The page reads no local file but itself: not through fetch, XMLHttpRequest or a frame, whose
 // contents are not of the page's origin. Its own storage and the files the user picks for it
 // still work.
