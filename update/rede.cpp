@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QEventLoop>
 #include <QFile>
-#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
@@ -371,14 +370,8 @@ void baixar(const QString& url, const QString& destino, std::chrono::millisecond
     };
     auto falha_ao_gravar = [&] {
         apagar_parcial = true;
-        // Where the bytes really go, a link followed; a full disk is said in words, as the
-        // system's own description of it may read "Unknown error".
-        const QString real = QFileInfo(parcial).canonicalFilePath();
-        const qint64 livre = espaco_livre(real.isEmpty() ? parcial : real);
-        const std::string motivo = livre >= 0 && livre < PASSO_ESPACO
-                                       ? std::string("disco cheio")
-                                       : texto(arquivo.errorString());
-        return std::runtime_error("não foi possível gravar a atualização no disco: " + motivo);
+        return std::runtime_error("não foi possível gravar a atualização no disco: " +
+                                  texto(motivo_falha_gravacao(arquivo, PASSO_ESPACO)));
     };
     const auto ao_comecar = [&](qint64 tamanho) {
         anunciado = tamanho;
