@@ -267,7 +267,10 @@ TEST(PaginaHostil, DownloadQueDeixariaODiscoCheioERecusadoComAviso) {
         js(v, "baixar('grande.bin', new Uint8Array(150 * 1024 * 1024))");
         ASSERT_TRUE(ate(v, "avisos.length == 1"));
         js(v, "baixar('pequeno.txt', 'cabe')");
-        teste::processar_ate([&] { return arquivos_em(disco.caminho()).size() == 1; }, 10000);
+        // The refused download's partial file goes a moment after its notice: the disk is
+        // filled only once it has, or its room would come back after the filling.
+        ASSERT_TRUE(teste::processar_ate(
+            [&] { return arquivos_em(disco.caminho()) == QStringList({"pequeno.txt"}); }, 20000));
         disco.encher_ate_sobrar(qint64(150) * 1024 * 1024);
         js(v, "baixar('depois.txt', 'não cabe mais')");
         ASSERT_TRUE(ate(v, "avisos.length == 2"));
