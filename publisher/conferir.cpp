@@ -15,7 +15,7 @@
 #include "publisher/marcadores.h"
 #include "publisher/motivo_arquivo.h"
 #include "update/assinatura_pagina.h"
-#include "update/decisao.h"
+#include "update/decisoes_atualizacao.h"
 #include "update/marcador_versao.h"
 #include "update/rede.h"
 

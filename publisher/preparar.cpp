@@ -23,7 +23,7 @@
 #include "publisher/sistema.h"
 #include "publisher/texto_utf8.h"
 #include "update/assinatura_pagina.h"
-#include "update/decisao.h"
+#include "update/decisoes_atualizacao.h"
 #include "update/marcador_versao.h"
 #include "update/pontos_de_codigo.h"
 #include "update/rede.h"

@@ -10,7 +10,7 @@
 #include "publisher/preparar.h"
 #include "publisher/relato.h"
 #include "publisher/sistema.h"
-#include "update/decisao.h"
+#include "update/decisoes_atualizacao.h"
 
 namespace torvelina {
 

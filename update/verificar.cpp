@@ -10,7 +10,7 @@
 #include "core/encerramento.h"
 #include "core/identidade.h"
 #include "update/assinatura_pagina.h"
-#include "update/decisao.h"
+#include "update/decisoes_atualizacao.h"
 #include "update/marcador_versao.h"
 #include "update/pagina_anterior.h"
 #include "update/progresso.h"

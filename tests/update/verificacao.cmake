@@ -1,5 +1,5 @@
 # Tests for the update check, its decision and the installer's start.
-torvelina_teste(testes_decisao RAPIDO SOURCES decisao_test.cpp pagina_anterior_test.cpp
+torvelina_teste(testes_decisao RAPIDO SOURCES decisoes_atualizacao_test.cpp pagina_anterior_test.cpp
                 LIBS torvelina_atualizacao)
 torvelina_teste(testes_instalador RAPIDO SOURCES instalador_test.cpp LIBS torvelina_atualizacao)
 

@@ -5,7 +5,7 @@
 #include <exception>
 
 #include "exigir.h"
-#include "update/decisao.h"
+#include "update/decisoes_atualizacao.h"
 #include "update/rede.h"
 #include "versions/json_externo.h"
 

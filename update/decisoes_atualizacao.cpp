@@ -1,4 +1,4 @@
-#include "update/decisao.h"
+#include "update/decisoes_atualizacao.h"
 
 #include <string>
 

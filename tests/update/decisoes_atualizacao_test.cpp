@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "update/decisao.h"
+#include "update/decisoes_atualizacao.h"
 #include "update/pontos_de_codigo.h"
 #include "update/script_falha.h"
 
