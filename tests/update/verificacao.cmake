@@ -1,5 +1,7 @@
 # Tests for the update check, its decision and the installer's start.
-torvelina_teste(testes_decisao RAPIDO SOURCES decisoes_atualizacao_test.cpp pagina_anterior_test.cpp
+# The update's decisions and the earlier page kept for the way back: what needs no network.
+torvelina_teste(testes_atualizacao_sem_rede RAPIDO
+                SOURCES decisoes_atualizacao_test.cpp pagina_anterior_test.cpp
                 LIBS torvelina_atualizacao)
 torvelina_teste(testes_instalador RAPIDO SOURCES instalador_test.cpp LIBS torvelina_atualizacao)
 
