@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QWebEngineView>
-#include <iostream>
 #include <nlohmann/json.hpp>
 
 #include "app/aviso_programa.h"
@@ -19,6 +18,7 @@
 #include "core/arquivo_inteiro.h"
 #include "core/espaco_livre.h"
 #include "core/identidade.h"
+#include "core/linha_erro.h"
 #include "core/pastas.h"
 
 namespace torvelina {
@@ -26,7 +26,7 @@ namespace torvelina {
 namespace {
 
 void dizer(const QString& linha) {
-    std::cerr << APP_NOME << ": " << linha.toStdString() << std::endl;
+    escrever_linha_erro(linha);
 }
 
 // A restore the user accepted could not be asked of the next start (a full disk, say).

@@ -6,9 +6,9 @@
 #include <QLocale>
 #include <QTranslator>
 #include <QWebEngineProfile>
-#include <iostream>
 
 #include "core/identidade.h"
+#include "core/linha_erro.h"
 #include "core/pastas.h"
 
 namespace torvelina {
@@ -35,8 +35,9 @@ void falar_portugues() {
     auto* tradutor = new QTranslator(QCoreApplication::instance());
     const QString arquivo = QDir(pasta_traducoes()).filePath(QString::fromLatin1(CATALOGO_QT));
     if (!tradutor->load(arquivo) || !QCoreApplication::installTranslator(tradutor)) {
-        std::cerr << APP_NOME << ": tradução do Qt não encontrada em " << arquivo.toStdString()
-                  << "; os diálogos ficam em inglês" << std::endl;
+        escrever_linha_erro(QStringLiteral("tradução do Qt não encontrada em %1; os diálogos ficam "
+                                           "em inglês")
+                                .arg(arquivo));
         delete tradutor;
         return;
     }

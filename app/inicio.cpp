@@ -10,7 +10,6 @@
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 #include <exception>
-#include <iostream>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -31,6 +30,7 @@
 #include "bridge/transporte.h"
 #include "core/encerramento.h"
 #include "core/identidade.h"
+#include "core/linha_erro.h"
 #include "core/pastas.h"
 #include "instance/instancia.h"
 #include "update/pagina_anterior.h"
@@ -184,7 +184,7 @@ int executar_programa(const Ganchos& ganchos) {
 }
 
 int recusar_abertura(const QString& motivo) {
-    std::cerr << APP_NOME << ": não foi possível iniciar: " << motivo.toStdString() << std::endl;
+    escrever_linha_erro(QStringLiteral("não foi possível iniciar: ") + motivo);
     // The reason names files and folders: plain text.
     QMessageBox caixa(QMessageBox::Critical, QString::fromUtf8(APP_NOME),
                       QStringLiteral("Não foi possível abrir o programa:\n\n") + motivo,

@@ -6,12 +6,12 @@
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineView>
-#include <iostream>
 
 #include "app/dialogos_em_curso.h"
 #include "app/processo.h"
 #include "bridge/pagina_sistema.h"
 #include "core/identidade.h"
+#include "core/linha_erro.h"
 #include "core/script_toast.h"
 #include "update/pagina_anterior.h"
 
@@ -237,9 +237,7 @@ void VigiaPagina::voltar() {
 void VigiaPagina::restaurar(const QString& motivo, Processo processo) {
     if (!vista_) return;
     const bool pedida = motivo.isEmpty();
-    if (!pedida)
-        std::cerr << APP_NOME << ": a nova página foi recusada: " << motivo.toStdString()
-                  << std::endl;
+    if (!pedida) escrever_linha_erro(QStringLiteral("a nova página foi recusada: ") + motivo);
     Volta volta;
     try {
         volta = voltar_para_pagina_anterior();

@@ -13,9 +13,9 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdlib>
-#include <iostream>
 
 #include "core/identidade.h"
+#include "core/linha_erro.h"
 #include "core/pastas.h"
 #include "instance/canal_local.h"
 
@@ -55,9 +55,8 @@ class Titular final : public InstanciaUnica {
         }
         // The program works without the channel; a later start then reports no answer.
         if (!falha.isEmpty())
-            std::cerr << APP_NOME
-                      << ": outra abertura não poderá trazer esta janela: " << falha.toStdString()
-                      << std::endl;
+            escrever_linha_erro(QStringLiteral("outra abertura não poderá trazer esta janela: ") +
+                                falha);
     }
 
     ~Titular() override { servidor_.close(); }

@@ -3,12 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QUrl>
-#include <iostream>
 #include <optional>
 #include <stdexcept>
 
 #include "core/encerramento.h"
 #include "core/identidade.h"
+#include "core/linha_erro.h"
 #include "update/assinatura_pagina.h"
 #include "update/decisoes_atualizacao.h"
 #include "update/marcador_versao.h"
@@ -82,7 +82,8 @@ void atualizar_pagina(const Decisao& d, const Janela& janela, const QString& cha
 // The staff's notice in the page; the failure's own description, with its addresses and codes,
 // in the log.
 void avisar_falha(const Janela& janela, const std::exception& e) {
-    std::cerr << APP_NOME << ": não foi possível atualizar: " << e.what() << std::endl;
+    escrever_linha_erro(QStringLiteral("não foi possível atualizar: ") +
+                        QString::fromUtf8(e.what()));
     try {
         janela.executar_script(script_falha(aviso_da_falha(e)));
     } catch (...) {
