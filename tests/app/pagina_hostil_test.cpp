@@ -64,9 +64,15 @@ const QByteArray CABECALHO =
     "  const a = document.createElement('a');"
     "  a.href = URL.createObjectURL(new Blob([conteudo]));"
     "  a.download = nome; document.body.appendChild(a); a.click(); a.remove(); }"
-    // The engine takes ten downloads at a time from one task: more, one after the other.
+    // The engine takes ten downloads at a time from one task: more, one after the other, each
+    // timer set when the last has fired, since a busy machine fires timers set ahead in bursts
+    // (and the engine then drops some). `pedidos` counts those started.
     "function baixar_varios(nomes, conteudo) {"
-    "  nomes.forEach((n, i) => setTimeout(() => baixar(n, conteudo), 150 * i)); }"
+    "  let i = 0;"
+    "  (function proximo() {"
+    "    if (i >= nomes.length) return;"
+    "    baixar(nomes[i++], conteudo); window.pedidos = (window.pedidos || 0) + 1;"
+    "    setTimeout(proximo, 150); })(); }"
     "</script>";
 
 // The real program in this process, on folders of its own inside one temporary folder: its home
@@ -147,7 +153,8 @@ struct Programa {
 using teste::js;
 
 // Waits until the script expression is true in the page.
-bool ate(QWebEngineView& v, const QString& expressao, int limite_ms = 20000) {
+// The limit only ends a test that fails: a machine busy with other work makes a page slow.
+bool ate(QWebEngineView& v, const QString& expressao, int limite_ms = 60000) {
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < limite_ms) {
@@ -245,7 +252,15 @@ TEST(PaginaHostil, MuitosDownloadsPerguntamUmaVezSeAPaginaContinua) {
             });
             vigia.start(20);
             js(v, "baixar_varios(Array.from({length: 25}, (_, i) => 'lote ' + i + '.txt'), 'x')");
-            ate(v, "false", 25 * 150 + 5000);
+            // Until the page has asked for all 25, the question is answered and every download
+            // the page may have has landed.
+            ASSERT_TRUE(ate(v, "window.pedidos == 25", 120000));
+            teste::processar_ate(
+                [&] {
+                    return !perguntas.isEmpty() &&
+                           arquivos_em(p.downloads()).size() >= (permitir ? 25 : 20);
+                },
+                120000);
         });
         EXPECT_EQ(arquivos_em(p.downloads()).size(), permitir ? 25 : 20);
         ASSERT_EQ(perguntas.size(), 1);
@@ -351,8 +366,8 @@ TEST(PaginaHostil, TiposQueONavegadorMarcaPerigososNaoChegamADownloads) {
         });
         vigia.start(50);
         js(v, "baixar_varios([" + nomes.join(',') + "], 'conteúdo')");
-        teste::processar_ate([&] { return !arquivos_em(p.downloads()).isEmpty(); }, 20000);
-        ate(v, "avisos.length >= " + QString::number(tipos.size()), 30000);
+        teste::processar_ate([&] { return !arquivos_em(p.downloads()).isEmpty(); }, 120000);
+        ate(v, "avisos.length >= " + QString::number(tipos.size()), 120000);
         avisados = avisos(v);
     });
     EXPECT_EQ(arquivos_em(p.downloads()), QStringList({"nota.txt"}));
