@@ -712,9 +712,18 @@ int preparar(const PedidoPreparar& pedido, const Construcao& construcao, Relato&
                                     .arg(nativo(pedido.instalador), pedido.endereco_instalador)));
     relato.linha(QStringLiteral("  2. Por último, publique %1 em %2.")
                      .arg(nativo(pedido.saida), construcao.url_versao));
+    // The same command line for conferir: a tool that needed the key or the roots here needs
+    // them there too.
+    QString opcoes;
+    if (!pedido.chave_publica.isEmpty())
+        opcoes += QStringLiteral(" --chave-publica ") + (QFileInfo::exists(pedido.chave_publica)
+                                                             ? nativo(pedido.chave_publica)
+                                                             : pedido.chave_publica);
+    if (!pedido.autoridades.isEmpty())
+        opcoes += QStringLiteral(" --autoridades ") + nativo(pedido.autoridades);
     relato.linha(QStringLiteral("  3. Confira o que o servidor entrega: torvelina-publicar "
-                                "conferir --manifesto %1")
-                     .arg(nativo(pedido.saida)));
+                                "conferir --manifesto %1%2")
+                     .arg(nativo(pedido.saida), opcoes));
     return 0;
 }
 

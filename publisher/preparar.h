@@ -22,7 +22,8 @@ struct PedidoPreparar {
     // The publisher's own copy of real data to open the page with: the page's local storage
     // exported as a JSON object of key → value.
     QString dados;
-    QString saida;  // where versao.json is written
+    QString chave_publica;  // as given to --chave-publica (a file or the key), or ""
+    QString saida;          // where versao.json is written
 };
 
 // How long the page is watched for script errors once it has loaded.

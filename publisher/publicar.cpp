@@ -169,6 +169,7 @@ int preparar_comando(const QStringList& resto, Construcao construcao, Relato& re
     p.atual = a.valor("atual");
     p.autoridades = a.valor("autoridades");
     p.dados = a.valor("dados");
+    p.chave_publica = a.valor("chave-publica");
     p.saida = a.valor("saida");
     if (!chave_dos_clientes(nome, a, construcao, relato)) return 1;
     return preparar(p, construcao, relato);
