@@ -9,7 +9,13 @@ namespace torvelina {
 // The program's own notice: `texto` in a warning box over `janela`, titled with the program's
 // name, as plain text (it may name files and folders), with OK; returns once the person has
 // closed it, or at once when the program is closing (see executar_dialogo). The page cannot
-// hide or change it. GUI thread.
+// hide or change it, and it stays until it is read. Nothing is shown over a window that is
+// closed (hidden). Its object name is "aviso_programa". GUI thread.
 void mostrar_aviso(QWidget* janela, const QString& texto);
+
+// The same notice, shown from the event loop once the caller has returned (the caller may be
+// inside the engine's own signal, no place for a dialog's loop). Nothing is shown when `janela`
+// is gone by then. GUI thread.
+void mostrar_aviso_depois(QWidget* janela, const QString& texto);
 
 }  // namespace torvelina

@@ -22,6 +22,7 @@
 #include "app/idioma.h"
 #include "app/instalacao_pagina.h"
 #include "app/janela_principal.h"
+#include "app/menu_contexto.h"
 #include "app/reabertura_pagina.h"
 #include "app/vigia_pagina.h"
 #include "app/vista_programa.h"
@@ -103,6 +104,7 @@ void executar_janela(const Ganchos& ganchos, bool& reabrir) {
         if (vigia) vigia->voltar();
     };
     reabrir_depois_de_falhas(*vista, endereco, ganchos.tentar_de_novo, saidas);
+    oferecer_volta_no_menu(*vista, saidas.voltar);
     new VigiaDisco(*vista, pastas().PASTA);
     avisar_se_copias_paradas(*vista, copia);
     const Janela janela = criar_janela(vista.get());

@@ -17,6 +17,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "app/aviso_programa.h"
 #include "app/dialogos_em_curso.h"
 #include "app/janela_progresso.h"
 #include "app/pastas_dialogos.h"
@@ -151,6 +152,10 @@ Janela criar_janela(QWebEngineView* vista_inicial) {
             caixa->button(QMessageBox::No)->setText(QStringLiteral("Não"));
             return executar_dialogo(caixa.get()) == QMessageBox::Yes;
         });
+    };
+
+    j.avisar = [vista](const QString& texto) {
+        na_interface([vista, texto] { mostrar_aviso(&viva(vista), texto); });
     };
 
     j.restaurar_e_mostrar = [vista, lembranca] {

@@ -3,10 +3,19 @@
 #include <QAction>
 #include <QKeySequence>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
+#include <QTimer>
 #include <QWebEngineContextMenuRequest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <optional>
+#include <utility>
+
+#include "app/dialogos_em_curso.h"
+#include "core/identidade.h"
+#include "update/pagina_anterior.h"
 
 namespace torvelina {
 
@@ -20,7 +29,54 @@ bool link_externo(const QUrl& url) {
     return esquema == "https" || esquema == "http" || esquema == "mailto";
 }
 
+// The way back a view's menu offers, kept as the view's child so it lasts as long as the view,
+// and named so: the class has no meta-object of its own for findChild to tell it apart by.
+class VoltaNoMenu : public QObject {
+  public:
+    VoltaNoMenu(QObject* vista, std::function<void()> f) : QObject(vista), voltar(std::move(f)) {
+        setObjectName(NOME);
+    }
+    static inline const QString NOME = QStringLiteral("volta_no_menu");
+    std::function<void()> voltar;
+};
+
+VoltaNoMenu* volta_de(QWebEngineView* vista) {
+    return static_cast<VoltaNoMenu*>(
+        vista->findChild<QObject*>(VoltaNoMenu::NOME, Qt::FindDirectChildrenOnly));
+}
+
+// "Voltar para a versão anterior do sistema (Y)" at the end of `menu`, while a kept page exists.
+void acrescentar_volta(QMenu& menu, QWebEngineView* vista) {
+    if (!volta_de(vista)) return;
+    const std::optional<PaginaAnterior> anterior = pagina_anterior();
+    if (!anterior) return;
+    if (!menu.isEmpty()) menu.addSeparator();
+    QAction* a = menu.addAction(texto_da_volta(*anterior));
+    QObject::connect(a, &QAction::triggered, vista, [v = QPointer<QWebEngineView>(vista)] {
+        // Asked from the event loop, once the menu has closed.
+        QTimer::singleShot(0, v, [v] {
+            const std::optional<PaginaAnterior> agora = pagina_anterior();
+            if (!v || !agora || !confirmar_volta(v, *agora)) return;
+            // Still kept after the question (it waited for the person)?
+            const VoltaNoMenu* volta = volta_de(v);
+            if (volta && pagina_anterior()) volta->voltar();
+        });
+    });
+}
+
 }  // namespace
+
+bool confirmar_volta(QWidget* janela, const PaginaAnterior& anterior) {
+    NoHeap<QMessageBox> caixa(QMessageBox::Question, QString::fromUtf8(APP_NOME),
+                              pergunta_da_volta(anterior), QMessageBox::NoButton, janela);
+    caixa->setTextFormat(Qt::PlainText);
+    QPushButton* voltar =
+        caixa->addButton(QStringLiteral("Voltar para a versão anterior"), QMessageBox::AcceptRole);
+    QPushButton* cancelar = caixa->addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);
+    caixa->setDefaultButton(cancelar);
+    caixa->setEscapeButton(cancelar);
+    return executar_dialogo(caixa.get()) && caixa && caixa->clickedButton() == voltar;
+}
 
 QList<QAction*> acoes_menu_contexto(const Pedido& pedido, QWebEnginePage* pagina, QObject* dono) {
     const QPointer<QWebEnginePage> alvo(pagina);
@@ -74,12 +130,18 @@ void usar_menu_proprio(QWebEngineView& vista) {
                          auto* menu = new QMenu(v);
                          menu->setAttribute(Qt::WA_DeleteOnClose);
                          menu->addActions(acoes_menu_contexto(*pedido, v->page(), menu));
+                         acrescentar_volta(*menu, v);
                          if (menu->isEmpty()) {
                              delete menu;
                              return;
                          }
                          menu->popup(v->mapToGlobal(ponto));
                      });
+}
+
+void oferecer_volta_no_menu(QWebEngineView& vista, std::function<void()> voltar) {
+    delete volta_de(&vista);
+    new VoltaNoMenu(&vista, std::move(voltar));
 }
 
 }  // namespace torvelina

@@ -7,12 +7,12 @@
 #include <QWebEngineScript>
 #include <QWebEngineView>
 
+#include "app/aviso_programa.h"
 #include "app/dialogos_em_curso.h"
 #include "app/processo.h"
 #include "bridge/pagina_sistema.h"
 #include "core/identidade.h"
 #include "core/linha_erro.h"
-#include "core/script_toast.h"
 #include "update/pagina_anterior.h"
 
 namespace torvelina {
@@ -75,7 +75,7 @@ void VigiaPagina::carga_do_programa() {
 void VigiaPagina::carga_terminada(bool ok) {
     if (!vista_) return;
     if (ok && !aviso_ao_carregar_.isEmpty()) {
-        vista_->page()->runJavaScript(script_toast(aviso_ao_carregar_.toStdString()));
+        mostrar_aviso_depois(vista_, aviso_ao_carregar_);
         aviso_ao_carregar_.clear();
     }
     if (ok) {
@@ -249,7 +249,7 @@ void VigiaPagina::restaurar(const QString& motivo, Processo processo) {
             QStringLiteral("Não foi possível restaurar a versão anterior da página: ") +
             QString::fromUtf8(e.what());
         if (processo == Processo::Vivo) {
-            vista_->page()->runJavaScript(script_toast(aviso.toStdString()));
+            mostrar_aviso_depois(vista_, aviso);
             return;
         }
         recarregar(aviso, processo);

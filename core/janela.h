@@ -38,6 +38,10 @@ struct Janela {
     std::function<void(bool ligado)> sempre_no_topo;
     std::function<void(const QUrl& endereco)> carregar;
     std::function<void(const QString& script)> executar_script;
+    // The program's own notice over the window, as plain text with OK, which stays until the
+    // person has read it (the page cannot hide it); returns once it is closed, or at once when
+    // the program is closing.
+    std::function<void(const QString& texto)> avisar;
     // Closes the window for good, which ends the event loop and the program.
     std::function<void()> destruir;
 

@@ -3,12 +3,16 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
@@ -116,6 +120,7 @@ Janela janela_sem_usuario() {
     j.sempre_no_topo = [](bool) {};
     j.carregar = [](const QUrl&) {};
     j.executar_script = [](const QString&) {};
+    j.avisar = [](const QString&) {};
     j.destruir = [] {};
     j.mostrar_progresso = [](std::function<void()>) {};
     j.atualizar_progresso = [](qint64, qint64) {};
@@ -138,7 +143,8 @@ struct PastasDoExame {
 }  // namespace
 
 ExamePagina examinar_pagina(const QString& arquivo, const QString& versao,
-                            std::chrono::milliseconds observar, std::chrono::milliseconds limite) {
+                            std::chrono::milliseconds observar, std::chrono::milliseconds limite,
+                            const Armazenamento& armazenamento) {
     QTemporaryDir raiz;
     if (!raiz.isValid())
         throw std::runtime_error("não foi possível criar uma pasta temporária para abrir a página");
@@ -165,6 +171,20 @@ ExamePagina examinar_pagina(const QString& arquivo, const QString& versao,
                     [&coleta](const QString& texto, int linha) { coleta.da_pagina(texto, linha); });
         auto api = std::make_unique<Api>(janela_sem_usuario());
         ligar_ponte(*pagina, *api, endereco);
+        // The data in place before the page's own scripts read them, at its first load only: a
+        // page that reloads itself finds what it stored meanwhile.
+        if (!armazenamento.empty()) {
+            QJsonArray pares;
+            for (const auto& [chave, valor] : armazenamento) pares.append(QJsonArray{chave, valor});
+            QWebEngineScript dados;
+            dados.setName(QStringLiteral("dados_do_editor"));
+            dados.setInjectionPoint(QWebEngineScript::DocumentCreation);
+            dados.setWorldId(QWebEngineScript::MainWorld);
+            dados.setSourceCode(
+                QStringLiteral("for (const [k, v] of %1) localStorage.setItem(k, v);")
+                    .arg(QString::fromUtf8(QJsonDocument(pares).toJson(QJsonDocument::Compact))));
+            pagina->scripts().insert(dados);
+        }
         PedidosDaPagina pedidos(endereco);
         pagina->setUrlRequestInterceptor(&pedidos);
         // Without these the engine refuses such requests before anyone sees them.
@@ -198,13 +218,16 @@ ExamePagina examinar_pagina(const QString& arquivo, const QString& versao,
         };
         const auto chamar_toast = [&] {
             espera.start(ESPERA_RESPOSTA);
-            const QString pergunta = QStringLiteral("[typeof toast, document.characterSet]");
+            const QString pergunta = QStringLiteral(
+                "[typeof toast, document.characterSet,"
+                " document.body ? document.body.innerText.trim().length : 0]");
             pagina->runJavaScript(pergunta, [&](const QVariant& resposta) {
                 if (fim) return;
                 const QVariantList partes = resposta.toList();
                 exame.respondeu = true;
                 exame.define_toast = partes.value(0).toString() == QStringLiteral("function");
                 exame.codificacao = partes.value(1).toString();
+                exame.corpo_vazio = partes.value(2).toInt() == 0;
                 if (!exame.define_toast) return terminar();
                 // The very script the updater runs to tell of a failure, inside a try.
                 pagina->runJavaScript(
@@ -218,6 +241,9 @@ ExamePagina examinar_pagina(const QString& arquivo, const QString& versao,
         QObject::connect(pagina.get(), &QWebEnginePage::loadFinished, &laco, [&](bool ok) {
             if (fim || carregou_uma_vez) return;
             carregou_uma_vez = true;
+            for (const QWebEngineScript& s :
+                 pagina->scripts().find(QStringLiteral("dados_do_editor")))
+                pagina->scripts().remove(s);
             exame.carregou = ok;
             if (!ok) return terminar();
             espera.stop();

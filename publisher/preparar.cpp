@@ -27,6 +27,7 @@
 #include "update/marcador_versao.h"
 #include "update/pontos_de_codigo.h"
 #include "update/rede.h"
+#include "versions/json_externo.h"
 #include "versions/registro.h"
 
 namespace torvelina {
@@ -241,17 +242,60 @@ void conferir_marcador(const QString& arquivo, const QString& texto, const QStri
                      .arg(nativo(arquivo), marcador_versao(versao), detalhe));
 }
 
-// The page in the engine: loads, no uncaught error while watched, `toast` there and working.
-void conferir_no_navegador(const QString& arquivo, const QString& versao, Relato& relato) {
+// The page's local storage as the publisher exported it: a JSON object of key → value. A value
+// that is not text is stored as its JSON text, as a page that stores objects does.
+std::optional<Armazenamento> ler_dados(const QString& arquivo, Relato& relato) {
+    const std::optional<QByteArray> bytes =
+        ler_arquivo(arquivo, QStringLiteral("os dados de --dados"), relato);
+    if (!bytes) return std::nullopt;
+    json dados;
+    try {
+        QByteArray sem_bom = *bytes;
+        if (sem_bom.startsWith("\xEF\xBB\xBF")) sem_bom.remove(0, 3);
+        dados = ler_json_externo(sem_bom.toStdString());
+    } catch (const std::exception& e) {
+        relato.falha(QStringLiteral("os dados de --dados %1 não são JSON (%2); exporte o "
+                                    "armazenamento da página com JSON.stringify(localStorage)")
+                         .arg(nativo(arquivo), de(e)));
+        return std::nullopt;
+    }
+    if (!dados.is_object()) {
+        relato.falha(QStringLiteral("os dados de --dados %1 não são um objeto JSON de chave e "
+                                    "valor; exporte o armazenamento da página com "
+                                    "JSON.stringify(localStorage)")
+                         .arg(nativo(arquivo)));
+        return std::nullopt;
+    }
+    Armazenamento armazenamento;
+    for (const auto& [chave, valor] : dados.items())
+        armazenamento.emplace_back(
+            QString::fromStdString(chave),
+            QString::fromStdString(valor.is_string() ? valor.get<std::string>() : valor.dump()));
+    if (armazenamento.empty())
+        relato.aviso(QStringLiteral("os dados de --dados %1 estão vazios: a página abre sem "
+                                    "dados, como sem --dados")
+                         .arg(nativo(arquivo)));
+    return armazenamento;
+}
+
+// The page in the engine: loads, no uncaught error while watched, `toast` there and working;
+// opened with `dados` (from `arquivo_dados`), not blank either.
+void conferir_no_navegador(const QString& arquivo, const QString& versao,
+                           const std::optional<Armazenamento>& dados, const QString& arquivo_dados,
+                           Relato& relato) {
     ExamePagina exame;
     try {
-        exame = examinar_pagina(arquivo, versao, OBSERVACAO_PAGINA);
+        exame = examinar_pagina(arquivo, versao, OBSERVACAO_PAGINA, LIMITE_CARGA_PAGINA,
+                                dados.value_or(Armazenamento()));
     } catch (const std::exception& e) {
         relato.falha(QStringLiteral("não foi possível abrir a página no navegador do programa: ") +
                      de(e));
         return;
     }
     const QString segundos = QString::number(OBSERVACAO_PAGINA.count());
+    const QString com_dados =
+        dados ? QStringLiteral(" (aberta com os dados de %1)").arg(nativo(arquivo_dados))
+              : QString();
     if (exame.renderizador_caiu)
         relato.falha(
             QStringLiteral("o processo da página terminou de forma anormal no navegador "
@@ -266,9 +310,9 @@ void conferir_no_navegador(const QString& arquivo, const QString& versao, Relato
         for (const QString& m : exame.mensagens) relato.aviso(QStringLiteral("navegador: ") + m);
     const qsizetype MOSTRADOS = 5;
     for (qsizetype i = 0; i < exame.erros.size() && i < MOSTRADOS; ++i)
-        relato.falha(QStringLiteral("a página lança um erro de script que ninguém trata nos "
+        relato.falha(QStringLiteral("a página%3 lança um erro de script que ninguém trata nos "
                                     "primeiros %1 segundos: %2; corrija o script")
-                         .arg(segundos, exame.erros[i]));
+                         .arg(segundos, exame.erros[i], com_dados));
     if (exame.erros.size() > MOSTRADOS)
         relato.falha(QStringLiteral("e mais %1 erros de script como esses")
                          .arg(exame.erros.size() - MOSTRADOS));
@@ -289,6 +333,11 @@ void conferir_no_navegador(const QString& arquivo, const QString& versao, Relato
                                     "como UTF-8: os acentos apareceriam trocados nas clínicas; "
                                     "declare <meta charset=\"utf-8\"> no começo do <head>")
                          .arg(exame.codificacao));
+    if (exame.respondeu && exame.corpo_vazio && dados)
+        relato.falha(QStringLiteral("a página%2 ficou em branco: nenhum texto à vista depois de "
+                                    "%1 segundos, e é o que as clínicas com dados assim veriam; "
+                                    "abra-a num navegador com esses dados e veja o que falha")
+                         .arg(segundos, com_dados));
     if (!exame.respondeu)
         relato.falha(QStringLiteral("a página não respondeu depois de %1 segundos (um laço sem "
                                     "fim no script?); corrija o script")
@@ -437,8 +486,8 @@ void conferir_saida(const PedidoPreparar& pedido, const Construcao& construcao, 
                          .arg(nativo(saida.absolutePath())));
         return;
     }
-    for (const QString& outro :
-         {pedido.pagina, pedido.novidades, pedido.instalador, pedido.chave, pedido.autoridades})
+    for (const QString& outro : {pedido.pagina, pedido.novidades, pedido.instalador, pedido.chave,
+                                 pedido.autoridades, pedido.dados})
         if (!outro.isEmpty() && saida.exists() &&
             QFileInfo(outro).canonicalFilePath() == saida.canonicalFilePath()) {
             relato.falha(QStringLiteral("--saida %1 é um dos arquivos da versão e seria "
@@ -566,6 +615,8 @@ int preparar(const PedidoPreparar& pedido, const Construcao& construcao, Relato&
             relato.falha(de(e));
         }
     }
+    std::optional<Armazenamento> dados;
+    if (!pedido.dados.isEmpty()) dados = ler_dados(pedido.dados, relato);
     const std::optional<QString> novidades = pedido.novidades.isEmpty()
                                                  ? std::optional<QString>(QString())
                                                  : ler_novidades(pedido.novidades, relato);
@@ -634,7 +685,8 @@ int preparar(const PedidoPreparar& pedido, const Construcao& construcao, Relato&
     }
 
     // The engine last: it takes seconds, and tells nothing new about a release already refused.
-    if (relato.falhas() == 0) conferir_no_navegador(pedido.pagina, versao, relato);
+    if (relato.falhas() == 0)
+        conferir_no_navegador(pedido.pagina, versao, dados, pedido.dados, relato);
     if (relato.falhas() > 0) {
         relato.linha(QStringLiteral("Nada foi gravado."));
         return 1;
@@ -660,9 +712,18 @@ int preparar(const PedidoPreparar& pedido, const Construcao& construcao, Relato&
                                     .arg(nativo(pedido.instalador), pedido.endereco_instalador)));
     relato.linha(QStringLiteral("  2. Por último, publique %1 em %2.")
                      .arg(nativo(pedido.saida), construcao.url_versao));
+    // The same command line for conferir: a tool that needed the key or the roots here needs
+    // them there too.
+    QString opcoes;
+    if (!pedido.chave_publica.isEmpty())
+        opcoes += QStringLiteral(" --chave-publica ") + (QFileInfo::exists(pedido.chave_publica)
+                                                             ? nativo(pedido.chave_publica)
+                                                             : pedido.chave_publica);
+    if (!pedido.autoridades.isEmpty())
+        opcoes += QStringLiteral(" --autoridades ") + nativo(pedido.autoridades);
     relato.linha(QStringLiteral("  3. Confira o que o servidor entrega: torvelina-publicar "
-                                "conferir --manifesto %1")
-                     .arg(nativo(pedido.saida)));
+                                "conferir --manifesto %1%2")
+                     .arg(nativo(pedido.saida), opcoes));
     return 0;
 }
 

@@ -19,7 +19,11 @@ struct PedidoPreparar {
     QString chave;        // the secret key's file
     QString atual;        // the manifest online: a file or an address; "" for the build's
     QString autoridades;  // roots trusted besides the system's (PEM)
-    QString saida;        // where versao.json is written
+    // The publisher's own copy of real data to open the page with: the page's local storage
+    // exported as a JSON object of key → value.
+    QString dados;
+    QString chave_publica;  // as given to --chave-publica (a file or the key), or ""
+    QString saida;          // where versao.json is written
 };
 
 // How long the page is watched for script errors once it has loaded.

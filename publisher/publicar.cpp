@@ -30,7 +30,7 @@ Os comandos, na ordem de uma publicação:
   torvelina-publicar preparar --versao V --pagina ARQUIVO --endereco-pagina URL
           [--instalador ARQUIVO --endereco-instalador URL] [--novidades ARQUIVO]
           --chave ARQUIVO [--chave-publica ARQUIVO] [--atual ARQUIVO-OU-URL]
-          [--autoridades ARQUIVO] --saida ARQUIVO
+          [--autoridades ARQUIVO] [--dados ARQUIVO] --saida ARQUIVO
       A cada versão, antes de publicar. Confere tudo o que os clientes vão conferir, e mais:
       a página é UTF-8 e tem o marcador "Versão V"; V é mais nova que a do manifesto publicado
       agora (--atual; sem ela, o do endereço que os clientes deste build consultam); a página
@@ -45,6 +45,9 @@ Os comandos, na ordem de uma publicação:
       correção, e nada é gravado.
       --autoridades: certificados raiz (PEM) em que confiar além dos do sistema, nas conexões
       https e, fora do Windows, na assinatura do instalador.
+      --dados: uma cópia de dados reais (o armazenamento da página exportado como um objeto
+      JSON de chave e valor: no console do navegador, copy(JSON.stringify(localStorage))); a
+      página abre com eles, só na memória, e não pode lançar erro nem ficar em branco.
 
   torvelina-publicar conferir [URL] [--manifesto ARQUIVO] [--chave-publica ARQUIVO]
           [--autoridades ARQUIVO]
@@ -143,11 +146,11 @@ bool chave_dos_clientes(const QString& comando, const Argumentos& a, Construcao&
 
 int preparar_comando(const QStringList& resto, Construcao construcao, Relato& relato) {
     const QString nome = QStringLiteral("preparar");
-    const Argumentos a =
-        ler_argumentos(nome, resto,
-                       {"versao", "pagina", "endereco-pagina", "instalador", "endereco-instalador",
-                        "novidades", "chave", "chave-publica", "atual", "autoridades", "saida"},
-                       0);
+    const Argumentos a = ler_argumentos(
+        nome, resto,
+        {"versao", "pagina", "endereco-pagina", "instalador", "endereco-instalador", "novidades",
+         "chave", "chave-publica", "atual", "autoridades", "dados", "saida"},
+        0);
     exigir(nome, a, {"versao", "pagina", "endereco-pagina", "saida"});
     if (a.tem("instalador") != a.tem("endereco-instalador"))
         throw ErroDeUso(
@@ -165,6 +168,8 @@ int preparar_comando(const QStringList& resto, Construcao construcao, Relato& re
     p.chave = a.valor("chave");
     p.atual = a.valor("atual");
     p.autoridades = a.valor("autoridades");
+    p.dados = a.valor("dados");
+    p.chave_publica = a.valor("chave-publica");
     p.saida = a.valor("saida");
     if (!chave_dos_clientes(nome, a, construcao, relato)) return 1;
     return preparar(p, construcao, relato);

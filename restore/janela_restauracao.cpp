@@ -19,7 +19,9 @@
 #include "backup/somas_copia.h"
 #include "core/identidade.h"
 #include "core/pastas.h"
+#include "core/texto_externo.h"
 #include "instance/instancia.h"
+#include "update/pagina_anterior.h"
 
 namespace torvelina {
 
@@ -98,8 +100,11 @@ JanelaRestauracao::JanelaRestauracao(ConversaRestauracao conversa, QWidget* pai)
     lista_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     restaurar_ = new QPushButton(QStringLiteral("Restaurar a cópia escolhida"), this);
     restaurar_->setObjectName(QStringLiteral("restaurar"));
+    voltar_versao_ = new QPushButton(this);
+    voltar_versao_->setObjectName(QStringLiteral("voltar_versao"));
     auto* fechar = new QPushButton(QStringLiteral("Fechar"), this);
     auto* botoes = new QHBoxLayout;
+    botoes->addWidget(voltar_versao_);
     botoes->addStretch();
     botoes->addWidget(restaurar_);
     botoes->addWidget(fechar);
@@ -109,6 +114,7 @@ JanelaRestauracao::JanelaRestauracao(ConversaRestauracao conversa, QWidget* pai)
     layout->addWidget(lista_);
     layout->addLayout(botoes);
     connect(restaurar_, &QPushButton::clicked, this, [this] { restaurar_escolhida(); });
+    connect(voltar_versao_, &QPushButton::clicked, this, [this] { voltar_versao_anterior(); });
     connect(fechar, &QPushButton::clicked, this, &QWidget::close);
     connect(lista_, &QTreeWidget::itemDoubleClicked, this, [this] { restaurar_escolhida(); });
     recarregar();
@@ -166,6 +172,10 @@ void JanelaRestauracao::recarregar() {
         lista_->setCurrentItem(lista_->topLevelItem(0));
     }
     restaurar_->setEnabled(!copias_.empty());
+    // The system's page is not the data, but this is where whoever helps the user looks.
+    const std::optional<PaginaAnterior> anterior = pagina_anterior();
+    voltar_versao_->setText(anterior ? texto_da_volta(*anterior) : QString());
+    voltar_versao_->setVisible(anterior.has_value());
 }
 
 void JanelaRestauracao::mostrar_conteudo(int geracao, size_t i, SituacaoCopia situacao) {
@@ -244,6 +254,46 @@ void JanelaRestauracao::restaurar_escolhida() {
                             QStringLiteral("Pronto: os dados da %1 foram restaurados.\n\nAbrir o "
                                            "Torvelina agora?")
                                 .arg(descrever_copia(copia))) &&
+        !conversa_.abrir_programa())
+        conversa_.avisar(this, TITULO,
+                         QStringLiteral("Não foi possível abrir o Torvelina. Abra-o pelo ícone de "
+                                        "sempre."));
+}
+
+void JanelaRestauracao::voltar_versao_anterior() {
+    const Pastas p = pastas();
+    const auto fechar_antes = [this] {
+        conversa_.avisar(this, TITULO,
+                         QStringLiteral("Feche o Torvelina antes de voltar para a versão anterior "
+                                        "do sistema."));
+    };
+    Volta volta;
+    try {
+        // As for a restore: told at once while Torvelina runs, the lock not kept while the
+        // question waits for the person.
+        if (!travar_pasta(p.PASTA)) return fechar_antes();
+        const std::optional<PaginaAnterior> anterior = pagina_anterior();
+        if (!anterior) {
+            recarregar();
+            return;
+        }
+        if (!conversa_.perguntar(this, TITULO, pergunta_da_volta(*anterior))) return;
+        const std::unique_ptr<QLockFile> trava = travar_pasta(p.PASTA);
+        if (!trava) return fechar_antes();
+        volta = voltar_para_pagina_anterior();
+    } catch (const std::exception& e) {
+        recarregar();
+        conversa_.avisar(this, TITULO,
+                         QStringLiteral("Não foi possível voltar para a versão anterior do "
+                                        "sistema: %1. Nada foi mudado.")
+                             .arg(QString::fromUtf8(e.what())));
+        return;
+    }
+    recarregar();
+    if (conversa_.perguntar(this, TITULO,
+                            QStringLiteral("Pronto: o sistema voltou para a versão %1. Seus dados "
+                                           "foram mantidos.\n\nAbrir o Torvelina agora?")
+                                .arg(texto_externo_visivel(volta.restaurada))) &&
         !conversa_.abrir_programa())
         conversa_.avisar(this, TITULO,
                          QStringLiteral("Não foi possível abrir o Torvelina. Abra-o pelo ícone de "

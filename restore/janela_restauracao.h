@@ -29,6 +29,8 @@ ConversaRestauracao conversa_padrao();
 // time, program version, size in MB, damaged ones marked, each copy's content checked against its
 // sums on a thread of its own once the list shows), why Torvelina could not make copies lately
 // when it could not, and the restore of the chosen one after a question, refused while Torvelina
+// runs on the folder; and, while the page kept by the last page update exists, the way back to
+// it ("Voltar para a versão anterior do sistema (Y)"), after a question, refused while Torvelina
 // runs on the folder. GUI thread only.
 class JanelaRestauracao : public QWidget {
   public:
@@ -38,6 +40,8 @@ class JanelaRestauracao : public QWidget {
     void recarregar();
     // Restores the copy chosen in the list, as the button does.
     void restaurar_escolhida();
+    // Puts the kept page back in place of the system's page, as its button does.
+    void voltar_versao_anterior();
 
   private:
     void mostrar_conteudo(int geracao, size_t i, SituacaoCopia situacao);
@@ -46,6 +50,7 @@ class JanelaRestauracao : public QWidget {
     QLabel* paradas_;
     QTreeWidget* lista_;
     QPushButton* restaurar_;
+    QPushButton* voltar_versao_;
     std::vector<Copia> copias_;
     std::vector<bool> danificadas_;  // found damaged by their content, one per copy
     int geracao_ = 0;                // of the list, so a check of an earlier one is dropped

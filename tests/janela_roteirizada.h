@@ -30,6 +30,7 @@ struct JanelaRoteirizada {
     std::vector<std::pair<QString, QString>> perguntas;  // title, message
     std::vector<QUrl> carregados;
     std::vector<QString> scripts;
+    std::vector<QString> avisos;  // the program's own notices, read and closed
     int destruicoes = 0;
     // The progress window: what it was told, and how to cancel it once it is shown.
     std::vector<std::pair<qint64, qint64>> progresso;
@@ -67,6 +68,11 @@ struct JanelaRoteirizada {
             std::lock_guard t(trava);
             eventos << "script";
             scripts.push_back(s);
+        };
+        j.avisar = [this](const QString& texto) {
+            std::lock_guard t(trava);
+            eventos << "aviso";
+            avisos.push_back(texto);
         };
         j.destruir = [this] {
             std::lock_guard t(trava);

@@ -11,6 +11,7 @@
 #include "core/arquivo_inteiro.h"
 #include "core/identidade.h"
 #include "core/pastas.h"
+#include "core/texto_externo.h"
 #include "update/substituir.h"
 #include "versions/json_externo.h"
 #include "versions/registro.h"
@@ -195,6 +196,20 @@ void aprovar_pagina_nova(const QString& versao) {
     } catch (...) {
         // The trial runs again at the next start; it passes again.
     }
+}
+
+QString texto_da_volta(const PaginaAnterior& anterior) {
+    return QStringLiteral("Voltar para a versão anterior do sistema (%1)")
+        .arg(texto_externo_visivel(anterior.versao));
+}
+
+QString pergunta_da_volta(const PaginaAnterior& anterior) {
+    return QStringLiteral(
+               "Voltar para a versão anterior do sistema (%1)?\n\nO sistema volta a ser o da "
+               "versão %1, a que estava em uso antes da última atualização, e a versão %2 não "
+               "será oferecida de novo. Seus dados não são apagados nem alterados.")
+        .arg(texto_externo_visivel(anterior.versao),
+             texto_externo_visivel(anterior.substituida_por));
 }
 
 Volta voltar_para_pagina_anterior() {

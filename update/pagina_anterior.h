@@ -46,6 +46,13 @@ std::optional<PaginaAnterior> pagina_anterior();
 // meanwhile). Never fails; any thread.
 void aprovar_pagina_nova(const QString& versao);
 
+// The user's own way back, as the right-click menu and the restore program offer it: the entry
+// "Voltar para a versão anterior do sistema (Y)", and the question asked before going back from
+// the page of version `anterior.substituida_por` to the kept page, which names both versions and
+// says that the data stay. Outside text is made visible. Pure.
+QString texto_da_volta(const PaginaAnterior& anterior);
+QString pergunta_da_volta(const PaginaAnterior& anterior);
+
 // What going back did.
 struct Volta {
     QString deixada;     // the version that was installed

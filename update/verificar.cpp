@@ -9,6 +9,7 @@
 #include "core/encerramento.h"
 #include "core/identidade.h"
 #include "core/linha_erro.h"
+#include "core/texto_externo.h"
 #include "update/assinatura_pagina.h"
 #include "update/decisoes_atualizacao.h"
 #include "update/marcador_versao.h"
@@ -26,6 +27,21 @@ namespace {
 const char* const SERVIDOR_DESATUALIZADO =
     "o servidor ainda está entregando a versão anterior. Feche e abra o programa daqui a alguns "
     "minutos";
+
+// The notice after a page update: what changed, and where the way back is while the page it
+// replaced is kept.
+QString aviso_de_atualizacao(const QString& versao) {
+    QString texto = QStringLiteral(
+                        "O sistema foi atualizado para a versão %1. Seus dados foram "
+                        "mantidos.")
+                        .arg(texto_externo_visivel(versao));
+    if (const std::optional<PaginaAnterior> anterior = pagina_anterior())
+        texto += QStringLiteral(
+                     "\n\nSe algo não funcionar como antes, clique com o botão direito do mouse em "
+                     "qualquer lugar do sistema e escolha “%1”.")
+                     .arg(texto_da_volta(*anterior));
+    return texto;
+}
 
 void atualizar_por_instalador(const Decisao& d, const Janela& janela,
                               const AmbienteAtualizacao& ambiente) {
@@ -77,6 +93,14 @@ void atualizar_pagina(const Decisao& d, const Janela& janela, const QString& cha
     definir_versao_html(d.versao);
     // The very address the window opened at start: the page's stored data belong to it.
     janela.carregar(QUrl::fromLocalFile(alvo));
+    // Told in the program's own notice, which stays until it is read. The update is done:
+    // a notice that cannot be shown is no failed update.
+    try {
+        janela.avisar(aviso_de_atualizacao(d.versao));
+    } catch (const Encerrado&) {
+        throw;
+    } catch (...) {
+    }
 }
 
 // The staff's notice in the page; the failure's own description, with its addresses and codes,

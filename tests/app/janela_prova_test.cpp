@@ -9,10 +9,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -39,7 +41,7 @@ using teste::ServidorHttps;
 const TemposVigia TEMPOS{std::chrono::milliseconds(250), std::chrono::milliseconds(2000),
                          std::chrono::milliseconds(2000), std::chrono::milliseconds(3000)};
 
-// Every page here tells its notices through its title and counts its loads.
+// Every page here tells the page's notices (`toast`) through its title.
 QByteArray pagina(const QByteArray& versao, const QByteArray& corpo = {}) {
     return "<!doctype html><meta charset=utf-8><title>sistema</title><p>Versão " + versao +
            "</p><script>function toast(t) { document.title = 'aviso: ' + t; }</script>" + corpo;
@@ -50,8 +52,10 @@ const QByteArray ANTIGA = pagina("1.4.2",
                                  "  localStorage.setItem('paciente', 'Maria José');</script>");
 
 const QString VOLTOU_DA_1_5_0 =
-    "aviso: A versão 1.5.0 da página não funcionou neste computador, e a versão anterior (1.4.2) "
+    "A versão 1.5.0 da página não funcionou neste computador, e a versão anterior (1.4.2) "
     "foi restaurada. Os seus dados foram mantidos.";
+const QString VOLTOU_A_PEDIDO =
+    "A versão anterior (1.4.2) da página foi restaurada. Os seus dados foram mantidos.";
 
 using teste::js;
 
@@ -65,6 +69,8 @@ struct Clinica {
     // A clock that the test may move ahead, as after the computer slept.
     std::atomic<qint64> salto_ms = 0;
     TemposVigia tempos = TEMPOS;
+    // The program's own notices, read and closed with OK as a person would, in order.
+    QStringList avisos;
 
     Clinica() {
         teste::confiar_na_autoridade();
@@ -92,6 +98,15 @@ struct Clinica {
         g.relogio_vigia = [this] {
             return RelogioVigia::now() + std::chrono::milliseconds(salto_ms.load());
         };
+        // Reads and closes the program's notices whenever one is open, inside other loops too.
+        QTimer leitor;
+        QObject::connect(&leitor, &QTimer::timeout, [this] {
+            auto* caixa = qobject_cast<QMessageBox*>(teste::dialogo_aberto());
+            if (!caixa || caixa->objectName() != "aviso_programa" || !caixa->isVisible()) return;
+            avisos << caixa->text();
+            caixa->button(QMessageBox::Ok)->click();
+        });
+        leitor.start(50);
         std::atomic<bool> pronta = false;
         g.segundo_plano = [&](const Janela& janela) {
             while (!pronta) esperar(std::chrono::milliseconds(20));
@@ -131,6 +146,11 @@ bool titulo_vira(QWebEngineView& v, const QString& titulo, int limite_ms = 30000
     return teste::processar_ate([&] { return v.title() == titulo; }, limite_ms);
 }
 
+// Until the program has shown the notice `texto` and it was read.
+bool aviso_lido(Clinica& clinica, const QString& texto, int limite_ms = 30000) {
+    return teste::processar_ate([&] { return clinica.avisos.contains(texto); }, limite_ms);
+}
+
 // A new page that fails its first run (a script error leaves `toast` undefined, it hangs at load,
 // its renderer is killed during the trial, it stops its own load) makes the earlier page come back
 // at the same address with its data and the notice; the failed version is not offered again, a
@@ -157,7 +177,7 @@ TEST(PaginaEmProva, PaginaNovaQueFalhaDaLugarAAnteriorQueFicaComSeusDados) {
         SCOPED_TRACE(c.nome);
         Clinica clinica;
         clinica.publicar("1.5.0", c.nova);
-        QString titulo, paciente;
+        QString paciente;
         QUrl antes, depois;
         clinica.rodar([&](QWebEngineView& v) {
             antes = v.url();
@@ -169,12 +189,18 @@ TEST(PaginaEmProva, PaginaNovaQueFalhaDaLugarAAnteriorQueFicaComSeusDados) {
                 teste::processar_ate([&] { return v.page()->renderProcessPid() > 0; }, 5000);
                 ::kill(pid_t(v.page()->renderProcessPid()), SIGKILL);
             }
-            ASSERT_TRUE(titulo_vira(v, VOLTOU_DA_1_5_0)) << v.title().toStdString();
-            titulo = v.title();
+            ASSERT_TRUE(aviso_lido(clinica, VOLTOU_DA_1_5_0))
+                << clinica.avisos.join('\n').toStdString();
             depois = v.url();
             paciente = js(v, "localStorage.getItem('paciente')").toString();
         });
-        EXPECT_EQ(titulo, VOLTOU_DA_1_5_0);
+        // Told once it was updated, then that it went back: notices that stay until read.
+        EXPECT_EQ(clinica.avisos,
+                  QStringList({"O sistema foi atualizado para a versão 1.5.0. Seus dados foram "
+                               "mantidos.\n\nSe algo não funcionar como antes, clique com o botão "
+                               "direito do mouse em qualquer lugar do sistema e escolha “Voltar "
+                               "para a versão anterior do sistema (1.4.2)”.",
+                               VOLTOU_DA_1_5_0}));
         EXPECT_EQ(depois, antes);
         EXPECT_EQ(paciente, "Maria José");
         EXPECT_EQ(ler_info()["html"], "1.4.2");
@@ -213,12 +239,9 @@ TEST(PaginaEmProva, ProvaInterrompidaContinuaNoInicioSeguinte) {
     EXPECT_TRUE(pagina_anterior()->em_prova);
 
     clinica.servidor.rota("/versao.json", Resposta::texto("{}"));
-    QString titulo;
-    clinica.rodar([&](QWebEngineView& v) {
-        titulo_vira(v, VOLTOU_DA_1_5_0);
-        titulo = v.title();
-    });
-    EXPECT_EQ(titulo, VOLTOU_DA_1_5_0);
+    clinica.avisos.clear();
+    clinica.rodar([&](QWebEngineView&) { aviso_lido(clinica, VOLTOU_DA_1_5_0); });
+    EXPECT_EQ(clinica.avisos, QStringList{VOLTOU_DA_1_5_0});
     EXPECT_EQ(ler_info()["html"], "1.4.2");
 }
 
@@ -261,14 +284,10 @@ TEST(PaginaEmProva, AtualizacaoDuranteAProvaVoltaParaAUltimaBoa) {
                      "<!doctype html><meta charset=utf-8><p>Versão 1.6.0</p>"
                      "<script>funcao_que_nao_existe();</script>");
     const QString voltou =
-        "aviso: A versão 1.6.0 da página não funcionou neste computador, e a versão anterior "
+        "A versão 1.6.0 da página não funcionou neste computador, e a versão anterior "
         "(1.4.2) foi restaurada. Os seus dados foram mantidos.";
-    QString titulo;
-    clinica.rodar([&](QWebEngineView& v) {
-        titulo_vira(v, voltou);
-        titulo = v.title();
-    });
-    EXPECT_EQ(titulo, voltou);
+    clinica.rodar([&](QWebEngineView&) { aviso_lido(clinica, voltou); });
+    EXPECT_TRUE(clinica.avisos.contains(voltou)) << clinica.avisos.join('\n').toStdString();
     EXPECT_EQ(ler_info()["html"], "1.4.2");
     EXPECT_EQ(teste::ler(caminho_pagina_instalada()), ANTIGA);
 }
@@ -411,7 +430,7 @@ TEST(PaginaEmProva, PaginaQuePassaFicaEAsPerguntasOferecemAVolta) {
         return caixa->text() == NAO_RESPONDE &&
                clicar(caixa, "Voltar para a versão anterior (1.4.2)");
     });
-    QString titulo, paciente;
+    QString paciente;
     bool ficou = false;
     clinica.rodar([&](QWebEngineView& v) {
         ASSERT_TRUE(teste::processar_ate(
@@ -420,19 +439,15 @@ TEST(PaginaEmProva, PaginaQuePassaFicaEAsPerguntasOferecemAVolta) {
                 teste::ler(caminho_pagina_instalada()).contains("Versão 1.5.0");
 
         js(v, "setTimeout(() => { for (;;) {} }, 0)");
-        titulo_vira(v,
-                    "aviso: A versão anterior (1.4.2) da página foi restaurada. Os seus dados "
-                    "foram mantidos.");
-        titulo = v.title();
+        aviso_lido(clinica, VOLTOU_A_PEDIDO);
         paciente = js(v, "localStorage.getItem('paciente')").toString();
     });
     EXPECT_TRUE(ficou);
     ASSERT_EQ(r.perguntas.size(), 1u);
     EXPECT_EQ(r.perguntas[0].botoes, QStringList({"Esperar", "Reabrir a página",
                                                   "Voltar para a versão anterior (1.4.2)"}));
-    EXPECT_EQ(titulo,
-              "aviso: A versão anterior (1.4.2) da página foi restaurada. Os seus dados "
-              "foram mantidos.");
+    EXPECT_TRUE(clinica.avisos.contains(VOLTOU_A_PEDIDO))
+        << clinica.avisos.join('\n').toStdString();
     EXPECT_EQ(paciente, "Maria José");
     EXPECT_EQ(ler_info()["html"], "1.4.2");
     EXPECT_EQ(teste::ler(caminho_pagina_instalada()), ANTIGA);
@@ -519,7 +534,7 @@ TEST(PaginaEmProva, VoltaSemPaginaGuardadaDeixaAPaginaFuncionando) {
         {"prova com o renderizador morto", ProvaComRenderizadorMorto},
     };
     const QString nao_restaurou =
-        "aviso: Não foi possível restaurar a versão anterior da página: não há uma versão "
+        "Não foi possível restaurar a versão anterior da página: não há uma versão "
         "anterior da página para restaurar";
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -529,10 +544,11 @@ TEST(PaginaEmProva, VoltaSemPaginaGuardadaDeixaAPaginaFuncionando) {
         clinica.publicar("1.5.0", nova);
         const QString apagar = QDir(pastas().PASTA_APP).filePath("vandrelia-gestao.anterior.html");
         Respondedor r([&](QMessageBox* caixa) {
+            // The notice that the update was done is no way back.
+            if (caixa->objectName() == "aviso_programa") return false;
             QFile::remove(apagar);
             return clicar(caixa, "Voltar para a versão anterior (1.4.2)");
         });
-        QString titulo;
         int respondeu = 0;
         clinica.rodar([&](QWebEngineView& v) {
             const auto matar = [&] {
@@ -562,15 +578,85 @@ TEST(PaginaEmProva, VoltaSemPaginaGuardadaDeixaAPaginaFuncionando) {
                     }
                 }
             }
-            titulo_vira(v, nao_restaurou);
-            titulo = v.title();
+            aviso_lido(clinica, nao_restaurou);
             respondeu = js(v, "1 + 1").toInt();
         });
-        EXPECT_EQ(titulo, nao_restaurou);
+        EXPECT_TRUE(clinica.avisos.contains(nao_restaurou))
+            << clinica.avisos.join('\n').toStdString();
         EXPECT_EQ(respondeu, 2);
         EXPECT_EQ(ler_info()["html"], "1.5.0");
         EXPECT_TRUE(teste::ler(caminho_pagina_instalada()).contains("Versão 1.5.0"));
     }
+}
+
+// After a page update, for as long as the earlier page is kept, the user goes back to it on their
+// own: the right-click menu offers it anywhere in the page, during the new page's trial and after,
+// and asks first; "Cancelar" changes nothing, yes brings the earlier page back with its data, as
+// the automatic way back does, and the menu offers it no more.
+TEST(PaginaEmProva, UsuarioVoltaPeloMenuQuandoQuiser) {
+    Clinica clinica;
+    clinica.publicar("1.5.0", pagina("1.5.0", "<p>Agenda de hoje</p>"));
+    bool voltar = false;
+    std::vector<Pergunta> perguntas;
+    Respondedor r([&](QMessageBox* caixa) {
+        if (caixa->objectName() == "aviso_programa" || caixa->text() == NAO_RESPONDE) return false;
+        perguntas.push_back(ver(caixa));
+        return clicar(caixa, voltar ? "Voltar para a versão anterior" : "Cancelar");
+    });
+    // The texts of the menu a right click in the page opens, chosen `escolher` when given.
+    const auto menu = [](QWebEngineView& v, const QString& escolher = {}) {
+        QStringList textos;
+        QTest::mouseClick(v.focusProxy(), Qt::RightButton, {}, QPoint(200, 200));
+        QMenu* m = nullptr;
+        teste::processar_ate(
+            [&] { return (m = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }, 5000);
+        if (!m) return textos;
+        for (QAction* a : m->actions())
+            if (!a->isSeparator()) textos << a->text();
+        for (QAction* a : m->actions())
+            if (a->text() == escolher) a->trigger();
+        m->close();
+        return textos;
+    };
+    const QString entrada = "Voltar para a versão anterior do sistema (1.4.2)";
+    QStringList durante_a_prova, depois_da_prova, depois_da_volta;
+    bool continuou = false;
+    QString paciente;
+    clinica.rodar([&](QWebEngineView& v) {
+        ASSERT_TRUE(teste::processar_ate(
+            [&] { return clinica.avisos.size() == 1 && v.title() == "sistema"; }, 30000));
+        // On trial still: offered, and "Cancelar" leaves the new page.
+        durante_a_prova = menu(v, entrada);
+        teste::processar_ate([&] { return perguntas.size() == 1 && !teste::dialogo_aberto(); },
+                             10000);
+        continuou = ler_info()["html"] == "1.5.0" && pagina_anterior().has_value();
+
+        ASSERT_TRUE(teste::processar_ate(
+            [&] { return pagina_anterior() && !pagina_anterior()->em_prova; }, 30000));
+        depois_da_prova = menu(v);
+        voltar = true;
+        menu(v, entrada);
+        aviso_lido(clinica, VOLTOU_A_PEDIDO);
+        ASSERT_TRUE(titulo_vira(v, "sistema"));
+        paciente = js(v, "localStorage.getItem('paciente')").toString();
+        depois_da_volta = menu(v);
+    });
+    EXPECT_EQ(durante_a_prova, QStringList{entrada});
+    EXPECT_TRUE(continuou);
+    EXPECT_EQ(depois_da_prova, QStringList{entrada});
+    ASSERT_EQ(perguntas.size(), 2u);
+    EXPECT_EQ(perguntas[0].texto,
+              "Voltar para a versão anterior do sistema (1.4.2)?\n\nO sistema volta a ser o da "
+              "versão 1.4.2, a que estava em uso antes da última atualização, e a versão 1.5.0 "
+              "não será oferecida de novo. Seus dados não são apagados nem alterados.");
+    EXPECT_EQ(perguntas[0].botoes, QStringList({"Cancelar", "Voltar para a versão anterior"}));
+    EXPECT_EQ(clinica.avisos.value(1), VOLTOU_A_PEDIDO);
+    EXPECT_EQ(paciente, "Maria José");
+    EXPECT_TRUE(depois_da_volta.isEmpty()) << depois_da_volta.join('\n').toStdString();
+    EXPECT_EQ(ler_info()["html"], "1.4.2");
+    EXPECT_EQ(teste::ler(caminho_pagina_instalada()), ANTIGA);
+    EXPECT_EQ(versoes_recusadas(), QStringList({"1.5.0"}));
+    EXPECT_FALSE(pagina_anterior());
 }
 
 }  // namespace

@@ -642,11 +642,29 @@ TEST(Preparar, ManifestoPublicadoQueOsClientesNaoLeem) {
 
 // ---- preparar: the page in the program's web engine ----
 
+// The agenda as a release drew it once `item.nome` became `item.paciente.toUpperCase()`: with no
+// data the loop never runs; with the clinic's data it throws, and the agenda shows nothing.
+const QByteArray AGENDA_QUEBRADA =
+    "<ul id=\"agenda\"></ul><script>"
+    "const agenda = JSON.parse(localStorage.getItem('agenda') || '[]');"
+    "document.getElementById('agenda').innerHTML ="
+    "  agenda.map(function (item) { return '<li>' + item.paciente.toUpperCase(); }).join('');"
+    "</script>";
+// A page drawn whole from its data, which draws nothing for data of another shape.
+const QByteArray DESENHADA_DOS_DADOS =
+    "<script>const agenda = JSON.parse(localStorage.getItem('agenda') || 'null');"
+    "if (agenda) document.body.innerHTML = agenda.filter(function (i) { return i.medico; })"
+    "  .map(function (i) { return '<p>' + i.nome + '</p>'; }).join('');"
+    "toast = function (texto) { document.title = texto; };</script>";
+const QByteArray DADOS_DA_CLINICA =
+    R"({"agenda": "[{\"nome\": \"Maria José\", \"hora\": \"08:30\"}]", "usuario": {"nome": "ana"}})";
+
 TEST(Preparar, PaginaAbertaNoNavegadorDoPrograma) {
     struct Caso {
         const char* nome;
         QByteArray pagina;
-        QString linha;  // the failure, "" when accepted
+        QString linha;       // the failure, "" when accepted
+        QByteArray dados{};  // the publisher's copy of real data (--dados), when given
     };
     const std::vector<Caso> casos = {
         {"pagina que funciona", pagina("1.5.0"), ""},
@@ -680,6 +698,18 @@ TEST(Preparar, PaginaAbertaNoNavegadorDoPrograma) {
         {"pagina que nunca responde",
          pagina("1.5.0", "<script>setTimeout(function () { for (;;) {} }, 1000);</script>"),
          "a página não respondeu depois de 5 segundos"},
+        {"agenda quebrada sem dados", pagina("1.5.0", AGENDA_QUEBRADA), ""},
+        {"agenda quebrada com os dados da clinica", pagina("1.5.0", AGENDA_QUEBRADA),
+         "dados.json) lança um erro de script que ninguém trata nos primeiros 5 segundos: "
+         "Uncaught TypeError: Cannot read properties of undefined (reading 'toUpperCase')",
+         DADOS_DA_CLINICA},
+        {"agenda que funciona com os dados da clinica", pagina("1.5.0"), "", DADOS_DA_CLINICA},
+        {"pagina em branco com os dados da clinica", pagina("1.5.0", DESENHADA_DOS_DADOS),
+         "dados.json) ficou em branco: nenhum texto à vista depois de 5 segundos",
+         DADOS_DA_CLINICA},
+        {"dados que nao sao JSON", pagina("1.5.0"), "não são JSON", "agenda=[...]"},
+        {"dados que nao sao um objeto", pagina("1.5.0"), "não são um objeto JSON de chave e valor",
+         "[{\"nome\": \"Maria\"}]"},
     };
     std::vector<std::unique_ptr<Lancamento>> lancamentos;
     std::vector<QStringList> execucoes;
@@ -687,6 +717,10 @@ TEST(Preparar, PaginaAbertaNoNavegadorDoPrograma) {
         auto l = std::make_unique<Lancamento>();
         escrever(l->caminho("vandrelia-gestao.html"), caso.pagina);
         execucoes.push_back(l->argumentos());
+        if (!caso.dados.isEmpty()) {
+            escrever(l->caminho("dados.json"), caso.dados);
+            execucoes.back() << "--dados" << l->caminho("dados.json");
+        }
         lancamentos.push_back(std::move(l));
     }
     const std::vector<Execucao> resultados = publicar_juntos(execucoes);

@@ -15,13 +15,17 @@
 #include <functional>
 
 #include "armazenamento_teste.h"
+#include "arquivos_teste.h"
 #include "backup/arvore_arquivos.h"
 #include "backup/copia_inicio.h"
 #include "backup/copias_paradas.h"
 #include "core/pastas.h"
 #include "instance/instancia.h"
 #include "pastas_temporarias.h"
+#include "update/pagina_anterior.h"
+#include "update/substituir.h"
 #include "valores_qt_legiveis.h"
+#include "versions/registro.h"
 
 namespace torvelina {
 namespace {
@@ -336,6 +340,87 @@ TEST(Restaurar, MostraPorQueAsCopiasNaoEstaoSendoFeitas) {
         paradas->text().endsWith("Libere espaço no disco do computador (apague arquivos "
                                  "que não usa e esvazie a lixeira) e abra o Torvelina de "
                                  "novo: a cópia é feita ao abrir."));
+}
+
+// After a page update the restore program offers the way back to the earlier page, refused while
+// Torvelina runs on the folder; "Não" changes nothing; yes puts the earlier page back as the
+// program's own way back does (the record, the version not offered again) and offers to open
+// Torvelina; the data are not touched, and the button goes.
+TEST(Restaurar, VoltaParaAVersaoAnteriorDoSistema) {
+    PastasTemporarias pastas_teste;
+    const Pastas& p = pastas_teste.p();
+    const QByteArray antiga =
+        "<!doctype html><meta charset=utf-8><title>sistema</title><p>Versão 1.4.2</p>"
+        "<script>function toast() {}</script>";
+    const QByteArray nova =
+        "<!doctype html><meta charset=utf-8><title>sistema</title><p>Versão 1.5.0</p>"
+        "<script>function toast() {}</script>";
+    // As the updater leaves it: 1.5.0 in place and proved, 1.4.2 kept.
+    teste::escrever(caminho_pagina_instalada(), antiga);
+    definir_versao_html("1.4.2");
+    teste::escrever(caminho_pagina_instalada() + ".novo", nova);
+    guardar_pagina_anterior("1.4.2", caminho_pagina_instalada() + ".novo", "1.5.0");
+    substituir_arquivo(caminho_pagina_instalada() + ".novo", caminho_pagina_instalada());
+    definir_versao_html("1.5.0");
+    aprovar_pagina_nova("1.5.0");
+
+    QProcess programa;
+    QProcessEnvironment amb = QProcessEnvironment::systemEnvironment();
+    amb.insert("APPDATA", pastas_teste.raiz.filePath("dados"));
+    amb.insert("HOME", pastas_teste.raiz.filePath("casa"));
+    programa.setProcessEnvironment(amb);
+    programa.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    programa.start(CAMINHO_TORVELINA, {});
+    ASSERT_TRUE(programa.waitForStarted());
+    QDeadlineTimer prazo(60000);
+    while (!prazo.hasExpired() && !QFileInfo::exists(p.NAVEGADOR + "/Local Storage"))
+        QThread::msleep(20);
+    ASSERT_TRUE(QFileInfo::exists(arquivo_trava(p.PASTA)));
+
+    Conversa conversa;
+    JanelaRestauracao janela(conversa.conversa());
+    auto* voltar = janela.findChild<QPushButton*>("voltar_versao");
+    ASSERT_TRUE(voltar);
+    EXPECT_FALSE(voltar->isHidden());
+    EXPECT_EQ(voltar->text(), "Voltar para a versão anterior do sistema (1.4.2)");
+    voltar->click();
+    EXPECT_EQ(conversa.avisos, QStringList{"Restaurar dados do Torvelina: Feche o Torvelina antes "
+                                           "de voltar para a versão anterior do sistema."});
+    EXPECT_TRUE(conversa.perguntas.isEmpty());
+
+    programa.terminate();
+    ASSERT_TRUE(programa.waitForFinished(30000));
+    ASSERT_EQ(programa.exitCode(), 0);
+    EXPECT_EQ(ler_info()["html"], "1.5.0");
+    const QStringList dados = arquivos(p.NAVEGADOR);
+    ASSERT_FALSE(dados.isEmpty());
+
+    conversa.avisos.clear();
+    conversa.resposta = false;
+    voltar->click();
+    ASSERT_EQ(conversa.perguntas.size(), 1);
+    EXPECT_EQ(conversa.perguntas[0],
+              "Restaurar dados do Torvelina: Voltar para a versão anterior do sistema (1.4.2)?\n\n"
+              "O sistema volta a ser o da versão 1.4.2, a que estava em uso antes da última "
+              "atualização, e a versão 1.5.0 não será oferecida de novo. Seus dados não são "
+              "apagados nem alterados.");
+    EXPECT_EQ(teste::ler(caminho_pagina_instalada()), nova);
+    EXPECT_EQ(ler_info()["html"], "1.5.0");
+
+    conversa.resposta = true;
+    voltar->click();
+    EXPECT_TRUE(conversa.avisos.isEmpty()) << conversa.avisos.join("\n").toStdString();
+    ASSERT_EQ(conversa.perguntas.size(), 3);
+    EXPECT_EQ(conversa.perguntas[2],
+              "Restaurar dados do Torvelina: Pronto: o sistema voltou para a versão 1.4.2. Seus "
+              "dados foram mantidos.\n\nAbrir o Torvelina agora?");
+    EXPECT_EQ(conversa.aberturas, 1);
+    EXPECT_EQ(teste::ler(caminho_pagina_instalada()), antiga);
+    EXPECT_EQ(ler_info()["html"], "1.4.2");
+    EXPECT_EQ(versoes_recusadas(), QStringList{"1.5.0"});
+    EXPECT_EQ(arquivos(p.NAVEGADOR), dados);
+    EXPECT_TRUE(voltar->isHidden());
+    EXPECT_FALSE(QFileInfo::exists(arquivo_trava(p.PASTA)));
 }
 
 }  // namespace

@@ -569,7 +569,7 @@ TEST(Verificacao, ProgressoDoDownloadDepoisDoSimAteOFim) {
                   instalador ? QStringList({"pergunta", "mostrar progresso", "fechar progresso",
                                             "verificar e iniciar", "destruir"})
                              : QStringList({"pergunta", "mostrar progresso", "fechar progresso",
-                                            "carregar"}));
+                                            "carregar", "aviso"}));
         const auto& p = c.janela.progresso;
         ASSERT_FALSE(p.empty());
         for (std::size_t i = 0; i < p.size(); ++i) {
