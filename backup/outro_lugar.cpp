@@ -138,12 +138,30 @@ qint64 margem_lugar(const QString& pasta_dados, const QString& pasta) {
     return std::max(MARGEM_OUTRO_LUGAR, margem_copia(tamanho_arvore(navegador)));
 }
 
-QString nome_arquivo(const QString& pasta, const Copia& copia) {
+// What ends the names of the files written for `chave`: a folder two computers share (one cloud
+// folder for the clinic) holds each one's files under names of its own, and each removes only
+// its own cut-off writings, never the other's writing in progress.
+QString marca_da_chave(const ChaveCopias& chave) {
+    return QStringLiteral("_") + QString::fromLatin1(chave.publica.left(4).toHex()) +
+           EXTENSAO_ARQUIVO_COPIA;
+}
+
+// The copy's folder name and this computer's mark: "2026-03-14_08-30-00_1a2b3c4d.torvelina-copia".
+QString nome_arquivo(const QString& pasta, const Copia& copia, const ChaveCopias& chave) {
     const QString base = QFileInfo(copia.pasta).fileName();
-    QString nome = base + EXTENSAO_ARQUIVO_COPIA;
+    QString nome = base + marca_da_chave(chave);
     for (int n = 2; QFileInfo::exists(QDir(pasta).filePath(nome)); ++n)
-        nome = base + QStringLiteral("_%1").arg(n) + EXTENSAO_ARQUIVO_COPIA;
+        nome = base + QStringLiteral("_%1").arg(n) + marca_da_chave(chave);
     return QDir(pasta).filePath(nome);
+}
+
+// The partial files of this computer's cut-off writings.
+void remover_parciais_da_chave(const QString& pasta, const ChaveCopias& chave) {
+    const QDir dir(pasta);
+    for (const QString& nome :
+         dir.entryList({PREFIXO_PARCIAL + QStringLiteral("*") + marca_da_chave(chave)},
+                       QDir::Files | QDir::Hidden))
+        QFile::remove(dir.filePath(nome));
 }
 
 }  // namespace
@@ -240,7 +258,7 @@ GravacaoOutroLugar copiar_para_outro_lugar(const QString& pasta_dados, const QDa
                                      "protegido contra gravação?)")
                           .arg(QDir::toNativeSeparators(pasta)),
                       estado.conferida);
-    remover_arquivos_parciais(pasta);
+    remover_parciais_da_chave(pasta, lugar->chave);
     const std::vector<ArquivoNoLugar> ja = arquivos_do_lugar(pasta, lugar->chave);
     for (const ArquivoNoLugar& a : ja)
         if (a.cabecalho.feita == copia->feita)
@@ -255,7 +273,7 @@ GravacaoOutroLugar copiar_para_outro_lugar(const QString& pasta_dados, const QDa
                           .arg(megas_necessarios(previsto, margem))
                           .arg(espaco_livre(pasta) / (1024 * 1024)),
                       estado.conferida);
-    const QString arquivo = nome_arquivo(pasta, *copia);
+    const QString arquivo = nome_arquivo(pasta, *copia, lugar->chave);
     qint64 tamanho = 0;
     try {
         tamanho = gravar_arquivo_copia(*copia, arquivo, lugar->chave, gravados);

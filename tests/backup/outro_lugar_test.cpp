@@ -77,17 +77,22 @@ TEST(OutroLugar, CopiaMaisNovaVaiUmaVezEGiraComoEmCasa) {
     EXPECT_TRUE(conteudo(lugar).isEmpty());
 
     // Beside this computer's copies: a writing cut off earlier, and another computer's copy file.
-    const QString parcial = lugar + "/" + PREFIXO_PARCIAL + "x" + EXTENSAO_ARQUIVO_COPIA;
+    const QString marca = "_" + pc.chave.publica.left(4).toHex() + EXTENSAO_ARQUIVO_COPIA;
+    const QString parcial = lugar + "/" + PREFIXO_PARCIAL + "x" + marca;
     escrever(parcial, "cortado");
     Computador outro(0);
     const QString alheio = lugar + "/2026-01-01_08-00-00" + EXTENSAO_ARQUIVO_COPIA;
     gravar_arquivo_copia(outro.copiar(1), alheio, outro.chave);
+    // The other computer's writing in progress.
+    const QString parcial_alheio = lugar + "/" + PREFIXO_PARCIAL + "y" + EXTENSAO_ARQUIVO_COPIA;
+    escrever(parcial_alheio, "sendo gravado");
 
     pc.escolher(lugar);
     const GravacaoOutroLugar g = copiar_para_outro_lugar(pc.pasta, dia(1));
     ASSERT_EQ(g.resultado, Resultado::Gravada) << g.motivo.toStdString();
-    EXPECT_EQ(g.arquivo, lugar + "/2026-03-01_08-00-00" + EXTENSAO_ARQUIVO_COPIA);
+    EXPECT_EQ(g.arquivo, lugar + "/2026-03-01_08-00-00" + marca);
     EXPECT_FALSE(QFileInfo::exists(parcial));
+    EXPECT_TRUE(QFileInfo::exists(parcial_alheio));
     const ArquivoCopiaAberto aberto(g.arquivo, pc.codigo);
     EXPECT_EQ(aberto.info().feita, dia(1));
     std::optional<EstadoOutroLugar> estado = estado_outro_lugar(pc.pasta);
@@ -108,7 +113,7 @@ TEST(OutroLugar, CopiaMaisNovaVaiUmaVezEGiraComoEmCasa) {
     }
     QStringList em_casa;
     for (const Copia& c : listar_copias(pasta_copias(pc.pasta)))
-        em_casa << QFileInfo(c.pasta).fileName() + EXTENSAO_ARQUIVO_COPIA;
+        em_casa << QFileInfo(c.pasta).fileName() + marca;
     em_casa << QFileInfo(alheio).fileName();
     em_casa.sort();
     EXPECT_EQ(listar_arquivos_copia(lugar), em_casa);
@@ -185,7 +190,8 @@ TEST(OutroLugar, LugarAusenteOuRetiradoNaoDeixaNadaEEDitoDepoisDeSeteDias) {
     // Day 11: the pen drive back as it was pulled, a partial file left on it by the cut.
     ASSERT_TRUE(montar(disco.caminho()));
     QDir().mkpath(lugar);
-    escrever(lugar + "/" + PREFIXO_PARCIAL + "2026-03-06_08-00-00" + EXTENSAO_ARQUIVO_COPIA,
+    escrever(lugar + "/" + PREFIXO_PARCIAL + "2026-03-06_08-00-00_" +
+                 pc.chave.publica.left(4).toHex() + EXTENSAO_ARQUIVO_COPIA,
              aleatorios(4096));
     g = tentar(11);
     ASSERT_EQ(g.resultado, Resultado::Gravada) << g.motivo.toStdString();
