@@ -23,6 +23,7 @@
 #include "app/instalacao_pagina.h"
 #include "app/janela_principal.h"
 #include "app/menu_contexto.h"
+#include "app/outro_lugar_programa.h"
 #include "app/reabertura_pagina.h"
 #include "app/vigia_pagina.h"
 #include "app/vista_programa.h"
@@ -107,6 +108,10 @@ void executar_janela(const Ganchos& ganchos, bool& reabrir) {
     oferecer_volta_no_menu(*vista, saidas.voltar);
     new VigiaDisco(*vista, pastas().PASTA);
     avisar_se_copias_paradas(*vista, copia);
+    // Copies in the second place: once the copy at start has ended, then now and then while the
+    // program runs (a copy made meanwhile may call `pedir()` on it); the view's child.
+    new CopiasOutroLugar(
+        *vista, [&copia] { return copia.concluida(); }, ganchos.agora);
     const Janela janela = criar_janela(vista.get());
     instancia->atender(janela.restaurar_e_mostrar);
     danos.vigiar(janela, [&reabrir, janela] {

@@ -105,14 +105,15 @@ void conferir_gravado(const QString& parcial, const QByteArray& cabecalho,
             claro, {[](const QString&) {}, [](const QString&, qint64) {}, [](QByteArrayView) {}});
         decifrador.conferir_fim();
     } catch (const std::runtime_error& e) {
-        throw std::runtime_error("a cópia gravada em " + texto(parcial) +
-                                 " não confere ao ser lida de volta do disco: " + e.what());
+        throw CopiaGravadaNaoConfere("a cópia gravada em " + texto(parcial) +
+                                     " não confere ao ser lida de volta do disco: " + e.what());
     }
 }
 
 }  // namespace
 
-qint64 gravar_arquivo_copia(const Copia& copia, const QString& arquivo, const ChaveCopias& chave) {
+qint64 gravar_arquivo_copia(const Copia& copia, const QString& arquivo, const ChaveCopias& chave,
+                            const std::function<void(qint64)>& gravados) {
     const std::vector<EntradaArquivamento> entradas = planejar_arquivamento(copia.pasta);
     InfoArquivoCopia info{copia.feita, copia.versao, 0, 0, 0};
     for (const auto& e : entradas)
@@ -139,6 +140,7 @@ qint64 gravar_arquivo_copia(const Copia& copia, const QString& arquivo, const Ch
                 if (f.write(b.data(), b.size()) != b.size())
                     throw std::runtime_error("não foi possível gravar em " + texto(pasta) + ": " +
                                              texto(motivo_falha_gravacao(f, b.size())));
+                if (gravados) gravados(f.pos());
             },
             chave, copia.feita, conteudo);
         const auto claro = [&](QByteArrayView b) { cifrador.escrever(b); };

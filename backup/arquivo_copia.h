@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "backup/chave_copias.h"
@@ -34,11 +35,13 @@ struct InfoArquivoCopia {
 // (PREFIXO_PARCIAL and the name), forced to the disk, read back from the disk and checked
 // (decrypted with its file key and compared with what was written), and only then renamed into
 // place, the folder forced to the disk. Returns the file's size. Raises std::runtime_error in
-// Portuguese when it cannot be written ("disco cheio" when the place is full), read back or
-// renamed (`arquivo` exists): the partial file is then removed and nothing is listed. A power cut
-// may leave a partial file, never listed and removed by `remover_arquivos_parciais`. Any thread,
-// one writer per folder at a time.
-qint64 gravar_arquivo_copia(const Copia& copia, const QString& arquivo, const ChaveCopias& chave);
+// Portuguese when it cannot be written ("disco cheio" when the place is full), read back
+// (CopiaGravadaNaoConfere) or renamed (`arquivo` exists): the partial file is then removed and
+// nothing is listed. A power cut may leave a partial file, never listed and removed by
+// `remover_arquivos_parciais`. `gravados`, when given, is called after each piece written with the
+// bytes written so far. Any thread, one writer per folder at a time.
+qint64 gravar_arquivo_copia(const Copia& copia, const QString& arquivo, const ChaveCopias& chave,
+                            const std::function<void(qint64)>& gravados = {});
 
 // The header of the copy file `arquivo`, read without the code: when its copy was made, its size,
 // the public key it was written for (to tell the files of the present code from those of an

@@ -44,4 +44,10 @@ struct ArquivoCopiaMaisNovo : ErroArquivoCopia {
     using ErroArquivoCopia::ErroArquivoCopia;
 };
 
+// A copy file just written does not read back from the disk as it was written (a failing
+// medium): it was never renamed into place. An error of the place, not of a file being read.
+struct CopiaGravadaNaoConfere : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 }  // namespace torvelina

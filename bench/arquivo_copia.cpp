@@ -2,8 +2,11 @@
 // and 4 MB of text, as the page's IndexedDB and local storage, plus 200 small files): the time
 // to write it and check it from the disk against a plain `cp` of the same bytes followed by the
 // same forcing to the disk, alternated in the same run; then opening it with the code (the key's
-// derivation with the program's limits) and extracting it. Run: build/bench/bench_arquivo_copia
-// [folder of the place, default a temporary folder] [rounds, default 5]
+// derivation with the program's limits) and extracting it; and the second place's whole daily
+// step (`copiar_para_outro_lugar`: the place's files looked at, the room checked, the file
+// written, checked and found there again) against the same `cp`. Run:
+// build/bench/bench_arquivo_copia [folder of the place, default a temporary folder] [rounds,
+// default 5]
 #include <sys/resource.h>
 
 #include <QCoreApplication>
@@ -22,6 +25,7 @@
 #include "backup/codigo_recuperacao.h"
 #include "backup/copia_inicio.h"
 #include "backup/disco.h"
+#include "backup/outro_lugar.h"
 
 using namespace torvelina;
 
@@ -117,6 +121,24 @@ int main(int argc, char** argv) {
         QFile::remove(referencia);
     }
 
+    // The second place's daily step, its file removed between rounds so that each writes it.
+    const QString segundo = QDir(lugar).filePath("outro-lugar");
+    QDir().mkpath(segundo);
+    guardar_outro_lugar(dados.path(), {segundo, chave, QDateTime::currentDateTime()});
+    std::vector<double> passo;
+    for (int r = 0; r < rodadas; ++r) {
+        t.restart();
+        const GravacaoOutroLugar g =
+            copiar_para_outro_lugar(dados.path(), QDateTime::currentDateTime());
+        passo.push_back(ms(t));
+        if (g.resultado != GravacaoOutroLugar::Resultado::Gravada) {
+            std::fprintf(stderr, "outro lugar: %s\n", qPrintable(g.motivo));
+            return 1;
+        }
+        QFile::remove(g.arquivo);
+    }
+    QDir(segundo).removeRecursively();
+
     t.restart();
     const ArquivoCopiaAberto aberto(ultimo, codigo);
     const double abrir = ms(t);
@@ -135,6 +157,8 @@ int main(int argc, char** argv) {
                 mediana(gravar_cpu));
     std::printf("cp + forçar ao disco:       %6.0f ms  %6.0f ms\n", mediana(cp), mediana(cp_cpu));
     std::printf("razão: %.2f (tempo)\n", mediana(gravar) / mediana(cp));
+    std::printf("passo diário do outro lugar:%6.0f ms  (razão %.2f do cp)\n", mediana(passo),
+                mediana(passo) / mediana(cp));
     std::printf("chave do código ao escolher o lugar: %.0f ms\n", derivacao);
     std::printf("abrir com o código: %.0f ms; extrair: %.0f ms (%.2f do cp)\n", abrir, extrair,
                 extrair / mediana(cp));

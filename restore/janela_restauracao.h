@@ -20,6 +20,12 @@ struct ConversaRestauracao {
     std::function<void(QWidget* pai, const QString& titulo, const QString& texto)> avisar;
     // Opens Torvelina; false when it could not be started.
     std::function<bool()> abrir_programa;
+    // The system's dialog for a folder, and for a copy file to open; empty when cancelled.
+    std::function<QString(QWidget* pai, const QString& titulo)> escolher_pasta;
+    std::function<QString(QWidget* pai, const QString& titulo)> escolher_arquivo;
+    // The system's print dialog, then `texto` printed on the printer chosen (nothing when
+    // cancelled).
+    std::function<void(QWidget* pai, const QString& texto)> imprimir;
 };
 
 // The real dialogs (message boxes in Portuguese) and Torvelina started beside this program.
@@ -29,9 +35,12 @@ ConversaRestauracao conversa_padrao();
 // time, program version, size in MB, damaged ones marked, each copy's content checked against its
 // sums on a thread of its own once the list shows), why Torvelina could not make copies lately
 // when it could not, and the restore of the chosen one after a question, refused while Torvelina
-// runs on the folder; and, while the page kept by the last page update exists, the way back to
-// it ("Voltar para a versão anterior do sistema (Y)"), after a question, refused while Torvelina
-// runs on the folder. GUI thread only.
+// runs on the folder; above the list, for the copies here and in the second place, the newest's
+// date, how many, the space they take and whether the last check passed; the second place
+// chosen with its recovery code, and a copy file brought from another computer; and, while the
+// page kept by the last page update exists, the way back to it ("Voltar para a versão anterior
+// do sistema (Y)"), after a question, refused while Torvelina runs on the folder. GUI thread
+// only.
 class JanelaRestauracao : public QWidget {
   public:
     explicit JanelaRestauracao(ConversaRestauracao conversa, QWidget* pai = nullptr);
@@ -42,12 +51,25 @@ class JanelaRestauracao : public QWidget {
     void restaurar_escolhida();
     // Puts the kept page back in place of the system's page, as its button does.
     void voltar_versao_anterior();
+    // "Cópias em outro lugar": a folder chosen, its recovery code made and shown once, checked
+    // as typed back, and kept; the newest copy written there at once when Torvelina is closed.
+    void escolher_outro_lugar();
+    // "Trazer os dados de outro computador": a copy file chosen, opened with its recovery code,
+    // its date and size shown, and restored after a question as any copy, refused while
+    // Torvelina runs on the folder.
+    void trazer_de_outro_computador();
 
   private:
     void mostrar_conteudo(int geracao, size_t i, SituacaoCopia situacao);
+    void mostrar_resumos();
 
     ConversaRestauracao conversa_;
     QLabel* paradas_;
+    QLabel* resumo_casa_;
+    QLabel* resumo_outro_lugar_;
+    // The newest copy taken at a start, and its content check: -1 unknown, 0 bad, 1 good.
+    int mais_nova_ = -1;
+    int conferida_mais_nova_ = -1;
     QTreeWidget* lista_;
     QPushButton* restaurar_;
     QPushButton* voltar_versao_;

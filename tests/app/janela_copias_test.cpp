@@ -24,8 +24,12 @@
 #include "app/janela_apoio.h"
 #include "app/sinais.h"
 #include "armazenamento_teste.h"
+#include "backup/arquivo_copia.h"
+#include "backup/codigo_recuperacao.h"
 #include "backup/copias.h"
 #include "backup/copias_paradas.h"
+#include "backup/outro_lugar.h"
+#include "backup/trazer_copia.h"
 #include "core/encerramento.h"
 #include "core/identidade.h"
 #include "core/pastas.h"
@@ -73,6 +77,25 @@ pedido.onsuccess = () => {
 </script>)";
 }
 
+// Closes `v` once this run's attempt at the second place is done, as TORVELINA_TESTE_OUTRO_LUGAR
+// asks: "gravada", once the copy was written there; "falhou", once a failure there is noted;
+// "aviso", once its notice was answered.
+void fechar_depois_do_outro_lugar(QWebEngineView& v, const QObject& vigia) {
+    const QString esperar = qEnvironmentVariable("TORVELINA_TESTE_OUTRO_LUGAR");
+    const std::optional<EstadoOutroLugar> estado = estado_outro_lugar(pastas().PASTA);
+    const bool pronto =
+        esperar.isEmpty() ||
+        (esperar == "gravada" && estado && estado->gravada_em.isValid() &&
+         estado->gravada_em ==
+             QDateTime::fromString(qEnvironmentVariable("TORVELINA_TESTE_AGORA"), Qt::ISODate)) ||
+        (esperar == "falhou" && estado && estado->falha_desde.isValid()) ||
+        (esperar == "aviso" && vigia.property("avisos_outro_lugar").isValid());
+    if (pronto)
+        v.close();
+    else
+        QTimer::singleShot(100, &v, [&v, &vigia] { fechar_depois_do_outro_lugar(v, vigia); });
+}
+
 // One run: prints "lido=<local> <indexeddb>", and, when the program asks a question, its title
 // and text; answers it as TORVELINA_TESTE_RESPOSTA says ("sim" or "nao", or "termina": the system
 // ends the program, SIGTERM, while the question is open); prints "reaberto" when
@@ -113,6 +136,8 @@ TEST(CopiasJanela, DISABLED_UmaExecucao) {
                 // question (a busy computer's page asked about) as a patient user would: its
                 // escape button, never the first one found ("Reabrir a página" ends the page's
                 // process under the run).
+                if (caixa->text().contains("guardar a cópia dos dados em"))
+                    vigia->setProperty("avisos_outro_lugar", 1);
                 QAbstractButton* botao = caixa->button(sim ? QMessageBox::Yes : QMessageBox::No);
                 if (!botao && caixa->buttons().size() == 1) botao = caixa->buttons().value(0);
                 if (!botao) botao = caixa->escapeButton();
@@ -127,7 +152,8 @@ TEST(CopiasJanela, DISABLED_UmaExecucao) {
                 vigia->setProperty("lido", lido);
                 std::cout << "lido=" << lido.toString().toStdString() << std::endl;
                 // Time for the engine's logs to be read and the question to come.
-                QTimer::singleShot(3000, &v, [&v] { v.close(); });
+                QTimer::singleShot(3000, &v,
+                                   [&v, vigia] { fechar_depois_do_outro_lugar(v, *vigia); });
             });
         });
         vigia->start(50);
@@ -142,7 +168,7 @@ TEST(CopiasJanela, DISABLED_UmaExecucao) {
 
 QString executar(const QString& raiz, const QByteArray& valor, const QString& resposta,
                  const QDateTime& agora = {}, bool pedido_impossivel = false,
-                 int enchimento = 20000) {
+                 int enchimento = 20000, const QString& outro_lugar = {}) {
     teste::escrever(teste::pastas_em(raiz).PASTA_APP + "/" + ARQ_HTML, pagina(valor, enchimento));
     QProcess filho;
     QProcessEnvironment amb = teste::ambiente_do_programa(raiz);
@@ -150,6 +176,7 @@ QString executar(const QString& raiz, const QByteArray& valor, const QString& re
     amb.insert("TORVELINA_TESTE_RESPOSTA", resposta);
     if (agora.isValid()) amb.insert("TORVELINA_TESTE_AGORA", agora.toString(Qt::ISODate));
     if (pedido_impossivel) amb.insert("TORVELINA_TESTE_PEDIDO_IMPOSSIVEL", "1");
+    if (!outro_lugar.isEmpty()) amb.insert("TORVELINA_TESTE_OUTRO_LUGAR", outro_lugar);
     filho.setProcessEnvironment(amb);
     filho.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     filho.start(
@@ -529,6 +556,54 @@ TEST(CopiasJanela, RestauracaoQueNaoPodeSerTerminadaNaoAbreVazio) {
 
     EXPECT_EQ(linha(executar(raiz, "", "nao"), "lido"), "guardado guardado");
     EXPECT_FALSE(QFileInfo::exists(restaurando));
+}
+
+// The data taken to a new computer: the program keeps its newest copy in the second place by
+// itself; the copy file, opened on another data folder with the recovery code and restored
+// there, gives its page the same values.
+TEST(CopiasJanela, CopiaNoOutroLugarLevaOsDadosAUmComputadorNovo) {
+    const auto dia = [](int d) { return QDateTime(QDate(2026, 3, d), QTime(9, 0)); };
+    const Dados a;
+    executar(a.raiz, "clinica", "nao", dia(1));
+    const QString lugar = a.dir.filePath("pen drive");
+    QDir().mkpath(lugar);
+    const QString codigo = novo_codigo_recuperacao();
+    guardar_outro_lugar(a.p.PASTA, {lugar, criar_chave_copias(codigo, {1, 8 << 20}), dia(1)});
+    const QString saida = executar(a.raiz, "", "nao", dia(2), false, 20000, "gravada");
+    EXPECT_EQ(linha(saida, "lido"), "clinica clinica") << saida.toStdString();
+    const QStringList arquivos = listar_arquivos_copia(lugar);
+    ASSERT_EQ(arquivos.size(), 1) << saida.toStdString();
+
+    const Dados b;
+    const ArquivoCopiaAberto aberto(lugar + "/" + arquivos[0], codigo);
+    EXPECT_EQ(aberto.info().feita, dia(2));
+    trazer_copia(b.p.PASTA, b.p.NAVEGADOR, aberto, dia(3), VERSAO);
+    const QString em_b = executar(b.raiz, "", "nao", dia(3));
+    EXPECT_EQ(linha(em_b, "lido"), "clinica clinica") << em_b.toStdString();
+}
+
+// The second place missing for 7 days: the start tells the user, with the date of the last copy
+// there.
+TEST(CopiasJanela, OutroLugarAusenteHaSeteDiasEDito) {
+    const auto dia = [](int d) { return QDateTime(QDate(2026, 3, d), QTime(9, 0)); };
+    const Dados d;
+    executar(d.raiz, "dia1", "nao", dia(1));
+    const QString lugar = d.dir.filePath("pen drive");
+    guardar_outro_lugar(
+        d.p.PASTA, {lugar, criar_chave_copias(novo_codigo_recuperacao(), {1, 8 << 20}), dia(1)});
+    QDir().mkpath(lugar);
+    executar(d.raiz, "dia2", "nao", dia(2), false, 20000, "gravada");
+    QDir(lugar).removeRecursively();
+    const QString sem = executar(d.raiz, "dia3", "nao", dia(3), false, 20000, "falhou");
+    EXPECT_FALSE(sem.contains("guardar a cópia dos dados em")) << sem.toStdString();
+    const QString saida = executar(d.raiz, "dia10", "nao", dia(10), false, 20000, "aviso");
+    const QString aviso = linha(saida, "pergunta");
+    EXPECT_TRUE(
+        aviso.startsWith("Torvelina|O Torvelina não consegue guardar a cópia dos dados em “" +
+                         lugar + "” desde 03/03/2026: a pasta “" + lugar + "” não foi encontrada"))
+        << saida.toStdString();
+    EXPECT_TRUE(aviso.contains("A última cópia guardada lá é de 02/03/2026."))
+        << aviso.toStdString();
 }
 
 }  // namespace
