@@ -165,7 +165,8 @@ QString linha(const QString& saida, const QString& chave) {
     return i < 0 ? QString() : saida.mid(i + chave.size() + 1).section('\n', 0, 0);
 }
 
-// 64 bytes changed in the middle of the largest log of each database under `pasta`.
+// 64 bytes changed in the middle of what the last written block (32 KiB) of the largest log of
+// the databases under `pasta` holds, the zeros that may end it left out: the newest records.
 void danificar_logs(const QString& pasta) {
     QString maior;
     for (QDirIterator it(pasta, {"*.log"}, QDir::Files, QDirIterator::Subdirectories);
@@ -177,7 +178,10 @@ void danificar_logs(const QString& pasta) {
     QFile f(maior);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     QByteArray dados = f.readAll();
-    const qsizetype meio = dados.size() / 2;
+    qsizetype fim = dados.size();
+    while (fim > 0 && dados[fim - 1] == 0) --fim;
+    const qsizetype inicio = fim > 0 ? (fim - 1) / (32 * 1024) * (32 * 1024) : 0;
+    const qsizetype meio = (inicio + fim) / 2;
     for (qsizetype i = meio; i < meio + 64 && i < dados.size(); ++i) dados[i] = ~dados[i];
     f.seek(0);
     ASSERT_EQ(f.write(dados), dados.size());
@@ -340,6 +344,27 @@ QString maior_log(const QString& copia) {
 
 QDateTime dia(int d, int hora = 9) {
     return QDateTime(QDate(2026, 3, d), QTime(hora, 0));
+}
+
+// Answered no to damage in the last block of local storage's log, which the engine goes on
+// writing after: what the page writes from the damaged run on is kept at every later start (the
+// engine dropped the rest of that block, new writes included, at every opening), and the same
+// damage is neither asked about again nor marks the later copies damaged.
+TEST(CopiasJanela, DepoisDoNaoOQueAPaginaGravaFica) {
+    const Dados d;
+    executar(d.raiz, "dia1", "nao", dia(1), false, 100);
+    executar(d.raiz, "dia2", "nao", dia(2), false, 100);
+    danificar_logs(d.p.NAVEGADOR + "/Local Storage");
+    const QString recusa = executar(d.raiz, "dia3", "nao", dia(3), false, 100);
+    EXPECT_TRUE(recusa.contains("pergunta=Torvelina|")) << recusa.toStdString();
+    for (int n = 4; n <= 6; ++n) {
+        const QString saida =
+            executar(d.raiz, "dia" + QByteArray::number(n), "nao", dia(n), false, 100);
+        EXPECT_EQ(linha(saida, "lido").section(' ', 0, 0), "dia" + QString::number(n - 1)) << n;
+        EXPECT_FALSE(saida.contains("pergunta=")) << n << saida.toStdString();
+    }
+    for (const Copia& c : listar_copias(pasta_copias(d.p.PASTA)))
+        if (c.feita > dia(3)) EXPECT_FALSE(c.danificada) << c.pasta.toStdString();
 }
 
 // Three days of starts: copies of "primeira" (day 2) and "segunda" (day 3); the storage holds
