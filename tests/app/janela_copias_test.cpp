@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <QWindow>
 #include <csignal>
 #include <iostream>
 
@@ -75,7 +76,8 @@ pedido.onsuccess = () => {
 
 // One run: prints "lido=<local> <indexeddb>", and, when the program asks a question, its title
 // and text; answers it as TORVELINA_TESTE_RESPOSTA says ("sim" or "nao", or "termina": the system
-// ends the program, SIGTERM, while the question is open); prints "reaberto" when
+// ends the program, SIGTERM, while the question is open, or "fecha": the question's window is
+// closed, as by the close button the window manager gives it); prints "reaberto" when
 // the program would start itself again, and "falha=<description>" when it could not start. Its
 // clock reads TORVELINA_TESTE_AGORA, when set. With TORVELINA_TESTE_PEDIDO_IMPOSSIVEL set, once
 // the window is open the copies folder refuses the restore's request (a folder in its place).
@@ -85,6 +87,7 @@ TEST(CopiasJanela, DISABLED_UmaExecucao) {
     fixar_pastas(teste::pastas_em(raiz));
     const bool sim = qEnvironmentVariable("TORVELINA_TESTE_RESPOSTA") == "sim";
     const bool termina = qEnvironmentVariable("TORVELINA_TESTE_RESPOSTA") == "termina";
+    const bool fecha = qEnvironmentVariable("TORVELINA_TESTE_RESPOSTA") == "fecha";
     encerrar_nos_sinais();
     Ganchos g;
     if (const QString agora = qEnvironmentVariable("TORVELINA_TESTE_AGORA"); !agora.isEmpty())
@@ -96,17 +99,21 @@ TEST(CopiasJanela, DISABLED_UmaExecucao) {
         }
     };
     g.reabrir = [] { std::cout << "reaberto" << std::endl; };
-    g.janela_aberta = [sim, termina](QWebEngineView& v) {
+    g.janela_aberta = [sim, termina, fecha](QWebEngineView& v) {
         if (qEnvironmentVariableIsSet("TORVELINA_TESTE_PEDIDO_IMPOSSIVEL"))
             QDir().mkpath(pasta_copias(pastas().PASTA) + "/restaurar.json/ocupado");
         auto* vigia = new QTimer(&v);
-        QObject::connect(vigia, &QTimer::timeout, &v, [&v, vigia, sim, termina] {
+        QObject::connect(vigia, &QTimer::timeout, &v, [&v, vigia, sim, termina, fecha] {
             if (auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 std::cout << "pergunta=" << caixa->windowTitle().toStdString() << "|"
                           << caixa->text().replace('\n', ' ').toStdString() << "|fim" << std::endl;
                 if (termina) {
                     vigia->stop();
                     std::raise(SIGTERM);
+                    return;
+                }
+                if (fecha && caixa->windowHandle()) {
+                    caixa->windowHandle()->close();
                     return;
                 }
                 // The damage question is answered as asked, a notice by its OK alone; any other
@@ -165,17 +172,12 @@ QString linha(const QString& saida, const QString& chave) {
     return i < 0 ? QString() : saida.mid(i + chave.size() + 1).section('\n', 0, 0);
 }
 
-// 64 bytes changed in the middle of what the last written block (32 KiB) of the largest log of
-// the databases under `pasta` holds, the zeros that may end it left out: the newest records.
-void danificar_logs(const QString& pasta) {
-    QString maior;
-    for (QDirIterator it(pasta, {"*.log"}, QDir::Files, QDirIterator::Subdirectories);
-         it.hasNext();) {
-        const QString log = it.next();
-        if (maior.isEmpty() || QFileInfo(log).size() > QFileInfo(maior).size()) maior = log;
-    }
-    ASSERT_FALSE(maior.isEmpty()) << pasta.toStdString();
-    QFile f(maior);
+// 64 bytes of `log` inverted in the middle of what its last written block (32 KiB) holds, the
+// zeros that may end it left out: the newest records, not the space the engine passes over. Its
+// time of change kept, as rotted bytes leave it.
+void estragar_log(const QString& log) {
+    const QDateTime mudado = QFileInfo(log).lastModified();
+    QFile f(log);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     QByteArray dados = f.readAll();
     qsizetype fim = dados.size();
@@ -185,6 +187,21 @@ void danificar_logs(const QString& pasta) {
     for (qsizetype i = meio; i < meio + 64 && i < dados.size(); ++i) dados[i] = ~dados[i];
     f.seek(0);
     ASSERT_EQ(f.write(dados), dados.size());
+    f.close();
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite) &&
+                f.setFileTime(mudado, QFileDevice::FileModificationTime));
+}
+
+// `estragar_log` on the largest log of the databases under `pasta`.
+void danificar_logs(const QString& pasta) {
+    QString maior;
+    for (QDirIterator it(pasta, {"*.log"}, QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QString log = it.next();
+        if (maior.isEmpty() || QFileInfo(log).size() > QFileInfo(maior).size()) maior = log;
+    }
+    ASSERT_FALSE(maior.isEmpty()) << pasta.toStdString();
+    estragar_log(maior);
 }
 
 // A data folder for a few runs, its page's version recorded as installed.
@@ -280,28 +297,32 @@ TEST(CopiasJanela, RespostaNaoNaoMudaNada) {
     EXPECT_FALSE(depois.contains("pergunta=")) << depois.toStdString();
 }
 
-// The question closed by the program's end (a shutdown, a logout: SIGTERM) is no answer: the next
-// start asks it again, offering the same copy; only the user's own no is remembered.
-TEST(CopiasJanela, PerguntaFechadaPeloFimDoProgramaEFeitaDeNovo) {
-    const Dados d;
-    const QString& raiz = d.raiz;
-    const Pastas& p = d.p;
-    executar(raiz, "primeira", "nao");
-    executar(raiz, "segunda", "nao");
-    std::vector<Copia> lista = listar_copias(pasta_copias(p.PASTA));
-    ASSERT_EQ(lista.size(), 1u);
-    Copia ontem = lista[0];
-    ontem.feita = ontem.feita.addDays(-1);
-    gravar_registro(ontem);
-    danificar_logs(p.NAVEGADOR + "/Local Storage");
-    const QString pergunta =
-        QString("Torvelina|") + pergunta_restaurar(ontem.feita).replace('\n', ' ') + "|fim";
-    const QString terminada = executar(raiz, "", "termina");
-    EXPECT_EQ(linha(terminada, "pergunta"), pergunta) << terminada.toStdString();
-    const QString de_novo = executar(raiz, "", "nao");
-    EXPECT_EQ(linha(de_novo, "pergunta"), pergunta) << de_novo.toStdString();
-    const QString depois = executar(raiz, "", "nao");
-    EXPECT_FALSE(depois.contains("pergunta=")) << depois.toStdString();
+// The question closed by the program's end (a shutdown, a logout: SIGTERM), or by its window's
+// close button, is no answer: the next start asks it again, offering the same copy; only the
+// user's own no is remembered.
+TEST(CopiasJanela, PerguntaFechadaSemRespostaEFeitaDeNovo) {
+    for (const char* fim : {"termina", "fecha"}) {
+        SCOPED_TRACE(fim);
+        const Dados d;
+        const QString& raiz = d.raiz;
+        const Pastas& p = d.p;
+        executar(raiz, "primeira", "nao");
+        executar(raiz, "segunda", "nao");
+        std::vector<Copia> lista = listar_copias(pasta_copias(p.PASTA));
+        ASSERT_EQ(lista.size(), 1u);
+        Copia ontem = lista[0];
+        ontem.feita = ontem.feita.addDays(-1);
+        gravar_registro(ontem);
+        danificar_logs(p.NAVEGADOR + "/Local Storage");
+        const QString pergunta =
+            QString("Torvelina|") + pergunta_restaurar(ontem.feita).replace('\n', ' ') + "|fim";
+        const QString terminada = executar(raiz, "", fim);
+        EXPECT_EQ(linha(terminada, "pergunta"), pergunta) << terminada.toStdString();
+        const QString de_novo = executar(raiz, "", "nao");
+        EXPECT_EQ(linha(de_novo, "pergunta"), pergunta) << de_novo.toStdString();
+        const QString depois = executar(raiz, "", "nao");
+        EXPECT_FALSE(depois.contains("pergunta=")) << depois.toStdString();
+    }
 }
 
 // Answered no to damage the engine keeps reporting (it reads the damaged log again at every
@@ -407,7 +428,7 @@ TEST(CopiasJanela, CopiaRestauradaNaoEOferecidaParaOProprioDano) {
     registro.remove(QRegularExpression(R"(,\s*"somas": "[0-9a-f]*")"));
     teste::escrever(antiga.pasta + "/copia.json", registro.toUtf8());
     QFile::remove(antiga.pasta + "/somas.json");
-    ASSERT_TRUE(teste::apodrecer(maior_log(antiga.pasta)));
+    estragar_log(maior_log(antiga.pasta));
     danificar_logs(d.p.NAVEGADOR + "/Local Storage");
 
     const QString primeira_vez = executar(d.raiz, "", "sim", dia(4));
