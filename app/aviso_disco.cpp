@@ -1,5 +1,6 @@
 #include "app/aviso_disco.h"
 
+#include <QMessageBox>
 #include <QWebEngineView>
 
 #include "app/aviso_programa.h"
@@ -49,14 +50,26 @@ VigiaDisco::VigiaDisco(QWebEngineView& vista, QString pasta, std::chrono::millis
 }
 
 void VigiaDisco::medir() {
-    // While a notice is open, its event loop runs this timer too: the next look is after it.
-    if (mostrando_ || !vista_) return;
+    if (!vista_) return;
     const qint64 livre = espaco_livre(pasta_);
+    // While a notice is open this timer goes on (the notice is not shown inside its slot, where
+    // it would not fire again): a worse level replaces its text, never waits behind it (the
+    // person may leave it open for hours).
+    if (mostrando_) {
+        if (aberto_ && avisar_disco(avisado_, livre))
+            aberto_->setText(aviso_disco(avisado_, livre));
+        return;
+    }
     if (!avisar_disco(avisado_, livre)) return;
-    const QPointer<VigiaDisco> vivo(this);
     mostrando_ = true;
-    mostrar_aviso(vista_, aviso_disco(avisado_, livre));
-    if (vivo) mostrando_ = false;
+    QMetaObject::invokeMethod(
+        this,
+        [this, texto = aviso_disco(avisado_, livre)] {
+            const QPointer<VigiaDisco> vivo(this);
+            mostrar_aviso(vista_, texto, &aberto_);
+            if (vivo) mostrando_ = false;
+        },
+        Qt::QueuedConnection);
 }
 
 }  // namespace torvelina

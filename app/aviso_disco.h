@@ -8,6 +8,7 @@
 
 #include "app/decisoes_disco.h"
 
+class QMessageBox;
 class QWebEngineView;
 
 namespace torvelina {
@@ -17,8 +18,9 @@ namespace torvelina {
 // free-space figure from the system, under a millisecond), the disk that holds `pasta` is
 // measured, and as it comes under each level of `avisar_disco` the user is told, once, in the
 // program's own notice, what is happening and what to do (at the margin: that what is typed now
-// may not be kept). A disk whose free space the system does not give is never reported. Lives
-// as long as `vista` (its child). GUI thread only.
+// may not be kept); a worse level reached while a notice is still open is told in that notice. A
+// disk whose free space the system does not give is never reported. Lives as long as `vista` (its
+// child). GUI thread only.
 class VigiaDisco : public QObject {
   public:
     VigiaDisco(QWebEngineView& vista, QString pasta,
@@ -32,6 +34,7 @@ class VigiaDisco : public QObject {
     QTimer relogio_;
     NivelDisco avisado_ = NivelDisco::Folgado;
     bool mostrando_ = false;
+    QPointer<QMessageBox> aberto_;  // the notice shown now
 };
 
 // The notice for level `nivel` with `livre` bytes free.

@@ -9,7 +9,7 @@
 
 namespace torvelina {
 
-void mostrar_aviso(QWidget* janela, const QString& texto) {
+void mostrar_aviso(QWidget* janela, const QString& texto, QPointer<QMessageBox>* aberto) {
     // Over a window the person has closed there is no one to read it, and a box shown then
     // would keep the program running with no window.
     if (janela && !janela->isVisible()) return;
@@ -17,6 +17,9 @@ void mostrar_aviso(QWidget* janela, const QString& texto) {
                               QMessageBox::Ok, janela);
     aviso->setObjectName(QStringLiteral("aviso_programa"));
     aviso->setTextFormat(Qt::PlainText);
+    // A guarded pointer, nulled as the box goes: nothing is written through `aberto` afterwards,
+    // when its owner may have gone with the window.
+    if (aberto) *aberto = aviso.get();
     executar_dialogo(aviso.get());
 }
 

@@ -8,7 +8,6 @@
 #include <nlohmann/json.hpp>
 
 #include "app/aviso_programa.h"
-#include "app/dialogos_em_curso.h"
 #include "backup/arvore_arquivos.h"
 #include "backup/copia_inicio.h"
 #include "backup/copias_paradas.h"
@@ -214,7 +213,7 @@ void VigiaDanos::acompanhar() {
 }
 
 void VigiaDanos::verificar() {
-    if (perguntou_ || !janela_.confirmar) return;
+    if (perguntou_ || !janela_.responder) return;
     const Pastas p = pastas();
     QStringList danos = logs_.danos();
     // Read once the copy has ended (it calls this then), never waited for here.
@@ -269,15 +268,18 @@ void VigiaDanos::perguntar(const std::optional<Copia>& oferta, const QStringList
     }
     bool aceitou = false;
     try {
-        aceitou = janela_.confirmar(QString::fromUtf8(APP_NOME), pergunta_restaurar(oferta->feita));
-        // Closed by the program's end, not by the user: asked again at the next start.
-        if (!aceitou && fechando_em_ordem()) {
+        const std::optional<bool> resposta =
+            janela_.responder(QString::fromUtf8(APP_NOME), pergunta_restaurar(oferta->feita));
+        // Closed by the program's end or by its window's button, not answered: asked again at the
+        // next start.
+        if (!resposta) {
             dizer(
                 QStringLiteral("a pergunta sobre os dados danificados ficou sem resposta; ela "
                                "será feita de novo na próxima vez"));
             lembrar_pergunta_pendente(p.PASTA, danos);
             return;
         }
+        aceitou = *resposta;
         esquecer_pergunta_pendente(p.PASTA);
         if (!aceitou) {
             lembrar_recusa(p.PASTA, *oferta, danos);

@@ -27,6 +27,7 @@
 #include "app/reabertura_pagina.h"
 #include "app/vigia_pagina.h"
 #include "app/vista_programa.h"
+#include "backup/alinhar_logs.h"
 #include "bridge/api.h"
 #include "bridge/pagina_sistema.h"
 #include "bridge/transporte.h"
@@ -80,6 +81,11 @@ void executar_janela(const Ganchos& ganchos, bool& reabrir) {
     // A page update or a way back cut off by the end of the last run is finished or undone.
     conciliar_pagina_anterior();
     copia.esperar_leitura();
+    // Before the engine opens its local storage: what this run stores must outlive damage the
+    // engine finds in the last block of its log.
+    for (const QString& falha : alinhar_logs_do_armazenamento_local(pastas().NAVEGADOR))
+        escrever_linha_erro(
+            QStringLiteral("não foi possível preparar o registro do armazenamento local ") + falha);
     VigiaDanos danos(copia);
 
     // Declared in this order so that they go in reverse: the background thread is joined, then

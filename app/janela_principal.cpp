@@ -1,5 +1,6 @@
 #include "app/janela_principal.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
@@ -140,8 +141,8 @@ Janela criar_janela(QWebEngineView* vista_inicial) {
         });
     };
 
-    j.confirmar = [vista](const QString& titulo, const QString& mensagem) {
-        return na_interface([vista, titulo, mensagem] {
+    j.responder = [vista](const QString& titulo, const QString& mensagem) {
+        return na_interface([vista, titulo, mensagem]() -> std::optional<bool> {
             NoHeap<QMessageBox> caixa(QMessageBox::Question, titulo, mensagem,
                                       QMessageBox::Yes | QMessageBox::No, &viva(vista));
             // The message may carry outside text (a version, release notes, a file name).
@@ -149,9 +150,20 @@ Janela criar_janela(QWebEngineView* vista_inicial) {
             caixa->setDefaultButton(QMessageBox::No);
             // Qt's own button texts are English unless a translation is installed.
             caixa->button(QMessageBox::Yes)->setText(QStringLiteral("Sim"));
-            caixa->button(QMessageBox::No)->setText(QStringLiteral("Não"));
-            return executar_dialogo(caixa.get()) == QMessageBox::Yes;
+            QAbstractButton* nao = caixa->button(QMessageBox::No);
+            nao->setText(QStringLiteral("Não"));
+            // A box closed by its window's button reports its "No" too, without clicking it.
+            bool disse_nao = false;
+            QObject::connect(nao, &QAbstractButton::clicked, nao,
+                             [&disse_nao] { disse_nao = true; });
+            const std::optional<int> resultado = executar_dialogo(caixa.get());
+            if (resultado == QMessageBox::Yes) return true;
+            if (disse_nao) return false;
+            return std::nullopt;
         });
+    };
+    j.confirmar = [responder = j.responder](const QString& titulo, const QString& mensagem) {
+        return responder(titulo, mensagem).value_or(false);
     };
 
     j.avisar = [vista](const QString& texto) {

@@ -1,11 +1,11 @@
 #include "app/outro_lugar_programa.h"
 
 #include <QWebEngineView>
-#include <iostream>
 
 #include "app/aviso_programa.h"
 #include "backup/outro_lugar.h"
 #include "core/identidade.h"
+#include "core/linha_erro.h"
 #include "core/pastas.h"
 
 namespace torvelina {
@@ -71,9 +71,8 @@ void CopiasOutroLugar::comecar() {
                 if (parar.stop_requested()) throw Interrompida{};
             });
             if (g.resultado == GravacaoOutroLugar::Resultado::Falhou)
-                std::cerr << APP_NOME
-                          << ": cópia não guardada no outro lugar: " << g.motivo.toStdString()
-                          << std::endl;
+                escrever_linha_erro(QStringLiteral("cópia não guardada no outro lugar: ") +
+                                    g.motivo);
             if (primeira) aviso = tomar_aviso_outro_lugar(pasta, agora);
         } catch (const Interrompida&) {
             return;

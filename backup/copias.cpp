@@ -87,6 +87,36 @@ std::vector<Copia> listar_copias(const QString& copias) {
     return lista;
 }
 
+std::vector<Copia> copias_sem_registro(const QString& copias) {
+    std::vector<Copia> lista;
+    const QFileInfoList pastas =
+        QDir(copias).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QFileInfo& info : pastas) {
+        const QString nome = info.fileName();
+        const QDir pasta(info.absoluteFilePath());
+        if (nome.startsWith(QLatin1String(PREFIXO_PARCIAL)) ||
+            !(pasta.exists(REGISTRO) || pasta.exists(QStringLiteral("navegador"))) ||
+            ler_copia(info.absoluteFilePath()))
+            continue;
+        Copia c;
+        c.pasta = info.absoluteFilePath();
+        // The name `nome_livre` gave it: "2026-03-14_08-30-00", "_substituidos" for replaced data.
+        c.feita = QDateTime::fromString(nome.left(19), QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
+        if (!c.feita.isValid()) c.feita = info.lastModified();
+        c.tipo = nome.contains(QLatin1String("_substituidos")) ? Copia::Tipo::Substituidos
+                                                               : Copia::Tipo::Copia;
+        c.danificada = true;
+        c.sem_registro = true;
+        const Medida medida = medir_arvore(c.navegador());
+        c.tamanho = medida.bytes;
+        c.arquivos = medida.arquivos;
+        lista.push_back(std::move(c));
+    }
+    std::sort(lista.begin(), lista.end(),
+              [](const Copia& a, const Copia& b) { return a.feita > b.feita; });
+    return lista;
+}
+
 qint64 proxima_ordem(const std::vector<Copia>& copias) {
     qint64 maior = 0;
     for (const Copia& c : copias) maior = std::max(maior, c.ordem);

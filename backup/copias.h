@@ -29,6 +29,8 @@ struct Copia {
     QString somas;
     // Replaced data only: the folder name of the copy the restore put in their place.
     QString restaurada;
+    // Its record is missing or cannot be read (`copias_sem_registro`): never offered nor restored.
+    bool sem_registro = false;
 
     QString navegador() const;  // the copy's storage files, pasta/navegador
 };
@@ -45,6 +47,12 @@ QString pasta_copias(const QString& pasta_dados);
 // without its files is not listed. Nothing is raised: an unreadable folder lists nothing. Any
 // thread.
 std::vector<Copia> listar_copias(const QString& copias);
+
+// The folders under `copias` that hold a copy or replaced data whose record is missing or cannot
+// be read (damaged on the disk, say), which `listar_copias` leaves out: each marked damaged (never
+// offered nor restored), with the date and kind its folder's name gives (else the folder's last
+// change), its size counted, newest first. Nothing is raised. Any thread.
+std::vector<Copia> copias_sem_registro(const QString& copias);
 
 // The copy in the folder `pasta` as its record says now, or null when it is no longer a listed
 // copy. Never raises. Any thread.

@@ -187,6 +187,26 @@ void copiar_para_o_conjunto(const QString& navegador, const Copia& s) {
     }
 }
 
+// Whether a restore of `copia` asked for once more has already put it in place: the newest entry
+// is the data a restore of `copia` replaced, and the storage's files are exactly the copy's (a run
+// of the engine since would have changed them). Then a restore cut off after that point, done
+// again, would keep the restored files as a second replaced-data set, which pushes real replaced
+// data out of the rotation. Reads the whole storage only in that case. Never raises.
+bool ja_no_lugar(const QString& copias, const QString& navegador, const Copia& copia) {
+    const std::vector<Copia> lista = listar_copias(copias);
+    if (lista.empty() || lista[0].tipo != Copia::Tipo::Substituidos ||
+        lista[0].restaurada != QFileInfo(copia.pasta).fileName() || !QFileInfo(navegador).isDir())
+        return false;
+    if (copia.tamanho >= 0 && medir_arvore(navegador).bytes != copia.tamanho) return false;
+    try {
+        const std::optional<SomasCopia> somas = ler_somas(copia);
+        return somar_arvore(navegador) ==
+               (somas ? somas->arquivos : somar_arvore(copia.navegador()));
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 std::optional<Copia> restaurar_copia(const QString& pasta_dados, const QString& navegador,
@@ -368,6 +388,13 @@ std::optional<Copia> restaurar_pendente(const QString& pasta_dados, const QStrin
         remover_pedido(pasta_dados);
         throw std::runtime_error("não foi possível restaurar a cópia pedida: " +
                                  motivo_da_situacao(SituacaoCopia::Ausente).toStdString());
+    }
+    // Cut off after the copy's files took the storage's place, before the request went.
+    if (ja_no_lugar(pasta_copias(pasta_dados), navegador, *copia)) {
+        if (etapa) etapa(EtapaRestauracao::CopiaNoLugar);
+        remover_pedido(pasta_dados);
+        girar_copias(pasta_copias(pasta_dados), {});
+        return copia;
     }
     restaurar_copia(pasta_dados, navegador, *copia, agora, versao, etapa);
     return copia;

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace torvelina {
@@ -33,6 +34,10 @@ struct Janela {
     // Yes/no question, its message shown as plain text (it may carry outside text); true for
     // yes.
     std::function<bool(const QString& titulo, const QString& mensagem)> confirmar;
+    // The same question for an answer that must be the user's own: true for yes, false for the
+    // "Não" button (clicked, or pressed from the keyboard), null when the question was closed
+    // any other way (its window's close button, the program's end).
+    std::function<std::optional<bool>(const QString& titulo, const QString& mensagem)> responder;
     // Restores the window from minimized and shows it.
     std::function<void()> restaurar_e_mostrar;
     std::function<void(bool ligado)> sempre_no_topo;

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/espaco_livre.h"
 #include "core/identidade.h"
 #include "core/linha_erro.h"
 #include "core/pastas.h"
@@ -174,8 +175,18 @@ std::unique_ptr<QLockFile> trava_da_pasta(const QString& pasta) {
 bool tomar(QLockFile& trava) {
     for (;;) {
         if (trava.tryLock(0)) return true;
-        if (trava.error() != QLockFile::LockFailedError)
-            throw std::runtime_error("não foi possível gravar " + trava.fileName().toStdString());
+        if (trava.error() != QLockFile::LockFailedError) {
+            // The lock file names the process that holds it: a few hundred bytes.
+            constexpr qint64 TAMANHO_TRAVA = 512;
+            const std::string falha = "não foi possível gravar " + trava.fileName().toStdString();
+            if (!sobraria_espaco(QFileInfo(trava.fileName()).absolutePath(), TAMANHO_TRAVA, 0))
+                throw std::runtime_error(falha +
+                                         ": o disco do computador está cheio. Libere espaço "
+                                         "(apague arquivos que não usa e esvazie a lixeira) e "
+                                         "abra o " +
+                                         std::string(APP_NOME) + " de novo.");
+            throw std::runtime_error(falha);
+        }
         if (!descartar_trava_ilegivel(trava)) return false;
     }
 }

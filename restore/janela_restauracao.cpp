@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QTextDocument>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 
 #include "backup/codigo_recuperacao.h"
@@ -58,12 +59,27 @@ QString situacao_boa(const Copia& c) {
                                                : QString();
 }
 
+// "pela cópia de …" / "pelos dados substituídos em …", after "trocados".
+QString por(const Copia& c, const QString& nome) {
+    return (c.tipo == Copia::Tipo::Substituidos ? QStringLiteral("pelos ")
+                                                : QStringLiteral("pela ")) +
+           nome;
+}
+
+// "os dados da cópia de …" / "os dados substituídos em …".
+QString os_dados(const Copia& c, const QString& nome) {
+    return c.tipo == Copia::Tipo::Substituidos ? QStringLiteral("os ") + nome
+                                               : QStringLiteral("os dados da ") + nome;
+}
+
 }  // namespace
 
-QString descrever_copia(const Copia& c) {
+QString descrever_copia(const Copia& c, bool segundos) {
+    QString quando = data_e_hora(c.feita);
+    if (segundos) quando += c.feita.toString(QStringLiteral(":ss"));
     return (c.tipo == Copia::Tipo::Substituidos ? QStringLiteral("dados substituídos em ")
                                                 : QStringLiteral("cópia de ")) +
-           data_e_hora(c.feita);
+           quando;
 }
 
 ConversaRestauracao conversa_padrao() {
@@ -168,7 +184,20 @@ void JanelaRestauracao::recarregar() {
     conferencia_ = {};
     ++geracao_;
     copias_ = listar_copias(pasta_copias(pastas().PASTA));
+    // Never left out silently: shown damaged among the others, by their date.
+    for (Copia& c : copias_sem_registro(pasta_copias(pastas().PASTA))) {
+        const auto depois = std::find_if(copias_.begin(), copias_.end(),
+                                         [&](const Copia& o) { return o.feita < c.feita; });
+        copias_.insert(depois, std::move(c));
+    }
     danificadas_.assign(copias_.size(), false);
+    // Entries made in the same minute (two restores in a row) named with their seconds.
+    std::vector<QString> simples;
+    for (const Copia& c : copias_) simples.push_back(descrever_copia(c));
+    nomes_.clear();
+    for (size_t i = 0; i < copias_.size(); ++i)
+        nomes_.push_back(descrever_copia(
+            copias_[i], std::count(simples.begin(), simples.end(), simples[i]) > 1));
     lista_->clear();
     std::vector<size_t> a_conferir;
     mais_nova_ = -1;
@@ -177,7 +206,9 @@ void JanelaRestauracao::recarregar() {
         const Copia& c = copias_[i];
         if (mais_nova_ < 0 && c.tipo == Copia::Tipo::Copia) mais_nova_ = int(i);
         QString situacao;
-        if (c.danificada) {
+        if (c.sem_registro) {
+            situacao = QStringLiteral("danificada: não use (registro ilegível)");
+        } else if (c.danificada) {
             situacao = QStringLiteral("danificada: não use");
             if (mais_nova_ == int(i)) conferida_mais_nova_ = 0;
         } else if (conferir_copia(c) == SituacaoCopia::Incompleta) {
@@ -190,8 +221,7 @@ void JanelaRestauracao::recarregar() {
                 a_conferir.push_back(i);
             }
         }
-        auto* item =
-            new QTreeWidgetItem(lista_, {descrever_copia(c), c.versao, megas(c.tamanho), situacao});
+        auto* item = new QTreeWidgetItem(lista_, {nomes_[i], c.versao, megas(c.tamanho), situacao});
         item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
     }
     // Why the starts could not make their copies lately, as Torvelina told it.
@@ -252,6 +282,7 @@ void JanelaRestauracao::restaurar_escolhida() {
         return;
     }
     const Copia copia = copias_[i];
+    const QString nome = nomes_[i];
     if (copia.danificada || danificadas_[i]) {
         conversa_.avisar(this, TITULO,
                          QStringLiteral("Esta cópia tem dados danificados e não pode ser "
@@ -275,16 +306,16 @@ void JanelaRestauracao::restaurar_escolhida() {
             conversa_.avisar(this, TITULO,
                              QStringLiteral("Não é possível restaurar os dados escolhidos (%1): %2."
                                             "\n\nA lista foi atualizada. Escolha outra cópia.")
-                                 .arg(descrever_copia(copia), motivo_da_situacao(situacao)));
+                                 .arg(nome, motivo_da_situacao(situacao)));
             return;
         }
         if (!conversa_.perguntar(
                 this, TITULO,
-                QStringLiteral("Os dados atuais do Torvelina serão trocados pela %1.\n\nOs dados "
+                QStringLiteral("Os dados atuais do Torvelina serão trocados %1.\n\nOs dados "
                                "atuais não serão apagados: eles ficarão nesta lista como dados "
                                "substituídos, e podem ser trazidos de volta do mesmo jeito.\n\n"
                                "Restaurar agora?")
-                    .arg(descrever_copia(copia))))
+                    .arg(por(copia, nome))))
             return;
         // Held until the restore ends: the program cannot open on a half-replaced storage. The
         // restore checks the copy once more under it.
@@ -305,9 +336,9 @@ void JanelaRestauracao::restaurar_escolhida() {
     }
     recarregar();
     if (conversa_.perguntar(this, TITULO,
-                            QStringLiteral("Pronto: os dados da %1 foram restaurados.\n\nAbrir o "
+                            QStringLiteral("Pronto: %1 foram restaurados.\n\nAbrir o "
                                            "Torvelina agora?")
-                                .arg(descrever_copia(copia))) &&
+                                .arg(os_dados(copia, nome))) &&
         !conversa_.abrir_programa())
         conversa_.avisar(this, TITULO,
                          QStringLiteral("Não foi possível abrir o Torvelina. Abra-o pelo ícone de "

@@ -74,6 +74,7 @@ class JanelaRestauracao : public QWidget {
     QPushButton* restaurar_;
     QPushButton* voltar_versao_;
     std::vector<Copia> copias_;
+    std::vector<QString> nomes_;     // how each copy is named, told apart from the others
     std::vector<bool> danificadas_;  // found damaged by their content, one per copy
     int geracao_ = 0;                // of the list, so a check of an earlier one is dropped
     // Checks each copy's content, newest first, after the list is shown: reading every copy
@@ -82,7 +83,8 @@ class JanelaRestauracao : public QWidget {
 };
 
 // How a copy is named in the list and in the questions: "cópia de 14/03/2026 às 08:30" or
-// "dados substituídos em 14/03/2026 às 08:30".
-QString descrever_copia(const Copia& copia);
+// "dados substituídos em 14/03/2026 às 08:30"; with `segundos`, "às 08:30:15" (for entries
+// made in the same minute). Pure.
+QString descrever_copia(const Copia& copia, bool segundos = false);
 
 }  // namespace torvelina

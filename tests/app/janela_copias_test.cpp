@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <QWindow>
 #include <csignal>
 #include <iostream>
 
@@ -98,7 +99,8 @@ void fechar_depois_do_outro_lugar(QWebEngineView& v, const QObject& vigia) {
 
 // One run: prints "lido=<local> <indexeddb>", and, when the program asks a question, its title
 // and text; answers it as TORVELINA_TESTE_RESPOSTA says ("sim" or "nao", or "termina": the system
-// ends the program, SIGTERM, while the question is open); prints "reaberto" when
+// ends the program, SIGTERM, while the question is open, or "fecha": the question's window is
+// closed, as by the close button the window manager gives it); prints "reaberto" when
 // the program would start itself again, and "falha=<description>" when it could not start. Its
 // clock reads TORVELINA_TESTE_AGORA, when set. With TORVELINA_TESTE_PEDIDO_IMPOSSIVEL set, once
 // the window is open the copies folder refuses the restore's request (a folder in its place).
@@ -108,6 +110,7 @@ TEST(CopiasJanela, DISABLED_UmaExecucao) {
     fixar_pastas(teste::pastas_em(raiz));
     const bool sim = qEnvironmentVariable("TORVELINA_TESTE_RESPOSTA") == "sim";
     const bool termina = qEnvironmentVariable("TORVELINA_TESTE_RESPOSTA") == "termina";
+    const bool fecha = qEnvironmentVariable("TORVELINA_TESTE_RESPOSTA") == "fecha";
     encerrar_nos_sinais();
     Ganchos g;
     if (const QString agora = qEnvironmentVariable("TORVELINA_TESTE_AGORA"); !agora.isEmpty())
@@ -119,17 +122,21 @@ TEST(CopiasJanela, DISABLED_UmaExecucao) {
         }
     };
     g.reabrir = [] { std::cout << "reaberto" << std::endl; };
-    g.janela_aberta = [sim, termina](QWebEngineView& v) {
+    g.janela_aberta = [sim, termina, fecha](QWebEngineView& v) {
         if (qEnvironmentVariableIsSet("TORVELINA_TESTE_PEDIDO_IMPOSSIVEL"))
             QDir().mkpath(pasta_copias(pastas().PASTA) + "/restaurar.json/ocupado");
         auto* vigia = new QTimer(&v);
-        QObject::connect(vigia, &QTimer::timeout, &v, [&v, vigia, sim, termina] {
+        QObject::connect(vigia, &QTimer::timeout, &v, [&v, vigia, sim, termina, fecha] {
             if (auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 std::cout << "pergunta=" << caixa->windowTitle().toStdString() << "|"
                           << caixa->text().replace('\n', ' ').toStdString() << "|fim" << std::endl;
                 if (termina) {
                     vigia->stop();
                     std::raise(SIGTERM);
+                    return;
+                }
+                if (fecha && caixa->windowHandle()) {
+                    caixa->windowHandle()->close();
                     return;
                 }
                 // The damage question is answered as asked, a notice by its OK alone; any other
@@ -192,7 +199,27 @@ QString linha(const QString& saida, const QString& chave) {
     return i < 0 ? QString() : saida.mid(i + chave.size() + 1).section('\n', 0, 0);
 }
 
-// 64 bytes changed in the middle of the largest log of each database under `pasta`.
+// 64 bytes of `log` inverted in the middle of what its last written block (32 KiB) holds, the
+// zeros that may end it left out: the newest records, not the space the engine passes over. Its
+// time of change kept, as rotted bytes leave it.
+void estragar_log(const QString& log) {
+    const QDateTime mudado = QFileInfo(log).lastModified();
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray dados = f.readAll();
+    qsizetype fim = dados.size();
+    while (fim > 0 && dados[fim - 1] == 0) --fim;
+    const qsizetype inicio = fim > 0 ? (fim - 1) / (32 * 1024) * (32 * 1024) : 0;
+    const qsizetype meio = (inicio + fim) / 2;
+    for (qsizetype i = meio; i < meio + 64 && i < dados.size(); ++i) dados[i] = ~dados[i];
+    f.seek(0);
+    ASSERT_EQ(f.write(dados), dados.size());
+    f.close();
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite) &&
+                f.setFileTime(mudado, QFileDevice::FileModificationTime));
+}
+
+// `estragar_log` on the largest log of the databases under `pasta`.
 void danificar_logs(const QString& pasta) {
     QString maior;
     for (QDirIterator it(pasta, {"*.log"}, QDir::Files, QDirIterator::Subdirectories);
@@ -201,13 +228,7 @@ void danificar_logs(const QString& pasta) {
         if (maior.isEmpty() || QFileInfo(log).size() > QFileInfo(maior).size()) maior = log;
     }
     ASSERT_FALSE(maior.isEmpty()) << pasta.toStdString();
-    QFile f(maior);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    QByteArray dados = f.readAll();
-    const qsizetype meio = dados.size() / 2;
-    for (qsizetype i = meio; i < meio + 64 && i < dados.size(); ++i) dados[i] = ~dados[i];
-    f.seek(0);
-    ASSERT_EQ(f.write(dados), dados.size());
+    estragar_log(maior);
 }
 
 // A data folder for a few runs, its page's version recorded as installed.
@@ -303,28 +324,32 @@ TEST(CopiasJanela, RespostaNaoNaoMudaNada) {
     EXPECT_FALSE(depois.contains("pergunta=")) << depois.toStdString();
 }
 
-// The question closed by the program's end (a shutdown, a logout: SIGTERM) is no answer: the next
-// start asks it again, offering the same copy; only the user's own no is remembered.
-TEST(CopiasJanela, PerguntaFechadaPeloFimDoProgramaEFeitaDeNovo) {
-    const Dados d;
-    const QString& raiz = d.raiz;
-    const Pastas& p = d.p;
-    executar(raiz, "primeira", "nao");
-    executar(raiz, "segunda", "nao");
-    std::vector<Copia> lista = listar_copias(pasta_copias(p.PASTA));
-    ASSERT_EQ(lista.size(), 1u);
-    Copia ontem = lista[0];
-    ontem.feita = ontem.feita.addDays(-1);
-    gravar_registro(ontem);
-    danificar_logs(p.NAVEGADOR + "/Local Storage");
-    const QString pergunta =
-        QString("Torvelina|") + pergunta_restaurar(ontem.feita).replace('\n', ' ') + "|fim";
-    const QString terminada = executar(raiz, "", "termina");
-    EXPECT_EQ(linha(terminada, "pergunta"), pergunta) << terminada.toStdString();
-    const QString de_novo = executar(raiz, "", "nao");
-    EXPECT_EQ(linha(de_novo, "pergunta"), pergunta) << de_novo.toStdString();
-    const QString depois = executar(raiz, "", "nao");
-    EXPECT_FALSE(depois.contains("pergunta=")) << depois.toStdString();
+// The question closed by the program's end (a shutdown, a logout: SIGTERM), or by its window's
+// close button, is no answer: the next start asks it again, offering the same copy; only the
+// user's own no is remembered.
+TEST(CopiasJanela, PerguntaFechadaSemRespostaEFeitaDeNovo) {
+    for (const char* fim : {"termina", "fecha"}) {
+        SCOPED_TRACE(fim);
+        const Dados d;
+        const QString& raiz = d.raiz;
+        const Pastas& p = d.p;
+        executar(raiz, "primeira", "nao");
+        executar(raiz, "segunda", "nao");
+        std::vector<Copia> lista = listar_copias(pasta_copias(p.PASTA));
+        ASSERT_EQ(lista.size(), 1u);
+        Copia ontem = lista[0];
+        ontem.feita = ontem.feita.addDays(-1);
+        gravar_registro(ontem);
+        danificar_logs(p.NAVEGADOR + "/Local Storage");
+        const QString pergunta =
+            QString("Torvelina|") + pergunta_restaurar(ontem.feita).replace('\n', ' ') + "|fim";
+        const QString terminada = executar(raiz, "", fim);
+        EXPECT_EQ(linha(terminada, "pergunta"), pergunta) << terminada.toStdString();
+        const QString de_novo = executar(raiz, "", "nao");
+        EXPECT_EQ(linha(de_novo, "pergunta"), pergunta) << de_novo.toStdString();
+        const QString depois = executar(raiz, "", "nao");
+        EXPECT_FALSE(depois.contains("pergunta=")) << depois.toStdString();
+    }
 }
 
 // Answered no to damage the engine keeps reporting (it reads the damaged log again at every
@@ -369,6 +394,27 @@ QDateTime dia(int d, int hora = 9) {
     return QDateTime(QDate(2026, 3, d), QTime(hora, 0));
 }
 
+// Answered no to damage in the last block of local storage's log, which the engine goes on
+// writing after: what the page writes from the damaged run on is kept at every later start (the
+// engine dropped the rest of that block, new writes included, at every opening), and the same
+// damage is neither asked about again nor marks the later copies damaged.
+TEST(CopiasJanela, DepoisDoNaoOQueAPaginaGravaFica) {
+    const Dados d;
+    executar(d.raiz, "dia1", "nao", dia(1), false, 100);
+    executar(d.raiz, "dia2", "nao", dia(2), false, 100);
+    danificar_logs(d.p.NAVEGADOR + "/Local Storage");
+    const QString recusa = executar(d.raiz, "dia3", "nao", dia(3), false, 100);
+    EXPECT_TRUE(recusa.contains("pergunta=Torvelina|")) << recusa.toStdString();
+    for (int n = 4; n <= 6; ++n) {
+        const QString saida =
+            executar(d.raiz, "dia" + QByteArray::number(n), "nao", dia(n), false, 100);
+        EXPECT_EQ(linha(saida, "lido").section(' ', 0, 0), "dia" + QString::number(n - 1)) << n;
+        EXPECT_FALSE(saida.contains("pergunta=")) << n << saida.toStdString();
+    }
+    for (const Copia& c : listar_copias(pasta_copias(d.p.PASTA)))
+        if (c.feita > dia(3)) EXPECT_FALSE(c.danificada) << c.pasta.toStdString();
+}
+
 // Three days of starts: copies of "primeira" (day 2) and "segunda" (day 3); the storage holds
 // "terceira". The copies, newest first.
 std::vector<Copia> tres_dias(const Dados& d) {
@@ -409,7 +455,7 @@ TEST(CopiasJanela, CopiaRestauradaNaoEOferecidaParaOProprioDano) {
     registro.remove(QRegularExpression(R"(,\s*"somas": "[0-9a-f]*")"));
     teste::escrever(antiga.pasta + "/copia.json", registro.toUtf8());
     QFile::remove(antiga.pasta + "/somas.json");
-    ASSERT_TRUE(teste::apodrecer(maior_log(antiga.pasta)));
+    estragar_log(maior_log(antiga.pasta));
     danificar_logs(d.p.NAVEGADOR + "/Local Storage");
 
     const QString primeira_vez = executar(d.raiz, "", "sim", dia(4));

@@ -39,9 +39,11 @@ const QString CHEIO =
 
 // The program on a data folder on `disco`; `durante` runs once the page has loaded, while the
 // program's notices are answered as a person would (each recorded as "title: text"); then the
-// window closes.
+// window closes. With `aceitar`, a notice is recorded again whenever its text changes, and is
+// accepted only when `aceitar` says so (it is called with what was recorded so far).
 QStringList avisos_da_execucao(teste::DiscoPequeno& disco,
-                               const std::function<void(QStringList& avisos)>& durante) {
+                               const std::function<void(QStringList& avisos)>& durante,
+                               const std::function<bool(const QStringList&)>& aceitar = {}) {
     const Pastas antes = pastas();
     fixar_pastas(teste::pastas_em(disco.caminho()));
     reiniciar_encerramento();
@@ -50,8 +52,9 @@ QStringList avisos_da_execucao(teste::DiscoPequeno& disco,
     QTimer leitor;
     QObject::connect(&leitor, &QTimer::timeout, [&] {
         if (auto* caixa = qobject_cast<QMessageBox*>(teste::dialogo_aberto())) {
-            avisos << caixa->windowTitle() + ": " + caixa->text();
-            caixa->accept();
+            const QString aviso = caixa->windowTitle() + ": " + caixa->text();
+            if (!aceitar || avisos.isEmpty() || avisos.last() != aviso) avisos << aviso;
+            if (!aceitar || aceitar(avisos)) caixa->accept();
         }
     });
     leitor.start(20);
@@ -123,6 +126,56 @@ TEST(DiscoNoInicio, DiscoQueEncheComOProgramaAbertoEAvisadoACadaNivel) {
     });
     ASSERT_EQ(deixados.size(), 4u);
     conferir(avisos, {{QUASE_CHEIO, deixados[0]}, {SEM_ESPACO, deixados[2]}, {CHEIO, deixados[3]}});
+}
+
+// The disk fills further while the first notice is still open (the person away from the
+// computer): the worse notice is told in it at once, not after it is closed.
+TEST(DiscoNoInicio, AvisoPiorNaoEsperaOAvisoAberto) {
+    teste::DiscoPequeno disco(600);
+    if (!disco.montado()) GTEST_SKIP() << "montar um disco de teste exige root";
+    std::vector<qint64> deixados;
+    const QStringList avisos = avisos_da_execucao(
+        disco,
+        [&](QStringList& avisos) {
+            disco.encher_ate_sobrar(250 * MB);
+            deixados.push_back(disco.livre() / MB);
+            ASSERT_TRUE(teste::processar_ate([&] { return avisos.size() >= 2; }, 90000));
+        },
+        [&](const QStringList& avisos) {
+            // The first notice open: the disk fills to the margin under it.
+            if (avisos.size() == 1 && deixados.size() == 1) {
+                disco.encher_ate_sobrar(20 * MB);
+                deixados.push_back(disco.livre() / MB);
+            }
+            return avisos.size() >= 2;
+        });
+    ASSERT_EQ(deixados.size(), 2u);
+    conferir(avisos, {{QUASE_CHEIO, deixados[0]}, {CHEIO, deixados[1]}});
+}
+
+// A disk already full when the program opens: it says so and what to do, not only that a file
+// could not be written.
+TEST(DiscoNoInicio, CheioAoAbrirDizOQueFazer) {
+    teste::DiscoPequeno disco(64);
+    if (!disco.montado()) GTEST_SKIP() << "montar um disco de teste exige root";
+    const Pastas antes = pastas();
+    fixar_pastas(teste::pastas_em(disco.caminho()));
+    ASSERT_TRUE(QDir().mkpath(pastas().PASTA));
+    disco.encher_ate_sobrar(0);
+    Ganchos ganchos;
+    ganchos.segundo_plano = [](const Janela&) {};
+    QString falha;
+    try {
+        iniciar(ganchos);
+    } catch (const std::exception& e) {
+        falha = QString::fromUtf8(e.what());
+    }
+    fixar_pastas(antes);
+    EXPECT_TRUE(
+        falha.endsWith("instancia.lock: o disco do computador está cheio. Libere espaço "
+                       "(apague arquivos que não usa e esvazie a lixeira) e abra o "
+                       "Torvelina de novo."))
+        << falha.toStdString();
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // Damage the engine reports only in its storage logs, read from texts it wrote here.
+#include "backup/alinhar_logs.h"
 #include "backup/danos_armazenamento.h"
 
 #include <gtest/gtest.h>
@@ -144,5 +145,40 @@ TEST(Danos, SegueCadaLogAteOFimPorMaisQueCresca) {
     teste::escrever(local, LOCAL_DANIFICADO);
     EXPECT_EQ(leitor.danos().size(), 2);
 }
+}  // namespace
+}  // namespace torvelina
+
+namespace torvelina {
+namespace {
+
+// Each local storage log ends at a block's end, its bytes kept and zeros after them; a log already
+// there, and the logs of other databases, are not touched.
+TEST(Danos, LogsDoArmazenamentoLocalTerminamNoFimDeUmBloco) {
+    const QTemporaryDir dir;
+    const QString local = dir.path() + "/Local Storage/leveldb/";
+    const QString outro = dir.path() + "/IndexedDB/file__0.indexeddb.leveldb/000003.log";
+    struct Caso {
+        const char* nome;
+        qint64 antes, depois;
+    };
+    const Caso casos[] = {{"000003.log", 700, BLOCO_DO_LOG},
+                          {"000004.log", BLOCO_DO_LOG, BLOCO_DO_LOG},
+                          {"000005.log", BLOCO_DO_LOG + 1, 2 * BLOCO_DO_LOG},
+                          {"000006.log", 0, 0}};
+    for (const Caso& c : casos) teste::escrever(local + c.nome, QByteArray(c.antes, 'x'));
+    teste::escrever(local + "MANIFEST-000001", "m");
+    teste::escrever(outro, "abc");
+    EXPECT_EQ(alinhar_logs_do_armazenamento_local(dir.path()), QStringList());
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QByteArray agora = teste::ler(local + c.nome);
+        EXPECT_EQ(agora.size(), c.depois);
+        EXPECT_EQ(agora.left(c.antes), QByteArray(c.antes, 'x'));
+        EXPECT_EQ(agora.mid(c.antes), QByteArray(c.depois - c.antes, '\0'));
+    }
+    EXPECT_EQ(teste::ler(local + "MANIFEST-000001"), "m");
+    EXPECT_EQ(teste::ler(outro), "abc");
+}
+
 }  // namespace
 }  // namespace torvelina

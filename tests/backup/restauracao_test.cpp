@@ -419,10 +419,9 @@ TEST(Restauracao, CortadaEmCadaEtapaETerminadaNoInicioSeguinte) {
             QStringList substituidos;
             for (const Copia& c : listar_copias(d.copias))
                 if (c.tipo == Copia::Tipo::Substituidos) substituidos << marca_local(c.navegador());
-            // Killed after the copy was in place, the start restores it once more: the storage
-            // restored then is kept too.
-            EXPECT_EQ(substituidos.size(), etapa == EtapaRestauracao::CopiaNoLugar ? 2 : 1);
-            EXPECT_EQ(substituidos.last(), "local terça");
+            // Killed after the copy was in place, the start finds it there: no second set of
+            // the restored files, which would push real replaced data out of the rotation.
+            EXPECT_EQ(substituidos, QStringList{"local terça"});
             EXPECT_FALSE(
                 restaurar_pendente(d.pasta, d.navegador, QDateTime::currentDateTime(), "1.4.2"));
         }

@@ -19,6 +19,7 @@
 #include "backup/arvore_arquivos.h"
 #include "backup/copia_inicio.h"
 #include "backup/copias_paradas.h"
+#include "backup/restauracao.h"
 #include "core/pastas.h"
 #include "instance/instancia.h"
 #include "pastas_temporarias.h"
@@ -421,6 +422,67 @@ TEST(Restaurar, VoltaParaAVersaoAnteriorDoSistema) {
     EXPECT_EQ(arquivos(p.NAVEGADOR), dados);
     EXPECT_TRUE(voltar->isHidden());
     EXPECT_FALSE(QFileInfo::exists(arquivo_trava(p.PASTA)));
+}
+
+}  // namespace
+}  // namespace torvelina
+
+namespace torvelina {
+namespace {
+
+// A copy whose record rotted on the disk is listed damaged where its date puts it, never left
+// out nor restored; two restores in the same minute leave replaced-data sets told apart by their
+// seconds, and the questions about such a set read as Portuguese.
+TEST(Restaurar, RegistroIlegivelEConjuntosDoMesmoMinuto) {
+    PastasTemporarias pastas_teste;
+    const Pastas& p = pastas_teste.p();
+    const QString origem = pastas_teste.raiz.filePath("origem");
+    teste::armazenamento_falso(origem, "segunda");
+    const Copia segunda =
+        *copiar_no_inicio(p.PASTA, origem, QDateTime(QDate(2026, 3, 2), QTime(8, 0)), "1.4.2", 0)
+             .copia;
+    const Copia terca =
+        *copiar_no_inicio(p.PASTA, origem, QDateTime(QDate(2026, 3, 3), QTime(8, 0)), "1.4.2", 0)
+             .copia;
+    teste::escrever(terca.pasta + "/copia.json", "{\"feita\": \"2026-03-03T1");
+    teste::armazenamento_falso(p.NAVEGADOR, "quarta");
+    for (const int segundo : {10, 40})
+        restaurar_copia(p.PASTA, p.NAVEGADOR, segunda,
+                        QDateTime(QDate(2026, 3, 4), QTime(8, 30, segundo)), "1.4.2");
+
+    Conversa conversa;
+    JanelaRestauracao janela(conversa.conversa());
+    const auto lista = janela.findChild<QTreeWidget*>("lista");
+    esperar_conferencia(*lista);
+    QStringList linhas;
+    for (int i = 0; i < lista->topLevelItemCount(); ++i)
+        linhas << lista->topLevelItem(i)->text(0) + " | " + lista->topLevelItem(i)->text(3);
+    EXPECT_EQ(linhas, QStringList({"dados substituídos em 04/03/2026 às 08:30:40 | dados de antes "
+                                   "de uma restauração",
+                                   "dados substituídos em 04/03/2026 às 08:30:10 | dados de antes "
+                                   "de uma restauração",
+                                   "cópia de 03/03/2026 às 08:00 | danificada: não use (registro "
+                                   "ilegível)",
+                                   "cópia de 02/03/2026 às 08:00 | "}));
+
+    lista->setCurrentItem(lista->topLevelItem(2));
+    janela.findChild<QPushButton*>("restaurar")->click();
+    EXPECT_TRUE(conversa.perguntas.isEmpty()) << conversa.perguntas.join("\n").toStdString();
+    ASSERT_EQ(conversa.avisos.size(), 1);
+    EXPECT_TRUE(conversa.avisos[0].contains("danificados")) << conversa.avisos[0].toStdString();
+    EXPECT_EQ(teste::marca_local(p.NAVEGADOR), "local segunda");
+
+    // The older set holds "quarta", the data before both restores.
+    lista->setCurrentItem(lista->topLevelItem(1));
+    janela.findChild<QPushButton*>("restaurar")->click();
+    ASSERT_EQ(conversa.perguntas.size(), 2) << conversa.avisos.join("\n").toStdString();
+    EXPECT_TRUE(conversa.perguntas[0].contains(
+        "trocados pelos dados substituídos em 04/03/2026 às 08:30:10."))
+        << conversa.perguntas[0].toStdString();
+    EXPECT_TRUE(conversa.perguntas[1].contains(
+        "Pronto: os dados substituídos em 04/03/2026 às 08:30:10 foram restaurados."))
+        << conversa.perguntas[1].toStdString();
+    EXPECT_EQ(teste::marca_local(p.NAVEGADOR), "local quarta");
 }
 
 }  // namespace
