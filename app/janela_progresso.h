@@ -14,6 +14,10 @@ namespace torvelina {
 // The button, Escape and closing the window all cancel: `ao_cancelar` runs once and the window
 // hides. GUI thread only.
 class JanelaProgresso : public QDialog {
+    // Its own type for qobject_cast and findChildren: without it any dialog of the window (a
+    // notice over it) would pass for this one.
+    Q_OBJECT
+
   public:
     JanelaProgresso(QWidget* sobre, std::function<void()> ao_cancelar);
     // Shows `recebidos` bytes of `total`; a negative total, or one already passed, is unknown.
