@@ -70,6 +70,7 @@ void VigiaPagina::carga_do_programa() {
     em_prova_ = anterior && anterior->em_prova && !volta_falhou_;
     versao_em_prova_ = em_prova_ ? anterior->substituida_por : QString();
     prova_ = Prova();
+    ++prova_numero_;
 }
 
 void VigiaPagina::carga_terminada(bool ok) {
@@ -91,6 +92,7 @@ void VigiaPagina::carga_terminada(bool ok) {
             em_prova_ = true;
             versao_em_prova_ = anterior->substituida_por;
             prova_ = Prova();
+            ++prova_numero_;
         }
     }
     if (!em_prova_ || prova_.carregada || prova_.carga_falhou) return;
@@ -144,8 +146,9 @@ void VigiaPagina::tique() {
     if (em_prova_ && prova_.carregada && !prova_.com_toast && !consulta_toast_pendente_) {
         consulta_toast_pendente_ = true;
         pagina->runJavaScript(QStringLiteral("typeof toast === 'function'"),
-                              QWebEngineScript::MainWorld, [self](const QVariant& r) {
-                                  if (!self) return;
+                              QWebEngineScript::MainWorld,
+                              [self, numero = prova_numero_](const QVariant& r) {
+                                  if (!self || self->prova_numero_ != numero) return;
                                   self->consulta_toast_pendente_ = false;
                                   const MomentoVigia agora =
                                       tempo_da_prova(self->vigia_, self->relogio_(), self->tempos_);

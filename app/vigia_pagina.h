@@ -71,6 +71,9 @@ class VigiaPagina : public QObject {
     // Going back failed in this run: no further trial until the next start.
     bool volta_falhou_ = false;
     Prova prova_;
+    // Counts the trials begun: an answer to a question put to the page of an earlier trial (the
+    // engine delivers it after the program has loaded the next page) is not this trial's.
+    unsigned prova_numero_ = 0;
     // The page is being loaded again by this object; its process is being ended first when
     // `carregar_ao_terminar_`.
     bool recarregando_ = false;
