@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <exception>
 
+#include "core/texto_externo.h"
 #include "exigir.h"
 #include "update/decisoes_atualizacao.h"
 #include "update/rede.h"
@@ -30,7 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
             if (d.caminho == Decisao::Caminho::Nada) continue;
             EXIGIR(numeros_versao(d.versao) > atual);
             EXIGIR(!d.endereco.isEmpty());
-            EXIGIR(d.mensagem.startsWith(QStringLiteral("A versão ") + d.versao));
+            // The version as the question shows outside text: invisible characters by code.
+            EXIGIR(d.mensagem.startsWith(QStringLiteral("A versão ") +
+                                         texto_externo_visivel(d.versao)));
             EXIGIR(d.caminho == Decisao::Caminho::Pagina ||
                    (empacotado && sistema == Sistema::Windows));
         }
