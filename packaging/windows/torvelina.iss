@@ -1,5 +1,5 @@
-; Torvelina's Windows installer (Inno Setup 6). Built as the README tells, from the folder that
-; windeployqt filled:
+; Torvelina's Windows installer (Inno Setup 6). Built as docs/pacotes.md tells, from the folder
+; that windeployqt filled:
 ;   iscc /DVersao=1.4.2 /DImplantado=C:\caminho\implantado packaging\windows\torvelina.iss
 ; Per user and without administrator rights, so that the program's own silent update
 ; (/VERYSILENT /SUPPRESSMSGBOXES /NORESTART /CLOSEAPPLICATIONS) never stops at an elevation

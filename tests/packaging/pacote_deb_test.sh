@@ -11,8 +11,8 @@ falha() {
     exit 1
 }
 
-# A packaged build needs the publisher's page key: one made here, as the README says, and kept
-# with the build so that the next run builds nothing again for a new key.
+# A packaged build needs the publisher's page key: one made here, as docs/atualizacoes.md says,
+# and kept with the build so that the next run builds nothing again for a new key.
 mkdir -p "$build"
 chave_editor=$build/chave-editor-teste.pem
 [ -f "$chave_editor" ] || openssl genpkey -algorithm ed25519 -out "$chave_editor"

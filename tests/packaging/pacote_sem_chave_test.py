@@ -42,7 +42,7 @@ casos = {
 esperados = ["CHAVE_PUBLICA_PAGINA is empty", "EMPACOTADO=ON",
              "-DCHAVE_PUBLICA_PAGINA=<public key>",
              "torvelina-publicar chave <folder>",
-             'README, "Publishing a release"']
+             'docs/atualizacoes.md, "Publishing a release"']
 
 falhas = 0
 for nome, definicoes in casos.items():

@@ -278,7 +278,7 @@ TEST(Chave, ParDeChavesSoDoDonoNuncaSubstituidoEIgualAoDoOpenssl) {
     EXPECT_EQ(publicar({"chave", pasta}).status, 1);
     EXPECT_EQ(ler(secreta), antes);
 
-    // A key OpenSSL made (the README's steps before this tool) serves as well.
+    // A key OpenSSL made (the steps published before this tool) serves as well.
     teste::rodar_openssl(raiz.path(), {"genpkey", "-algorithm", "ed25519", "-out", "openssl.pem"});
     teste::rodar_openssl(raiz.path(), {"pkey", "-in", "openssl.pem", "-pubout", "-outform", "DER",
                                        "-out", "openssl.der"});
@@ -793,7 +793,8 @@ TEST(Publicacao, PaginaPreparadaInstaladaPeloAtualizadorDoPrograma) {
     EXPECT_EQ(chaves_do_manifesto, (std::vector<std::string>{"versao", "novidades", "html",
                                                              "assinatura_html", "instalador"}));
     EXPECT_EQ(m["novidades"], notas.toStdString());
-    // The signature is the one OpenSSL makes with the same key file (the README's old steps).
+    // The signature is the one OpenSSL makes with the same key file (the steps
+    // published before the tool).
     teste::rodar_openssl(
         l.pasta.path(),
         {"pkeyutl", "-sign", "-inkey", chaves.filePath("chave-editor.pem"), "-rawin", "-in",

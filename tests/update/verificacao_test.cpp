@@ -431,7 +431,8 @@ TEST(Verificacao, FalhasDepoisDaPerguntaViramAvisoEDeixamTudoComoEstava) {
     }
 }
 
-// A publisher's Ed25519 key pair made and used with the openssl commands the README gives.
+// A publisher's Ed25519 key pair made and used with openssl, as docs/atualizacoes.md ("Signed
+// pages") says a key made before the publisher's tool serves.
 struct ChaveEditor {
     QTemporaryDir pasta;
     QString publica;  // base64 of the raw 32 bytes
