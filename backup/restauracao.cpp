@@ -305,7 +305,7 @@ std::optional<Copia> restaurar_copia(const QString& pasta_dados, const QString& 
         if (!sobraria_espaco(copias, atuais, margem_copia(atuais)))
             falhar(copia,
                    "não há espaço livre suficiente no disco das cópias (" + copias.toStdString() +
-                       ") para guardar os dados atuais (são " + "necessários " +
+                       ") para guardar os dados atuais (são necessários " +
                        std::to_string(megas_necessarios(atuais, margem_copia(atuais))) + " MB)");
     }
     // Its record as it is now, as `conferir_copia` read it.

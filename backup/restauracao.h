@@ -43,12 +43,11 @@ enum class EtapaRestauracao {
 // storage to replace. Only while no engine has the storage open and this run holds the data
 // folder's lock. Raises std::runtime_error in Portuguese when the copy cannot be restored (it
 // changed or is damaged, a disk lacks room, a file cannot be copied or moved): the storage is
-// then as it was and the request removed (a disk that fills meanwhile is told as such, with what to
-// do; a folder the system refuses to rename is told apart from one a program holds open); a
-// replaced-data set a restore cut off earlier left without the data is removed.
-// RestauracaoInacabada when the storage was moved aside and the copy's files cannot be put in its
-// place (the request is kept). `etapa`, when given, is
-// called after each step. Any thread.
+// then as it was and the request removed (a disk that fills meanwhile is told as such, with what
+// to do; a folder the system does not let the user change is told apart from one a program holds
+// open); RestauracaoInacabada when the storage was moved aside and the copy's files cannot be put
+// in its place (the request is kept). A replaced-data set that a restore cut off earlier left
+// without the data is removed. `etapa`, when given, is called after each step. Any thread.
 std::optional<Copia> restaurar_copia(const QString& pasta_dados, const QString& navegador,
                                      const Copia& copia, const QDateTime& agora,
                                      const QString& versao,
