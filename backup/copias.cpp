@@ -96,7 +96,7 @@ std::vector<Copia> copias_sem_registro(const QString& copias) {
         const QDir pasta(info.absoluteFilePath());
         if (nome.startsWith(QLatin1String(PREFIXO_PARCIAL)) ||
             !(pasta.exists(REGISTRO) || pasta.exists(QStringLiteral("navegador"))) ||
-            ler_copia(info.absoluteFilePath()))
+            conjunto_sem_dados(info.absoluteFilePath()) || ler_copia(info.absoluteFilePath()))
             continue;
         Copia c;
         c.pasta = info.absoluteFilePath();
@@ -115,6 +115,17 @@ std::vector<Copia> copias_sem_registro(const QString& copias) {
     std::sort(lista.begin(), lista.end(),
               [](const Copia& a, const Copia& b) { return a.feita > b.feita; });
     return lista;
+}
+
+bool conjunto_sem_dados(const QString& pasta) {
+    const QFileInfo info(pasta);
+    const QString dados = QDir(pasta).filePath(QStringLiteral("navegador"));
+    // The name `nome_livre` gives replaced data; a link there, even one that leads nowhere, is
+    // someone's and stays.
+    return info.isDir() && !e_ligacao(pasta) &&
+           info.fileName().contains(QLatin1String("_substituidos")) &&
+           !info.fileName().startsWith(QLatin1String(PREFIXO_PARCIAL)) &&
+           !QFileInfo::exists(dados) && !e_ligacao(dados);
 }
 
 qint64 proxima_ordem(const std::vector<Copia>& copias) {

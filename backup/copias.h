@@ -54,6 +54,12 @@ std::vector<Copia> listar_copias(const QString& copias);
 // change), its size counted, newest first. Nothing is raised. Any thread.
 std::vector<Copia> copias_sem_registro(const QString& copias);
 
+// Whether the folder `pasta` under the copies is a replaced-data set that never received the data:
+// a restore made its folder and record, and was cut off before the storage was moved in (or, with
+// the copies on another disk, before its copy there was complete). It holds nothing of the user's,
+// is neither listed nor offered, and the next restore or start removes it. Any thread.
+bool conjunto_sem_dados(const QString& pasta);
+
 // The copy in the folder `pasta` as its record says now, or null when it is no longer a listed
 // copy. Never raises. Any thread.
 std::optional<Copia> ler_copia(const QString& pasta);

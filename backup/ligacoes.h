@@ -14,4 +14,8 @@ bool e_ligacao(const QString& caminho);
 // (true when nothing was there); what could not be removed stays. Any thread.
 bool apagar_arvore(const QString& caminho);
 
+// Where `caminho` leads when it is a link (followed through every link on the way, even to a
+// place that does not exist now), else `caminho` itself; an absolute path. Any thread.
+QString destino_da_ligacao(const QString& caminho);
+
 }  // namespace torvelina

@@ -19,4 +19,15 @@ bool apagar_arvore(const QString& caminho) {
     return !erro;
 }
 
+QString destino_da_ligacao(const QString& caminho) {
+    QString destino = QFileInfo(caminho).absoluteFilePath();
+    // The system's own limit of links in a row; past it the last one stands.
+    for (int i = 0; i < 40 && e_ligacao(destino); ++i) {
+        const QString proximo = QFileInfo(destino).symLinkTarget();
+        if (proximo.isEmpty()) break;
+        destino = proximo;
+    }
+    return destino;
+}
+
 }  // namespace torvelina

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStorageInfo>
 #include <QThread>
 #include <nlohmann/json.hpp>
@@ -12,6 +13,7 @@
 #include "backup/copia_inicio.h"
 #include "backup/disco.h"
 #include "backup/ligacoes.h"
+#include "backup/renomear.h"
 #include "backup/somas_copia.h"
 #include "core/arquivo_inteiro.h"
 #include "core/espaco_livre.h"
@@ -81,13 +83,15 @@ void remover_pedido(const QString& pasta_dados) {
     }
 }
 
-// A folder renamed on the same disk and forced to the disk there. A program that has just
-// closed, or an antivirus scanner reading a new file, may still hold a file below it for a
-// moment (Windows then refuses the rename): tried again for about 3 seconds.
-bool renomear(const QString& de, const QString& para) {
+// A folder renamed on the same disk and forced to the disk there; null when renamed, else why
+// not. A program that has just closed, or an antivirus scanner reading a new file, may still hold
+// a file below it for a moment (Windows then refuses the rename): tried again for about 3 seconds.
+std::optional<RecusaRenomear> renomear(const QString& de, const QString& para) {
     for (int tentativa = 0;; ++tentativa) {
-        if (QDir().rename(de, para)) break;
-        if (tentativa == 30 || !QFileInfo::exists(de)) return false;
+        const std::optional<RecusaRenomear> recusa = renomear_no_disco(de, para);
+        if (!recusa) break;
+        if (*recusa == RecusaRenomear::NaoPermitido || tentativa == 30 || !QFileInfo::exists(de))
+            return recusa;
         QThread::msleep(100);
     }
     try {
@@ -97,7 +101,25 @@ bool renomear(const QString& de, const QString& para) {
     } catch (const std::exception&) {
         // Renamed all the same; only a power cut right now could undo it.
     }
-    return true;
+    return std::nullopt;
+}
+
+// Why the folder `pasta` could not be renamed, in the user's words, with what to do, to follow a
+// sentence that tells what could not be done.
+std::string por_que(RecusaRenomear recusa, const QString& pasta) {
+    switch (recusa) {
+        case RecusaRenomear::EmUso:
+            return " (algum programa está com eles abertos?)";
+        case RecusaRenomear::NaoPermitido:
+            return ": o sistema não permite alterar a pasta " +
+                   QDir::toNativeSeparators(pasta).toStdString() +
+                   " (ela está protegida, ou o seu usuário não tem permissão nela). Peça a quem "
+                   "cuida dos computadores da clínica que libere essa pasta para o seu usuário";
+        case RecusaRenomear::Outra:
+            break;
+    }
+    return ": o sistema recusou a troca de nome da pasta " +
+           QDir::toNativeSeparators(pasta).toStdString();
 }
 
 [[noreturn]] void falhar(const Copia& copia, const std::string& motivo) {
@@ -124,17 +146,47 @@ bool confere(const QString& pasta, const std::map<QString, QByteArray>& somas) {
     }
 }
 
-const char* const TENTAR_DE_NOVO =
-    ". Nada foi apagado: a restauração será terminada na próxima vez em que o Torvelina for "
-    "aberto. Se isso se repetir, reinicie o computador e abra o Torvelina de novo.";
+// The copy's files `novo` could not be put in place of the storage (`recusa`, the system's
+// answer) after it was moved aside: nothing is removed, and the next start finishes the restore.
+[[noreturn]] void inacabada(RecusaRenomear recusa, const QString& novo, const std::string& onde) {
+    std::string texto =
+        "a restauração dos dados não pôde ser terminada: os arquivos da cópia não puderam ser "
+        "postos no lugar" +
+        onde + por_que(recusa, novo) +
+        ". Nada foi apagado: a restauração será terminada na próxima vez em que o Torvelina for "
+        "aberto.";
+    if (recusa != RecusaRenomear::NaoPermitido)
+        texto += " Se isso se repetir, reinicie o computador e abra o Torvelina de novo.";
+    throw RestauracaoInacabada(texto);
+}
 
-// Finishes a restore cut off once its copy's files were complete beside the storage: with no
-// storage in place (cut off after it was moved aside) they are put there; with the storage still
-// in place they are only a second copy of a listed copy, and go. Files still being copied are
-// never whole and always go; so does the storage moved aside once it is kept in the copies, when a
-// storage is in place. Whether a restore was finished; raises RestauracaoInacabada when the files
-// cannot be put in place, and removes nothing then.
-bool terminar_interrompida(const QString& navegador) {
+// Why copying into `destino` failed with `erro`, `faltavam` bytes still to write: a disk found full
+// is told in the user's words with what to do (the system's own words name no remedy, and may be
+// English), anything else as raised.
+std::string motivo_copia(const std::exception& erro, const QString& destino, qint64 faltavam,
+                         const std::string& disco) {
+    if (sobraria_espaco(destino, faltavam, 0)) return erro.what();
+    return disco +
+           " ficou cheio. Libere espaço (apague arquivos que não usa e esvazie a lixeira) e "
+           "tente de novo; os dados atuais continuam como estavam";
+}
+
+// Replaced-data sets under `copias` that never received the data (`conjunto_sem_dados`): left by a
+// restore cut off, they hold only their record and sums, and go.
+void apagar_conjuntos_sem_dados(const QString& copias) {
+    for (const QFileInfo& info :
+         QDir(copias).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks))
+        if (conjunto_sem_dados(info.absoluteFilePath())) apagar_arvore(info.absoluteFilePath());
+}
+
+// Finishes a restore cut off once its copy's files were complete beside the storage `navegador`
+// (the folder itself, a link's destination): with no storage in place (cut off after it was moved
+// aside) they are put there; with the storage still in place they are only a second copy of a
+// listed copy, and go. Files still being copied are never whole and always go; so does the storage
+// moved aside once it is kept in the copies, when a storage is in place, and a replaced-data set
+// under `copias` the storage never reached. Whether a restore was finished; raises
+// RestauracaoInacabada when the files cannot be put in place, and removes nothing then.
+bool terminar_interrompida(const QString& copias, const QString& navegador) {
     apagar_arvore(copiando(navegador));
     const QString novo = completa(navegador);
     const QString velho = substituido(navegador);
@@ -149,11 +201,7 @@ bool terminar_interrompida(const QString& navegador) {
             // a second copy of a listed copy.
             apagar_arvore(novo);
         } else {
-            if (!renomear(novo, navegador))
-                throw RestauracaoInacabada(
-                    "a restauração dos dados não pôde ser terminada: os arquivos da cópia não "
-                    "puderam ser postos no lugar (algum programa está com eles abertos?)" +
-                    std::string(TENTAR_DE_NOVO));
+            if (const auto recusa = renomear(novo, navegador)) inacabada(*recusa, novo, "");
             terminada = true;
         }
     }
@@ -165,6 +213,8 @@ bool terminar_interrompida(const QString& navegador) {
         else
             renomear(velho, navegador);
     }
+    // Only once the storage is in place: a set the storage never reached is then surely empty.
+    if (QFileInfo::exists(navegador)) apagar_conjuntos_sem_dados(copias);
     return terminada;
 }
 
@@ -175,16 +225,18 @@ bool terminar_interrompida(const QString& navegador) {
 void copiar_para_o_conjunto(const QString& navegador, const Copia& s) {
     const QFileInfo conjunto(s.pasta);
     const QString parcial = conjunto.dir().filePath(PREFIXO_PARCIAL + conjunto.fileName());
+    const auto sem_parcial = qScopeGuard([&] { apagar_arvore(parcial); });
     try {
         copiar_arvore(navegador, parcial);
         forcar_arvore_ao_disco(parcial);
-        if (!renomear(parcial, s.navegador()))
-            throw std::runtime_error("não foi possível dar o nome final a " +
-                                     s.navegador().toStdString());
-    } catch (...) {
-        apagar_arvore(parcial);
-        throw;
+    } catch (const std::exception& e) {
+        throw std::runtime_error(
+            motivo_copia(e, parcial, s.tamanho - tamanho_arvore(parcial),
+                         "o disco das cópias (" + conjunto.absolutePath().toStdString() + ")"));
     }
+    if (const auto recusa = renomear(parcial, s.navegador()))
+        throw std::runtime_error("não foi possível dar o nome final a " +
+                                 s.navegador().toStdString() + por_que(*recusa, parcial));
 }
 
 // Whether a restore of `copia` asked for once more has already put it in place: the newest entry
@@ -209,68 +261,73 @@ bool ja_no_lugar(const QString& copias, const QString& navegador, const Copia& c
 
 }  // namespace
 
-std::optional<Copia> restaurar_copia(const QString& pasta_dados, const QString& navegador,
+std::optional<Copia> restaurar_copia(const QString& pasta_dados, const QString& ligado,
                                      const Copia& copia, const QDateTime& agora,
                                      const QString& versao,
                                      const std::function<void(EtapaRestauracao)>& etapa) {
     const auto passou = [&](EtapaRestauracao e) {
         if (etapa) etapa(e);
     };
+    // The storage moved to another disk and linked back stays on the disk the user chose: the
+    // copy's files go where the link leads, and the link stays.
+    const QString navegador = destino_da_ligacao(ligado);
     const QString copias = pasta_copias(pasta_dados);
-    terminar_interrompida(navegador);
+    terminar_interrompida(copias, navegador);
     // From here on a restore cut off is done again by the next start.
     pedir_restauracao(pasta_dados, copia);
     const QString parcial = copiando(navegador);
     const QString novo = completa(navegador);
-    // The copies moved to another disk (and linked back): the storage cannot be renamed into them,
-    // and is copied there instead.
+    // The copies on another disk than the storage: the storage cannot be renamed into them, and is
+    // copied there instead.
     const bool outro_disco = QStorageInfo(QFileInfo(navegador).absolutePath()).rootPath() !=
                              QStorageInfo(copias).rootPath();
-    try {
-        // Checked now, not when the list was read: a start may have rotated it away since.
-        const SituacaoCopia situacao = conferir_copia(copia);
-        if (situacao != SituacaoCopia::Boa)
-            falhar(copia, motivo_da_situacao(situacao).toStdString());
-        const qint64 tamanho = tamanho_arvore(copia.navegador());
-        if (!sobraria_espaco(navegador, tamanho, margem_copia(tamanho)))
-            falhar(copia, "não há espaço livre suficiente no disco (são necessários " +
-                              std::to_string(megas_necessarios(tamanho, margem_copia(tamanho))) +
-                              " MB)");
-        if (outro_disco && QFileInfo(navegador).isDir()) {
-            const qint64 atuais = tamanho_arvore(navegador);
-            if (!sobraria_espaco(copias, atuais, margem_copia(atuais)))
-                falhar(copia, "não há espaço livre suficiente no disco das cópias (" +
-                                  copias.toStdString() +
-                                  ") para guardar os dados atuais (são "
-                                  "necessários " +
-                                  std::to_string(megas_necessarios(atuais, margem_copia(atuais))) +
-                                  " MB)");
-        }
-        // Its record as it is now, as `conferir_copia` read it.
-        const Copia registro = ler_copia(copia.pasta).value_or(copia);
-        const std::optional<SomasCopia> somas = ler_somas(registro);
-        if (!registro.somas.isEmpty() && !somas) danificada(registro);
-        try {
-            copiar_arvore(copia.navegador(), parcial);
-            forcar_arvore_ao_disco(parcial);
-        } catch (const std::exception& e) {
-            apagar_arvore(parcial);
-            falhar(copia, e.what());
-        }
-        // The files put in place are checked, not the copy's: they are what the engine opens.
-        if (somas && !confere(parcial, somas->arquivos)) {
-            apagar_arvore(parcial);
-            if (conferir_conteudo(registro) == SituacaoCopia::Danificada) danificada(registro);
-            falhar(copia, "os arquivos da cópia não foram copiados corretamente");
-        }
-        if (!renomear(parcial, novo)) {
-            apagar_arvore(parcial);
-            falhar(copia, "os arquivos da cópia não puderam ser postos ao lado dos dados atuais");
-        }
-    } catch (...) {
+    // What a restore that does not complete undoes: the copy's files, the replaced set while the
+    // storage is not in it, the request. Not when the storage could not go back to its place:
+    // then nothing is removed, and the next start finishes the restore.
+    QString conjunto_vazio;
+    auto desfazer = qScopeGuard([&] {
+        apagar_arvore(parcial);
+        apagar_arvore(novo);
+        if (!conjunto_vazio.isEmpty()) apagar_arvore(conjunto_vazio);
         remover_pedido(pasta_dados);
-        throw;
+    });
+
+    // Checked now, not when the list was read: a start may have rotated it away since.
+    const SituacaoCopia situacao = conferir_copia(copia);
+    if (situacao != SituacaoCopia::Boa) falhar(copia, motivo_da_situacao(situacao).toStdString());
+    const qint64 tamanho = tamanho_arvore(copia.navegador());
+    if (!sobraria_espaco(navegador, tamanho, margem_copia(tamanho)))
+        falhar(copia, "não há espaço livre suficiente no disco (são necessários " +
+                          std::to_string(megas_necessarios(tamanho, margem_copia(tamanho))) +
+                          " MB)");
+    if (outro_disco && QFileInfo(navegador).isDir()) {
+        const qint64 atuais = tamanho_arvore(navegador);
+        if (!sobraria_espaco(copias, atuais, margem_copia(atuais)))
+            falhar(copia,
+                   "não há espaço livre suficiente no disco das cópias (" + copias.toStdString() +
+                       ") para guardar os dados atuais (são necessários " +
+                       std::to_string(megas_necessarios(atuais, margem_copia(atuais))) + " MB)");
     }
+    // Its record as it is now, as `conferir_copia` read it.
+    const Copia registro = ler_copia(copia.pasta).value_or(copia);
+    const std::optional<SomasCopia> somas = ler_somas(registro);
+    if (!registro.somas.isEmpty() && !somas) danificada(registro);
+    try {
+        copiar_arvore(copia.navegador(), parcial);
+        forcar_arvore_ao_disco(parcial);
+    } catch (const std::exception& e) {
+        falhar(copia, motivo_copia(e, parcial, tamanho - tamanho_arvore(parcial),
+                                   "o disco do computador"));
+    }
+    // The files put in place are checked, not the copy's: they are what the engine opens.
+    if (somas && !confere(parcial, somas->arquivos)) {
+        apagar_arvore(parcial);
+        if (conferir_conteudo(registro) == SituacaoCopia::Danificada) danificada(registro);
+        falhar(copia, "os arquivos da cópia não foram copiados corretamente");
+    }
+    if (const auto recusa = renomear(parcial, novo))
+        falhar(copia, "os arquivos da cópia não puderam ser postos ao lado dos dados atuais" +
+                          por_que(*recusa, parcial));
     passou(EtapaRestauracao::CopiaAoLado);
 
     std::optional<Copia> substituidos;
@@ -289,6 +346,7 @@ std::optional<Copia> restaurar_copia(const QString& pasta_dados, const QString& 
         // The record first: once the storage is moved in, the set is listed and never
         // removed as unfinished.
         try {
+            conjunto_vazio = s.pasta;
             if (!QDir().mkpath(s.pasta))
                 falhar(copia, "não foi possível criar " + s.pasta.toStdString());
             so_do_usuario(copias);
@@ -296,40 +354,33 @@ std::optional<Copia> restaurar_copia(const QString& pasta_dados, const QString& 
             s.somas = gravar_somas(s.pasta, {somar_arvore(navegador), {}});
             gravar_registro(s);
             forcar_pasta_ao_disco(copias);
+            passou(EtapaRestauracao::ConjuntoFeito);
             if (outro_disco) copiar_para_o_conjunto(navegador, s);
         } catch (const std::exception& e) {
-            apagar_arvore(novo);
-            apagar_arvore(s.pasta);
-            remover_pedido(pasta_dados);
             falhar(copia, e.what());
         }
         fora = outro_disco ? substituido(navegador) : s.navegador();
-        if (!renomear(navegador, fora)) {
-            apagar_arvore(novo);
-            apagar_arvore(s.pasta);
-            remover_pedido(pasta_dados);
-            falhar(copia,
-                   "os dados atuais não puderam ser guardados à parte (algum programa está com "
-                   "eles abertos?)");
-        }
+        if (const auto recusa = renomear(navegador, fora))
+            falhar(copia, "os dados atuais não puderam ser guardados à parte" +
+                              por_que(*recusa, navegador));
+        // The set holds the storage now: never removed by the undoing.
+        if (!outro_disco) conjunto_vazio.clear();
         substituidos = s;
         passou(EtapaRestauracao::DadosGuardados);
     }
-    if (!renomear(novo, navegador)) {
+    if (const auto recusa = renomear(novo, navegador)) {
         // The current storage back where it was; the copy's files, then only a second copy of a
         // listed copy, go. Should the storage not go back either, nothing is removed and the next
         // start puts the copy's files in place.
-        if (!substituidos || !renomear(fora, navegador))
-            throw RestauracaoInacabada(
-                "a restauração dos dados não pôde ser terminada: os arquivos da cópia não "
-                "puderam ser postos no lugar dos dados atuais (algum programa está com eles "
-                "abertos?)" +
-                std::string(TENTAR_DE_NOVO));
-        apagar_arvore(substituidos->pasta);
-        apagar_arvore(novo);
-        remover_pedido(pasta_dados);
-        falhar(copia, "os arquivos da cópia não puderam ser postos no lugar dos dados atuais");
+        if (!substituidos || renomear(fora, navegador)) {
+            desfazer.dismiss();
+            inacabada(*recusa, novo, " dos dados atuais");
+        }
+        conjunto_vazio = substituidos ? substituidos->pasta : QString();
+        falhar(copia, "os arquivos da cópia não puderam ser postos no lugar dos dados atuais" +
+                          por_que(*recusa, novo));
     }
+    desfazer.dismiss();
     passou(EtapaRestauracao::CopiaNoLugar);
     if (substituidos && outro_disco) apagar_arvore(fora);
     remover_pedido(pasta_dados);
@@ -366,9 +417,10 @@ std::optional<Recusa> recusa_lembrada(const QString& pasta_dados) {
     return r;
 }
 
-std::optional<Copia> restaurar_pendente(const QString& pasta_dados, const QString& navegador,
+std::optional<Copia> restaurar_pendente(const QString& pasta_dados, const QString& ligado,
                                         const QDateTime& agora, const QString& versao,
                                         const std::function<void(EtapaRestauracao)>& etapa) {
+    const QString navegador = destino_da_ligacao(ligado);
     const QString pedido = arquivo_pedido(pasta_dados);
     const QString nome = nome_copia(ler_registro(pedido));
     const bool pedida = QFileInfo::exists(pedido);
@@ -378,7 +430,7 @@ std::optional<Copia> restaurar_pendente(const QString& pasta_dados, const QStrin
         if (!nome.isEmpty() && QFileInfo(c.pasta).fileName() == nome) copia = c;
 
     // Cut off between its two renames: that was this request's restore, now finished.
-    if (terminar_interrompida(navegador)) {
+    if (terminar_interrompida(pasta_copias(pasta_dados), navegador)) {
         if (etapa) etapa(EtapaRestauracao::CopiaNoLugar);
         remover_pedido(pasta_dados);
         return copia;

@@ -22,12 +22,14 @@ struct RestauracaoInacabada : std::runtime_error {
 // The steps a restore passes, for who watches it (a test cuts a restore off at each).
 enum class EtapaRestauracao {
     CopiaAoLado,     // the copy's files are complete beside the storage
+    ConjuntoFeito,   // the replaced-data set's folder and record are made, the storage not in it
     DadosGuardados,  // the current storage was moved into the replaced-data set
     CopiaNoLugar     // the copy's files are the storage; the request is not yet removed
 };
 
-// Puts `copia`'s files in place of the storage `navegador` of the data folder `pasta_dados`,
-// keeping what it replaces: first a restore cut off earlier is finished, the request
+// Puts `copia`'s files in place of the storage `navegador` of the data folder `pasta_dados`
+// (where it leads when it is a link: the storage stays on the disk the user moved it to, and the
+// link stays), keeping what it replaces: first a restore cut off earlier is finished, the request
 // (`pedir_restauracao`) is written so that a restore cut off now is done by the next start, and
 // the copy is checked against its record (it is still listed, not damaged, and has every file
 // its record counted); then the copy's files are copied beside the storage and checked against
@@ -41,9 +43,11 @@ enum class EtapaRestauracao {
 // storage to replace. Only while no engine has the storage open and this run holds the data
 // folder's lock. Raises std::runtime_error in Portuguese when the copy cannot be restored (it
 // changed or is damaged, a disk lacks room, a file cannot be copied or moved): the storage is
-// then as it was and the request removed; RestauracaoInacabada when the storage was moved aside
-// and the copy's files cannot be put in its place (the request is kept). `etapa`, when given, is
-// called after each step. Any thread.
+// then as it was and the request removed (a disk that fills meanwhile is told as such, with what
+// to do; a folder the system does not let the user change is told apart from one a program holds
+// open); RestauracaoInacabada when the storage was moved aside and the copy's files cannot be put
+// in its place (the request is kept). A replaced-data set that a restore cut off earlier left
+// without the data is removed. `etapa`, when given, is called after each step. Any thread.
 std::optional<Copia> restaurar_copia(const QString& pasta_dados, const QString& navegador,
                                      const Copia& copia, const QDateTime& agora,
                                      const QString& versao,

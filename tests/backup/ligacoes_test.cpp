@@ -142,9 +142,10 @@ TEST(Ligacoes, NadaEApagadoAtravesDeUmaLigacao) {
     }
 }
 
-// The storage itself a link (moved elsewhere by someone and linked back): a restore moves the
-// link aside with the data replaced and puts the copy's files in its place; what the link leads
-// to is untouched, also when the replaced data are removed later.
+// The storage itself a link (moved elsewhere by someone and linked back): a restore puts the
+// copy's files where the link leads and keeps the link, so the data stay where they were put; the
+// data replaced are kept whole in the copies as a folder of their own, and removing them later
+// leaves the restored data untouched.
 TEST(Ligacoes, ArmazenamentoLigadoERestaurado) {
     Dados d;
     const QString longe = d.raiz.filePath("outro disco/navegador");
@@ -155,13 +156,15 @@ TEST(Ligacoes, ArmazenamentoLigadoERestaurado) {
 
     const std::optional<Copia> substituidos =
         restaurar_copia(d.pasta, d.navegador, d.segunda, QDateTime::currentDateTime(), "1.4.2");
-    EXPECT_FALSE(QFileInfo(d.navegador).isSymLink());
-    EXPECT_EQ(marca_local(d.navegador), "local segunda");
+    EXPECT_EQ(QFileInfo(d.navegador).symLinkTarget(), longe);
+    EXPECT_EQ(marca_local(longe), "local segunda");
     ASSERT_TRUE(substituidos);
-    EXPECT_EQ(marca_local(substituidos->navegador()), "local terça");
+    EXPECT_FALSE(QFileInfo(substituidos->navegador()).isSymLink());
+    EXPECT_EQ(arquivos(substituidos->navegador()), antes);
+    const QMap<QString, QByteArray> restaurados = arquivos(longe);
     remover_copia(*substituidos);
     EXPECT_FALSE(QFileInfo::exists(substituidos->pasta));
-    EXPECT_EQ(arquivos(longe), antes);
+    EXPECT_EQ(arquivos(longe), restaurados);
 }
 
 }  // namespace

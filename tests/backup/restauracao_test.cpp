@@ -21,6 +21,7 @@
 #include "armazenamento_teste.h"
 #include "backup/arvore_arquivos.h"
 #include "backup/copia_inicio.h"
+#include "backup/ligacoes.h"
 #include "disco_pequeno.h"
 #include "valores_qt_legiveis.h"
 
@@ -38,8 +39,8 @@ struct Dados {
     // A copy of data marked "segunda" made on Monday; the storage now holds "terça".
     Copia segunda;
     // `copias_em`, when given, is another disk's folder that holds the copies, linked back as
-    // PASTA/copias (copies moved to a second disk).
-    explicit Dados(const QString& copias_em = {}) {
+    // PASTA/copias (copies moved to a second disk); `navegador_em` likewise the storage's.
+    explicit Dados(const QString& copias_em = {}, const QString& navegador_em = {}) {
         if (!copias_em.isEmpty()) {
             QDir().mkpath(copias_em);
             if (!QFile::link(copias_em, copias))
@@ -50,8 +51,19 @@ struct Dados {
                                     "1.4.2", 0)
                        .copia;
         armazenamento_falso(navegador, "terça");
+        if (!navegador_em.isEmpty()) {
+            copiar_arvore(navegador, navegador_em);
+            apagar_arvore(navegador);
+            if (!QFile::link(navegador_em, navegador))
+                throw std::runtime_error("não foi possível ligar " + navegador.toStdString());
+        }
     }
 };
+
+// The folders under PASTA/copias, hidden ones included.
+QStringList pastas_das_copias(const Dados& d) {
+    return QDir(d.copias).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+}
 
 TEST(Restauracao, RestauraGuardandoOsDadosSubstituidosEPodeSerDesfeita) {
     Dados d;
@@ -228,6 +240,84 @@ TEST(Restauracao, CopiasEmOutroDisco) {
     }
 }
 
+// The whole storage moved to a second disk and linked back: a restore puts the copy's files where
+// the link leads, on that disk, through the same renames there, and the link stays; the replaced
+// data are kept whole in the copies, and the way back works the same.
+TEST(Restauracao, ArmazenamentoLigadoFicaNoDiscoEscolhido) {
+    teste::DiscoPequeno disco(512);
+    if (!disco.montado()) GTEST_SKIP() << "mounting a file system needs root";
+    const QString no_disco = disco.caminho("navegador");
+    Dados d({}, no_disco);
+    const QDateTime terca(QDate(2026, 3, 3), QTime(15, 30));
+    const std::optional<Copia> substituidos =
+        restaurar_copia(d.pasta, d.navegador, d.segunda, terca, "1.4.2");
+    EXPECT_TRUE(e_ligacao(d.navegador));
+    EXPECT_EQ(marca_local(no_disco), "local segunda");
+    ASSERT_TRUE(substituidos);
+    EXPECT_FALSE(e_ligacao(substituidos->navegador()));
+    EXPECT_EQ(marca_local(substituidos->navegador()), "local terça");
+    EXPECT_EQ(conferir_copia(*substituidos), SituacaoCopia::Boa);
+    EXPECT_EQ(QDir(disco.caminho()).entryList({"navegador*"}, QDir::AllEntries | QDir::Hidden),
+              QStringList{"navegador"});
+
+    restaurar_copia(d.pasta, d.navegador, *substituidos, terca.addSecs(60), "1.4.2");
+    EXPECT_TRUE(e_ligacao(d.navegador));
+    EXPECT_EQ(marca_local(no_disco), "local terça");
+    EXPECT_EQ(listar_copias(d.copias).size(), 3u);
+    EXPECT_EQ(QDir(d.pasta).entryList({"navegador*"}, QDir::AllEntries | QDir::Hidden),
+              QStringList{"navegador"});
+    EXPECT_FALSE(QFileInfo::exists(d.copias + "/restaurar.json"));
+}
+
+// A restore cut off after it made the replaced-data set's folder and record, before the storage
+// was moved in: the set holds nothing of the user's, is not offered as a copy without a record,
+// and the next start removes it.
+TEST(Restauracao, ConjuntoQueNaoRecebeuOsDadosNaoFica) {
+    Dados d;
+    Copia s;
+    s.pasta = QDir(d.copias).filePath("2026-03-03_15-30-00_substituidos");
+    s.feita = QDateTime(QDate(2026, 3, 3), QTime(15, 30));
+    s.tipo = Copia::Tipo::Substituidos;
+    s.ordem = 2;
+    ASSERT_TRUE(QDir().mkpath(s.pasta));
+    gravar_registro(s);
+    EXPECT_TRUE(copias_sem_registro(d.copias).empty());
+
+    EXPECT_FALSE(restaurar_pendente(d.pasta, d.navegador, QDateTime::currentDateTime(), "1.4.2"));
+    EXPECT_EQ(pastas_das_copias(d), QStringList{QFileInfo(d.segunda.pasta).fileName()});
+    EXPECT_EQ(marca_local(d.navegador), "local terça");
+}
+
+// The copies on a second disk that fills while the current data are copied there: the user reads
+// that the disk is full and what to do, in Portuguese, and nothing is lost or left behind.
+TEST(Restauracao, DiscoQueEncheDuranteARestauracao) {
+    teste::DiscoPequeno disco(400);
+    if (!disco.montado()) GTEST_SKIP() << "mounting a file system needs root";
+    Dados d(disco.caminho("copias"));
+    teste::escrever(d.navegador + "/IndexedDB/db/grande.ldb", QByteArray(1 << 20, 'g'));
+    const auto encher = [&](EtapaRestauracao e) {
+        if (e == EtapaRestauracao::ConjuntoFeito) disco.encher_ate_sobrar(64 * 1024);
+    };
+    try {
+        restaurar_copia(d.pasta, d.navegador, d.segunda, QDateTime::currentDateTime(), "1.4.2",
+                        encher);
+        ADD_FAILURE() << "restored onto a full disk";
+    } catch (const RestauracaoInacabada& e) {
+        ADD_FAILURE() << e.what();
+    } catch (const std::runtime_error& e) {
+        const std::string texto = e.what();
+        EXPECT_NE(texto.find("ficou cheio. Libere espaço (apague arquivos que não usa e esvazie "
+                             "a lixeira)"),
+                  std::string::npos)
+            << texto;
+        EXPECT_EQ(texto.find("space"), std::string::npos) << texto;
+    }
+    EXPECT_EQ(marca_local(d.navegador), "local terça");
+    EXPECT_EQ(pastas_das_copias(d), QStringList{QFileInfo(d.segunda.pasta).fileName()});
+    EXPECT_EQ(QDir(d.pasta).entryList({"navegador*"}, QDir::AllEntries | QDir::Hidden),
+              QStringList{"navegador"});
+}
+
 // A folder mounted on itself: the same files, but the system refuses to rename it (EBUSY), as
 // Windows does while a scanner holds a file below it. Unmounted when it goes. Needs root.
 struct PastaPresa {
@@ -242,6 +332,55 @@ struct PastaPresa {
     }
     ~PastaPresa() { soltar(); }
 };
+
+// A folder the system does not let anyone change (chattr +i on this ext4 or the like); released
+// when it goes. Needs root.
+struct PastaImutavel {
+    QString pasta;
+    bool imutavel = false;
+    explicit PastaImutavel(const QString& p) : pasta(p) {
+        imutavel = QProcess::execute("chattr", {"+i", pasta}) == 0;
+    }
+    ~PastaImutavel() {
+        if (imutavel) QProcess::execute("chattr", {"-i", pasta});
+    }
+};
+
+// The storage cannot be moved aside: the user is told whether a program holds it (mounted on
+// itself: EBUSY) or the system does not allow changing it (immutable: EPERM), each with its own
+// advice, and the restore is undone whole, leaving no replaced-data set behind.
+TEST(Restauracao, TrocaRecusadaDizPorQue) {
+    for (const bool imutavel : {false, true}) {
+        SCOPED_TRACE(imutavel);
+        Dados d;
+        std::optional<PastaPresa> presa;
+        std::optional<PastaImutavel> fixa;
+        const bool recusa =
+            imutavel ? fixa.emplace(d.navegador).imutavel : presa.emplace(d.navegador).presa;
+        if (!recusa) GTEST_SKIP() << "chattr on this disk and mounting need root";
+        try {
+            restaurar_copia(d.pasta, d.navegador, d.segunda, QDateTime::currentDateTime(), "1.4.2");
+            ADD_FAILURE() << "restored through a refused rename";
+        } catch (const RestauracaoInacabada& e) {
+            ADD_FAILURE() << e.what();
+        } catch (const std::runtime_error& e) {
+            const std::string texto = e.what();
+            EXPECT_EQ(texto.find("algum programa está com eles abertos?") != std::string::npos,
+                      !imutavel)
+                << texto;
+            EXPECT_EQ(texto.find("o sistema não permite alterar a pasta " +
+                                 d.navegador.toStdString()) != std::string::npos,
+                      imutavel)
+                << texto;
+        }
+        presa.reset();
+        fixa.reset();
+        EXPECT_EQ(marca_local(d.navegador), "local terça");
+        EXPECT_EQ(pastas_das_copias(d), QStringList{QFileInfo(d.segunda.pasta).fileName()});
+        EXPECT_EQ(QDir(d.pasta).entryList({"navegador*"}, QDir::AllEntries | QDir::Hidden),
+                  QStringList{"navegador"});
+    }
+}
 
 // A restore cut off between its two renames (the data moved aside, the copy's complete files
 // beside the storage) whose last rename keeps failing: nothing is removed, the start is told the
@@ -381,20 +520,27 @@ TEST(Restauracao, CortadaAoCopiarEFeitaNoInicioSeguinte) {
 
 // A restore killed (SIGKILL) right after each of its steps, the start's and the restore
 // program's (which asks nothing of the next start), with the copies on the data's disk or on a
-// second one: the next start finishes it or does it again, the data it replaced are listed, and
-// nothing is left beside the storage.
+// second one, and with the storage itself on a second disk, linked back: the next start finishes
+// it or does it again, the data it replaced are listed, and nothing is left beside the storage
+// nor among the copies.
 TEST(Restauracao, CortadaEmCadaEtapaETerminadaNoInicioSeguinte) {
-    for (const auto& [outro_disco, do_programa_de_restauracao] :
-         {std::pair{false, false}, {false, true}, {true, false}, {true, true}})
+    enum Lugar { TudoNoDisco, CopiasFora, ArmazenamentoFora };
+    for (const auto& [lugar, do_programa_de_restauracao] : {std::pair{TudoNoDisco, false},
+                                                            {TudoNoDisco, true},
+                                                            {CopiasFora, false},
+                                                            {CopiasFora, true},
+                                                            {ArmazenamentoFora, false},
+                                                            {ArmazenamentoFora, true}})
         for (const EtapaRestauracao etapa :
-             {EtapaRestauracao::CopiaAoLado, EtapaRestauracao::DadosGuardados,
-              EtapaRestauracao::CopiaNoLugar}) {
+             {EtapaRestauracao::CopiaAoLado, EtapaRestauracao::ConjuntoFeito,
+              EtapaRestauracao::DadosGuardados, EtapaRestauracao::CopiaNoLugar}) {
             SCOPED_TRACE(testing::Message()
-                         << outro_disco << " " << do_programa_de_restauracao << " " << int(etapa));
+                         << lugar << " " << do_programa_de_restauracao << " " << int(etapa));
             std::optional<teste::DiscoPequeno> disco;
-            if (outro_disco && !disco.emplace(2048).montado())
+            if (lugar != TudoNoDisco && !disco.emplace(2048).montado())
                 GTEST_SKIP() << "mounting a file system needs root";
-            Dados d(outro_disco ? disco->caminho("copias") : QString());
+            Dados d(lugar == CopiasFora ? disco->caminho("copias") : QString(),
+                    lugar == ArmazenamentoFora ? disco->caminho("navegador") : QString());
             QProcessEnvironment amb = QProcessEnvironment::systemEnvironment();
             amb.insert("TORVELINA_TESTE_PASTA", d.pasta);
             amb.insert("TORVELINA_TESTE_MATAR_EM", QString::number(int(etapa)));
@@ -413,15 +559,27 @@ TEST(Restauracao, CortadaEmCadaEtapaETerminadaNoInicioSeguinte) {
 
             restaurar_pendente(d.pasta, d.navegador, QDateTime::currentDateTime(), "1.4.2");
             EXPECT_EQ(marca_local(d.navegador), "local segunda");
-            EXPECT_EQ(QDir(d.pasta).entryList({"navegador*"}, QDir::Dirs | QDir::Hidden),
+            EXPECT_EQ(QDir(d.pasta).entryList({"navegador*"}, QDir::AllEntries | QDir::Hidden),
                       QStringList{"navegador"});
+            if (lugar == ArmazenamentoFora) {
+                EXPECT_TRUE(e_ligacao(d.navegador));
+                EXPECT_EQ(QDir(disco->caminho())
+                              .entryList({"navegador*"}, QDir::AllEntries | QDir::Hidden),
+                          QStringList{"navegador"});
+            }
             EXPECT_FALSE(QFileInfo::exists(d.copias + "/restaurar.json"));
             QStringList substituidos;
-            for (const Copia& c : listar_copias(d.copias))
+            QStringList listadas;
+            for (const Copia& c : listar_copias(d.copias)) {
+                listadas << QFileInfo(c.pasta).fileName();
                 if (c.tipo == Copia::Tipo::Substituidos) substituidos << marca_local(c.navegador());
+            }
             // Killed after the copy was in place, the start finds it there: no second set of
             // the restored files, which would push real replaced data out of the rotation.
             EXPECT_EQ(substituidos, QStringList{"local terça"});
+            listadas.sort();
+            EXPECT_EQ(pastas_das_copias(d), listadas);
+            EXPECT_TRUE(copias_sem_registro(d.copias).empty());
             EXPECT_FALSE(
                 restaurar_pendente(d.pasta, d.navegador, QDateTime::currentDateTime(), "1.4.2"));
         }
