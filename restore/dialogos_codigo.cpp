@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <exception>
 #include <initializer_list>
 
 #include "restore/segundo_plano.h"
@@ -53,6 +54,18 @@ QFont fonte_codigo() {
     QFont fonte = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     fonte.setPointSize(fonte.pointSize() * 2);
     return fonte;
+}
+
+// Runs `trabalho` while the person waits; what it raised is said in `erro`, and false returned.
+bool tentar(QDialog* dialogo, QLabel* erro, const QString& espera,
+            const std::function<void()>& trabalho) {
+    try {
+        esperar_em_segundo_plano(dialogo, espera, trabalho);
+    } catch (const std::exception& e) {
+        erro->setText(frase(e.what()));
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -139,14 +152,9 @@ DialogoNovoCodigo::DialogoNovoCodigo(QWidget* pai, const QString& codigo, ChaveC
 
 void DialogoNovoCodigo::conferir() {
     const QString codigo = digitado_->text();
-    try {
-        esperar_em_segundo_plano(this, QStringLiteral("Conferindo o código…"),
-                                 [&] { conferir_codigo(chave_, codigo); });
-    } catch (const std::exception& e) {
-        erro_->setText(frase(e.what()));
-        return;
-    }
-    accept();
+    if (tentar(this, erro_, QStringLiteral("Conferindo o código…"),
+               [&] { conferir_codigo(chave_, codigo); }))
+        accept();
 }
 
 DialogoAbrirCopia::DialogoAbrirCopia(QWidget* pai, const QString& arquivo)
@@ -177,15 +185,9 @@ DialogoAbrirCopia::~DialogoAbrirCopia() = default;
 
 void DialogoAbrirCopia::abrir() {
     const QString codigo = digitado_->text();
-    try {
-        esperar_em_segundo_plano(this, QStringLiteral("Abrindo a cópia…"), [&] {
-            aberto_ = std::make_unique<ArquivoCopiaAberto>(arquivo_, codigo);
-        });
-    } catch (const std::exception& e) {
-        erro_->setText(frase(e.what()));
-        return;
-    }
-    accept();
+    if (tentar(this, erro_, QStringLiteral("Abrindo a cópia…"),
+               [&] { aberto_ = std::make_unique<ArquivoCopiaAberto>(arquivo_, codigo); }))
+        accept();
 }
 
 }  // namespace torvelina
