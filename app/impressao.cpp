@@ -1,15 +1,14 @@
 #include "app/impressao.h"
 
-#include <QMessageBox>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QTimer>
 #include <QWebEngineView>
 #include <memory>
 
+#include "app/aviso_programa.h"
 #include "app/dialogos_em_curso.h"
 #include "bridge/pagina_sistema.h"
-#include "core/identidade.h"
 
 namespace torvelina {
 
@@ -80,12 +79,8 @@ class ImpressoesDaPagina : public QObject {
         if (!ocupado_) return;
         impressora_.reset();
         ocupado_ = false;
-        if (!ok && vista_ && !fechando_em_ordem()) {
-            NoHeap<QMessageBox> aviso(QMessageBox::Warning, QString::fromUtf8(APP_NOME),
-                                      QStringLiteral("Não foi possível imprimir a página."),
-                                      QMessageBox::Ok, vista_);
-            executar_dialogo(aviso.get());
-        }
+        if (!ok && vista_ && !fechando_em_ordem())
+            mostrar_aviso(vista_, QStringLiteral("Não foi possível imprimir a página."));
     }
 
     const QPointer<QWebEngineView> vista_;
