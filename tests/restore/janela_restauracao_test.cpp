@@ -204,11 +204,8 @@ TEST(Restaurar, CopiaQueMudouDepoisDeListadaNaoERestaurada) {
         PastasTemporarias pastas_teste;
         const Pastas& p = pastas_teste.p();
         const QString origem = pastas_teste.raiz.filePath("origem");
-        teste::armazenamento_falso(origem, "segunda");
         const Copia segunda =
-            *copiar_no_inicio(p.PASTA, origem, QDateTime(QDate(2026, 3, 2), QTime(8, 0)), "1.4.2",
-                              0)
-                 .copia;
+            teste::copia_de_segunda(pastas_teste, QDateTime(QDate(2026, 3, 2), QTime(8, 0)));
         teste::armazenamento_falso(p.NAVEGADOR, "terça");
 
         teste::Pessoa conversa;
@@ -376,14 +373,10 @@ namespace {
 TEST(Restaurar, RegistroIlegivelEConjuntosDoMesmoMinuto) {
     PastasTemporarias pastas_teste;
     const Pastas& p = pastas_teste.p();
-    const QString origem = pastas_teste.raiz.filePath("origem");
-    teste::armazenamento_falso(origem, "segunda");
     const Copia segunda =
-        *copiar_no_inicio(p.PASTA, origem, QDateTime(QDate(2026, 3, 2), QTime(8, 0)), "1.4.2", 0)
-             .copia;
+        teste::copia_de_segunda(pastas_teste, QDateTime(QDate(2026, 3, 2), QTime(8, 0)));
     const Copia terca =
-        *copiar_no_inicio(p.PASTA, origem, QDateTime(QDate(2026, 3, 3), QTime(8, 0)), "1.4.2", 0)
-             .copia;
+        teste::copia_de_segunda(pastas_teste, QDateTime(QDate(2026, 3, 3), QTime(8, 0)));
     teste::escrever(terca.pasta + "/copia.json", "{\"feita\": \"2026-03-03T1");
     teste::armazenamento_falso(p.NAVEGADOR, "quarta");
     for (const int segundo : {10, 40})
