@@ -1,22 +1,32 @@
 #include "app/aviso_programa.h"
 
-#include <QMessageBox>
+#include <QAbstractButton>
 #include <QPointer>
 #include <QTimer>
 
-#include "app/dialogos_em_curso.h"
 #include "core/identidade.h"
 
 namespace torvelina {
+
+CaixaDoPrograma::CaixaDoPrograma(QWidget* janela, QMessageBox::Icon icone, const QString& texto,
+                                 QMessageBox::StandardButtons botoes, const QString& titulo)
+    : NoHeap(icone, titulo.isNull() ? QString::fromUtf8(APP_NOME) : titulo, texto, botoes, janela) {
+    get()->setTextFormat(Qt::PlainText);
+}
+
+void CaixaDoPrograma::sim_e_nao(const QString& sim, const QString& nao) {
+    get()->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    get()->button(QMessageBox::Yes)->setText(sim);
+    get()->button(QMessageBox::No)->setText(nao);
+    get()->setDefaultButton(QMessageBox::No);
+}
 
 void mostrar_aviso(QWidget* janela, const QString& texto, QPointer<QMessageBox>* aberto) {
     // Over a window the person has closed there is no one to read it, and a box shown then
     // would keep the program running with no window.
     if (janela && !janela->isVisible()) return;
-    NoHeap<QMessageBox> aviso(QMessageBox::Warning, QString::fromUtf8(APP_NOME), texto,
-                              QMessageBox::Ok, janela);
+    CaixaDoPrograma aviso(janela, QMessageBox::Warning, texto, QMessageBox::Ok);
     aviso->setObjectName(QStringLiteral("aviso_programa"));
-    aviso->setTextFormat(Qt::PlainText);
     // A guarded pointer, nulled as the box goes: nothing is written through `aberto` afterwards,
     // when its owner may have gone with the window.
     if (aberto) *aberto = aviso.get();

@@ -1,12 +1,30 @@
 #pragma once
 
+#include <QMessageBox>
 #include <QPointer>
 #include <QString>
 
-class QMessageBox;
+#include "app/dialogos_em_curso.h"
+
 class QWidget;
 
 namespace torvelina {
+
+// A message box of the program's over `janela`, made on the heap as every dialog is (NoHeap; run
+// it with executar_dialogo): titled with the program's name unless `titulo` is given, and its
+// text always plain, never read as markup, since it may carry outside text (a version, a file
+// name, release notes). GUI thread.
+class CaixaDoPrograma : public NoHeap<QMessageBox> {
+  public:
+    CaixaDoPrograma(QWidget* janela, QMessageBox::Icon icone, const QString& texto,
+                    QMessageBox::StandardButtons botoes = QMessageBox::NoButton,
+                    const QString& titulo = {});
+
+    // Yes and No named `sim` and `nao` (Qt's own texts are English unless a translation is
+    // installed), No the default: a stray Enter changes nothing.
+    void sim_e_nao(const QString& sim = QStringLiteral("Sim"),
+                   const QString& nao = QStringLiteral("Não"));
+};
 
 // The program's own notice: `texto` in a warning box over `janela`, titled with the program's
 // name, as plain text (it may name files and folders), with OK; returns once the person has

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QWebEngineView>
 
+#include "app/aviso_programa.h"
 #include "app/dialogos_em_curso.h"
 #include "app/pastas_dialogos.h"
 #include "core/identidade.h"
@@ -49,8 +50,7 @@ bool caixa(const Vista& vista, AvisosPagina& avisos, bool oferecer_calar, QMessa
            const QString& mensagem, const QString& aceitar, const QString& cancelar = {}) {
     QMessageBox::StandardButtons botoes = QMessageBox::Ok;
     if (!cancelar.isEmpty()) botoes |= QMessageBox::Cancel;
-    NoHeap<QMessageBox> c(icone, QString::fromUtf8(APP_NOME), mensagem, botoes, vista.data());
-    c->setTextFormat(Qt::PlainText);
+    CaixaDoPrograma c(vista.data(), icone, mensagem, botoes);
     c->button(QMessageBox::Ok)->setText(aceitar);
     if (!cancelar.isEmpty()) c->button(QMessageBox::Cancel)->setText(cancelar);
     const std::optional<int> r = mostrar(vista, avisos, oferecer_calar, c.get(),

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <vector>
 
+#include "app/aviso_programa.h"
 #include "app/dialogos_em_curso.h"
 #include "bridge/pagina_sistema.h"
 #include "core/contagem_recente.h"
@@ -157,16 +158,12 @@ class DownloadsDaPagina : public QObject {
 
     bool perguntar() {
         if (!vista_) return false;
-        NoHeap<QMessageBox> caixa(
-            QMessageBox::Question, QString::fromUtf8(APP_NOME),
+        CaixaDoPrograma caixa(
+            vista_, QMessageBox::Question,
             QStringLiteral("A página do sistema iniciou mais de %1 downloads no último minuto."
                            "\n\nPermitir que ela continue baixando arquivos?")
-                .arg(DOWNLOADS_POR_MINUTO),
-            QMessageBox::Yes | QMessageBox::No, vista_);
-        caixa->setTextFormat(Qt::PlainText);
-        caixa->button(QMessageBox::Yes)->setText(QStringLiteral("Permitir"));
-        caixa->button(QMessageBox::No)->setText(QStringLiteral("Não permitir"));
-        caixa->setDefaultButton(QMessageBox::No);
+                .arg(DOWNLOADS_POR_MINUTO));
+        caixa.sim_e_nao(QStringLiteral("Permitir"), QStringLiteral("Não permitir"));
         // Asked inside the engine's call, which waits for the answer.
         return executar_dialogo(caixa.get(), Chamador::Motor) == QMessageBox::Yes;
     }

@@ -143,15 +143,10 @@ Janela criar_janela(QWebEngineView* vista_inicial) {
 
     j.responder = [vista](const QString& titulo, const QString& mensagem) {
         return na_interface([vista, titulo, mensagem]() -> std::optional<bool> {
-            NoHeap<QMessageBox> caixa(QMessageBox::Question, titulo, mensagem,
-                                      QMessageBox::Yes | QMessageBox::No, &viva(vista));
-            // The message may carry outside text (a version, release notes, a file name).
-            caixa->setTextFormat(Qt::PlainText);
-            caixa->setDefaultButton(QMessageBox::No);
-            // Qt's own button texts are English unless a translation is installed.
-            caixa->button(QMessageBox::Yes)->setText(QStringLiteral("Sim"));
+            CaixaDoPrograma caixa(&viva(vista), QMessageBox::Question, mensagem,
+                                  QMessageBox::NoButton, titulo);
+            caixa.sim_e_nao();
             QAbstractButton* nao = caixa->button(QMessageBox::No);
-            nao->setText(QStringLiteral("Não"));
             // A box closed by its window's button reports its "No" too, without clicking it.
             bool disse_nao = false;
             QObject::connect(nao, &QAbstractButton::clicked, nao,

@@ -13,6 +13,7 @@
 #include <optional>
 #include <utility>
 
+#include "app/aviso_programa.h"
 #include "app/dialogos_em_curso.h"
 #include "core/identidade.h"
 #include "update/pagina_anterior.h"
@@ -67,9 +68,7 @@ void acrescentar_volta(QMenu& menu, QWebEngineView* vista) {
 }  // namespace
 
 bool confirmar_volta(QWidget* janela, const PaginaAnterior& anterior) {
-    NoHeap<QMessageBox> caixa(QMessageBox::Question, QString::fromUtf8(APP_NOME),
-                              pergunta_da_volta(anterior), QMessageBox::NoButton, janela);
-    caixa->setTextFormat(Qt::PlainText);
+    CaixaDoPrograma caixa(janela, QMessageBox::Question, pergunta_da_volta(anterior));
     QPushButton* voltar =
         caixa->addButton(QStringLiteral("Voltar para a versão anterior"), QMessageBox::AcceptRole);
     QPushButton* cancelar = caixa->addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);

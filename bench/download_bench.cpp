@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -25,10 +24,10 @@
 #include <functional>
 #include <iostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/janela_principal.h"
+#include "core/em_outro_fio.h"
 #include "servidor/servidor_https.h"
 #include "update/progresso.h"
 #include "update/rede.h"
@@ -79,24 +78,6 @@ double mediana(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// Runs `f` on a thread of its own while this thread serves the GUI, as the update thread runs
-// beside the program's event loop.
-void em_segundo_plano(const std::function<void()>& f) {
-    std::exception_ptr erro;
-    QEventLoop laco;
-    std::thread fio([&] {
-        try {
-            f();
-        } catch (...) {
-            erro = std::current_exception();
-        }
-        QMetaObject::invokeMethod(&laco, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    laco.exec();
-    fio.join();
-    if (erro) std::rethrow_exception(erro);
-}
-
 int servir(qint64 tamanho) {
     ServidorHttps s;
     s.rota("/grande.bin", Resposta::gerada(tamanho));
@@ -144,9 +125,9 @@ int main(int argc, char** argv) {
                 throw std::runtime_error("incomplete download: " + arquivo.toStdString());
             QFile::remove(arquivo);
         };
-        auto com_baixar = [&] { em_segundo_plano([&] { baixar(url, destino); }); };
+        auto com_baixar = [&] { em_outro_fio([&] { baixar(url, destino); }); };
         auto com_progresso = [&] {
-            em_segundo_plano([&] { baixar_com_progresso(janela, url, destino); });
+            em_outro_fio([&] { baixar_com_progresso(janela, url, destino); });
         };
         auto com_curl = [&] {
             if (QProcess::execute("curl", {"-sSf", "--http1.1", "--cacert", autoridade().ca_pem,

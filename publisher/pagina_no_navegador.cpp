@@ -140,6 +140,153 @@ struct PastasDoExame {
     ~PastasDoExame() { fixar_pastas(antes); }
 };
 
+const QString SCRIPT_DADOS = QStringLiteral("dados_do_editor");
+
+// The data in place before the page's own scripts read them; taken away at the first load (see
+// ExameEmCurso::carregou).
+void por_dados(QWebEnginePage& pagina, const Armazenamento& armazenamento) {
+    if (armazenamento.empty()) return;
+    QJsonArray pares;
+    for (const auto& [chave, valor] : armazenamento) pares.append(QJsonArray{chave, valor});
+    QWebEngineScript dados;
+    dados.setName(SCRIPT_DADOS);
+    dados.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    dados.setWorldId(QWebEngineScript::MainWorld);
+    dados.setSourceCode(
+        QStringLiteral("for (const [k, v] of %1) localStorage.setItem(k, v);")
+            .arg(QString::fromUtf8(QJsonDocument(pares).toJson(QJsonDocument::Compact))));
+    pagina.scripts().insert(dados);
+}
+
+// One page watched in the engine, from its load to the end of the toast's call: each event of
+// the page's is a method, and what they share is its state. The page must outlive the
+// examination's run (rodar) and go before this object: a page going calls back what is pending.
+class ExameEmCurso {
+  public:
+    ExameEmCurso(QWebEnginePage& pagina, ColetaDeErros& coleta, std::chrono::milliseconds observar)
+        : pagina_(pagina), coleta_(coleta), observar_(observar) {
+        espera_.setSingleShot(true);
+        QObject::connect(&espera_, &QTimer::timeout, &laco_, [this] { terminar(); });
+        QObject::connect(&pagina_, &QWebEnginePage::renderProcessTerminated, &laco_,
+                         [this](QWebEnginePage::RenderProcessTerminationStatus estado, int) {
+                             renderizador_terminou(estado);
+                         });
+        QObject::connect(&pagina_, &QWebEnginePage::loadFinished, &laco_,
+                         [this](bool ok) { carregou(ok); });
+    }
+
+    // Loads `endereco` and returns once the examination is over: the toast called, the page not
+    // loaded after `limite`, not answering, or its renderer gone.
+    void rodar(const QUrl& endereco, std::chrono::milliseconds limite) {
+        espera_.start(limite);
+        pagina_.load(endereco);
+        laco_.exec();
+    }
+
+    // What was seen, its errors split between the page's and the toast's own.
+    ExamePagina resultado() {
+        const QStringList erros = coleta_.ate_agora();
+        const qsizetype da_pagina =
+            erros_antes_do_toast_ < 0 ? erros.size() : erros_antes_do_toast_;
+        exame_.erros = erros.mid(0, da_pagina);
+        // Errors raised after the call returned are the toast's own (a timer it started).
+        if (exame_.erro_toast.isEmpty() && erros.size() > da_pagina)
+            exame_.erro_toast = erros[da_pagina];
+        exame_.mensagens = coleta_.mensagens();
+        return exame_;
+    }
+
+  private:
+    // Once over, the answers the engine still gives (a page going calls back what is pending,
+    // empty) are not the page's.
+    void terminar() {
+        fim_ = true;
+        laco_.quit();
+    }
+
+    void renderizador_terminou(QWebEnginePage::RenderProcessTerminationStatus estado) {
+        if (fim_) return;
+        exame_.renderizador_caiu = estado != QWebEnginePage::NormalTerminationStatus;
+        terminar();
+    }
+
+    // The first load only: a page that reloads itself is watched as it goes on.
+    void carregou(bool ok) {
+        if (fim_ || carregou_uma_vez_) return;
+        carregou_uma_vez_ = true;
+        // A page that reloads itself finds what it stored meanwhile, not the data put in again.
+        for (const QWebEngineScript& s : pagina_.scripts().find(SCRIPT_DADOS))
+            pagina_.scripts().remove(s);
+        exame_.carregou = ok;
+        if (!ok) return terminar();
+        espera_.stop();
+        QTimer::singleShot(observar_, &laco_, [this] { perguntar(); });
+    }
+
+    // Once the time watched is over: whether `toast` is there, the encoding, and the body's text.
+    void perguntar() {
+        espera_.start(ESPERA_RESPOSTA);
+        const QString pergunta = QStringLiteral(
+            "[typeof toast, document.characterSet,"
+            " document.body ? document.body.innerText.trim().length : 0]");
+        pagina_.runJavaScript(pergunta, [this](const QVariant& resposta) { respondeu(resposta); });
+    }
+
+    void respondeu(const QVariant& resposta) {
+        if (fim_) return;
+        const QVariantList partes = resposta.toList();
+        exame_.respondeu = true;
+        exame_.define_toast = partes.value(0).toString() == QStringLiteral("function");
+        exame_.codificacao = partes.value(1).toString();
+        exame_.corpo_vazio = partes.value(2).toInt() == 0;
+        if (!exame_.define_toast) return terminar();
+        // The very script the updater runs to tell of a failure, inside a try.
+        pagina_.runJavaScript(
+            QStringLiteral("(function () { try { ") +
+                script_falha("o torvelina-publicar está conferindo esta página") +
+                QStringLiteral("; return ''; } catch (e) { return String(e); } })()"),
+            [this](const QVariant& resultado) { toast_voltou(resultado); });
+    }
+
+    // What the call raised, if anything; errors a little later are still the toast's.
+    void toast_voltou(const QVariant& resultado) {
+        if (fim_) return;
+        exame_.erro_toast = resultado.toString();
+        erros_antes_do_toast_ = coleta_.ate_agora().size();
+        espera_.start(DEPOIS_DO_TOAST);
+    }
+
+    QWebEnginePage& pagina_;
+    ColetaDeErros& coleta_;
+    const std::chrono::milliseconds observar_;
+    QEventLoop laco_;
+    QTimer espera_;
+    bool fim_ = false;
+    bool carregou_uma_vez_ = false;
+    qsizetype erros_antes_do_toast_ = -1;
+    ExamePagina exame_;
+};
+
+// What the page asked for beyond itself, in `exame`: the page alone goes to the clients, and
+// the program lets a page opened from a file fetch nothing from the web, so whatever else it
+// asks for is not there for them.
+void anotar_pedidos(const QList<QUrl>& enderecos, const QUrl& endereco, ExamePagina& exame) {
+    const QDir pasta_da_pagina(pastas().PASTA_APP);
+    for (const QUrl& url : enderecos) {
+        const QString esquema = url.scheme();
+        if (mesmo_documento(url, endereco) || esquema == QStringLiteral("data") ||
+            esquema == QStringLiteral("blob") || esquema == QStringLiteral("qrc") ||
+            esquema == QStringLiteral("about"))
+            continue;
+        if (url.isLocalFile()) {
+            const QString nome = pasta_da_pagina.relativeFilePath(url.toLocalFile());
+            if (!exame.arquivos.contains(nome)) exame.arquivos << nome;
+        } else if (!exame.web.contains(url.toDisplayString())) {
+            exame.web << url.toDisplayString();
+        }
+    }
+}
+
 }  // namespace
 
 ExamePagina examinar_pagina(const QString& arquivo, const QString& versao,
@@ -171,111 +318,17 @@ ExamePagina examinar_pagina(const QString& arquivo, const QString& versao,
                     [&coleta](const QString& texto, int linha) { coleta.da_pagina(texto, linha); });
         auto api = std::make_unique<Api>(janela_sem_usuario());
         ligar_ponte(*pagina, *api, endereco);
-        // The data in place before the page's own scripts read them, at its first load only: a
-        // page that reloads itself finds what it stored meanwhile.
-        if (!armazenamento.empty()) {
-            QJsonArray pares;
-            for (const auto& [chave, valor] : armazenamento) pares.append(QJsonArray{chave, valor});
-            QWebEngineScript dados;
-            dados.setName(QStringLiteral("dados_do_editor"));
-            dados.setInjectionPoint(QWebEngineScript::DocumentCreation);
-            dados.setWorldId(QWebEngineScript::MainWorld);
-            dados.setSourceCode(
-                QStringLiteral("for (const [k, v] of %1) localStorage.setItem(k, v);")
-                    .arg(QString::fromUtf8(QJsonDocument(pares).toJson(QJsonDocument::Compact))));
-            pagina->scripts().insert(dados);
-        }
+        por_dados(*pagina, armazenamento);
         PedidosDaPagina pedidos(endereco);
         pagina->setUrlRequestInterceptor(&pedidos);
         // Without these the engine refuses such requests before anyone sees them.
         pagina->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
         pagina->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
 
-        QEventLoop laco;
-        // Once over, the answers the engine still gives (a page going calls back what is
-        // pending, empty) are not the page's.
-        bool fim = false;
-        const auto terminar = [&] {
-            fim = true;
-            laco.quit();
-        };
-        QTimer espera;
-        espera.setSingleShot(true);
-        QObject::connect(&espera, &QTimer::timeout, &laco, terminar);
-        QObject::connect(pagina.get(), &QWebEnginePage::renderProcessTerminated, &laco,
-                         [&](QWebEnginePage::RenderProcessTerminationStatus estado, int) {
-                             if (fim) return;
-                             exame.renderizador_caiu =
-                                 estado != QWebEnginePage::NormalTerminationStatus;
-                             terminar();
-                         });
-        qsizetype erros_antes_do_toast = -1;
-        const auto depois_do_toast = [&](const QVariant& resultado) {
-            if (fim) return;
-            exame.erro_toast = resultado.toString();
-            erros_antes_do_toast = coleta.ate_agora().size();
-            espera.start(DEPOIS_DO_TOAST);
-        };
-        const auto chamar_toast = [&] {
-            espera.start(ESPERA_RESPOSTA);
-            const QString pergunta = QStringLiteral(
-                "[typeof toast, document.characterSet,"
-                " document.body ? document.body.innerText.trim().length : 0]");
-            pagina->runJavaScript(pergunta, [&](const QVariant& resposta) {
-                if (fim) return;
-                const QVariantList partes = resposta.toList();
-                exame.respondeu = true;
-                exame.define_toast = partes.value(0).toString() == QStringLiteral("function");
-                exame.codificacao = partes.value(1).toString();
-                exame.corpo_vazio = partes.value(2).toInt() == 0;
-                if (!exame.define_toast) return terminar();
-                // The very script the updater runs to tell of a failure, inside a try.
-                pagina->runJavaScript(
-                    QStringLiteral("(function () { try { ") +
-                        script_falha("o torvelina-publicar está conferindo esta página") +
-                        QStringLiteral("; return ''; } catch (e) { return String(e); } })()"),
-                    depois_do_toast);
-            });
-        };
-        bool carregou_uma_vez = false;
-        QObject::connect(pagina.get(), &QWebEnginePage::loadFinished, &laco, [&](bool ok) {
-            if (fim || carregou_uma_vez) return;
-            carregou_uma_vez = true;
-            for (const QWebEngineScript& s :
-                 pagina->scripts().find(QStringLiteral("dados_do_editor")))
-                pagina->scripts().remove(s);
-            exame.carregou = ok;
-            if (!ok) return terminar();
-            espera.stop();
-            QTimer::singleShot(observar, &laco, chamar_toast);
-        });
-        espera.start(limite);
-        pagina->load(endereco);
-        laco.exec();
-
-        const QStringList erros = coleta.ate_agora();
-        const qsizetype da_pagina = erros_antes_do_toast < 0 ? erros.size() : erros_antes_do_toast;
-        exame.erros = erros.mid(0, da_pagina);
-        // Errors raised after the call returned are the toast's own (a timer it started).
-        if (exame.erro_toast.isEmpty() && erros.size() > da_pagina)
-            exame.erro_toast = erros[da_pagina];
-        exame.mensagens = coleta.mensagens();
-        // The page alone goes to the clients, and the program lets a page opened from a file
-        // fetch nothing from the web: whatever else it asks for is not there for them.
-        const QDir pasta_da_pagina(pastas().PASTA_APP);
-        for (const QUrl& url : pedidos.enderecos()) {
-            const QString esquema = url.scheme();
-            if (mesmo_documento(url, endereco) || esquema == QStringLiteral("data") ||
-                esquema == QStringLiteral("blob") || esquema == QStringLiteral("qrc") ||
-                esquema == QStringLiteral("about"))
-                continue;
-            if (url.isLocalFile()) {
-                const QString nome = pasta_da_pagina.relativeFilePath(url.toLocalFile());
-                if (!exame.arquivos.contains(nome)) exame.arquivos << nome;
-            } else if (!exame.web.contains(url.toDisplayString())) {
-                exame.web << url.toDisplayString();
-            }
-        }
+        ExameEmCurso em_curso(*pagina, coleta, observar);
+        em_curso.rodar(endereco, limite);
+        exame = em_curso.resultado();
+        anotar_pedidos(pedidos.enderecos(), endereco, exame);
         api.reset();
         pagina.reset();
     }

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <exception>
+#include <initializer_list>
 
 #include "restore/segundo_plano.h"
 
@@ -36,6 +38,34 @@ QLabel* erro(QWidget* pai) {
     l->setObjectName(QStringLiteral("erro"));
     l->setStyleSheet(QStringLiteral("color: #b00020"));
     return l;
+}
+
+// A row of buttons: `a_esquerda` (when given) apart at the left, the others at the right.
+QHBoxLayout* fileira(QPushButton* a_esquerda, std::initializer_list<QPushButton*> a_direita) {
+    auto* l = new QHBoxLayout;
+    if (a_esquerda) l->addWidget(a_esquerda);
+    l->addStretch();
+    for (QPushButton* b : a_direita) l->addWidget(b);
+    return l;
+}
+
+// A recovery code's font: fixed width (its groups line up with the paper) and large.
+QFont fonte_codigo() {
+    QFont fonte = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fonte.setPointSize(fonte.pointSize() * 2);
+    return fonte;
+}
+
+// Runs `trabalho` while the person waits; what it raised is said in `erro`, and false returned.
+bool tentar(QDialog* dialogo, QLabel* erro, const QString& espera,
+            const std::function<void()>& trabalho) {
+    try {
+        esperar_em_segundo_plano(dialogo, espera, trabalho);
+    } catch (const std::exception& e) {
+        erro->setText(frase(e.what()));
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -67,8 +97,7 @@ DialogoNovoCodigo::DialogoNovoCodigo(QWidget* pai, const QString& codigo, ChaveC
     auto* mostrar = new QWidget(paginas_);
     auto* codigo_mostrado = new QLabel(codigo, mostrar);
     codigo_mostrado->setObjectName(QStringLiteral("codigo_mostrado"));
-    QFont fonte = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    fonte.setPointSize(fonte.pointSize() * 2);
+    QFont fonte = fonte_codigo();
     fonte.setBold(true);
     codigo_mostrado->setFont(fonte);
     codigo_mostrado->setAlignment(Qt::AlignCenter);
@@ -76,11 +105,6 @@ DialogoNovoCodigo::DialogoNovoCodigo(QWidget* pai, const QString& codigo, ChaveC
     auto* imprimir_ = botao(QStringLiteral("Imprimir"), "imprimir", mostrar);
     auto* anotado = botao(QStringLiteral("Já anotei o código"), "anotado", mostrar);
     auto* cancelar1 = botao(QStringLiteral("Cancelar"), "cancelar", mostrar);
-    auto* botoes1 = new QHBoxLayout;
-    botoes1->addWidget(imprimir_);
-    botoes1->addStretch();
-    botoes1->addWidget(anotado);
-    botoes1->addWidget(cancelar1);
     auto* l1 = new QVBoxLayout(mostrar);
     l1->addWidget(texto(
         QStringLiteral("Este é o código de recuperação das cópias guardadas em outro lugar. Anote "
@@ -89,7 +113,7 @@ DialogoNovoCodigo::DialogoNovoCodigo(QWidget* pai, const QString& codigo, ChaveC
                        "mesmo num computador novo. Ele só é mostrado agora."),
         mostrar));
     l1->addWidget(codigo_mostrado);
-    l1->addLayout(botoes1);
+    l1->addLayout(fileira(imprimir_, {anotado, cancelar1}));
 
     auto* digitar = new QWidget(paginas_);
     digitado_ = new QLineEdit(digitar);
@@ -99,18 +123,13 @@ DialogoNovoCodigo::DialogoNovoCodigo(QWidget* pai, const QString& codigo, ChaveC
     auto* ver = botao(QStringLiteral("Ver o código de novo"), "ver_de_novo", digitar);
     auto* conferir_ = botao(QStringLiteral("Conferir"), "conferir", digitar);
     auto* cancelar2 = botao(QStringLiteral("Cancelar"), "cancelar", digitar);
-    auto* botoes2 = new QHBoxLayout;
-    botoes2->addWidget(ver);
-    botoes2->addStretch();
-    botoes2->addWidget(conferir_);
-    botoes2->addWidget(cancelar2);
     auto* l2 = new QVBoxLayout(digitar);
     l2->addWidget(texto(QStringLiteral("Para conferir o que foi anotado, digite o código como "
                                        "está no papel:"),
                         digitar));
     l2->addWidget(digitado_);
     l2->addWidget(erro_);
-    l2->addLayout(botoes2);
+    l2->addLayout(fileira(ver, {conferir_, cancelar2}));
 
     paginas_->addWidget(mostrar);
     paginas_->addWidget(digitar);
@@ -133,14 +152,9 @@ DialogoNovoCodigo::DialogoNovoCodigo(QWidget* pai, const QString& codigo, ChaveC
 
 void DialogoNovoCodigo::conferir() {
     const QString codigo = digitado_->text();
-    try {
-        esperar_em_segundo_plano(this, QStringLiteral("Conferindo o código…"),
-                                 [&] { conferir_codigo(chave_, codigo); });
-    } catch (const std::exception& e) {
-        erro_->setText(frase(e.what()));
-        return;
-    }
-    accept();
+    if (tentar(this, erro_, QStringLiteral("Conferindo o código…"),
+               [&] { conferir_codigo(chave_, codigo); }))
+        accept();
 }
 
 DialogoAbrirCopia::DialogoAbrirCopia(QWidget* pai, const QString& arquivo)
@@ -149,16 +163,10 @@ DialogoAbrirCopia::DialogoAbrirCopia(QWidget* pai, const QString& arquivo)
     setObjectName(QStringLiteral("abrir_copia"));
     digitado_ = new QLineEdit(this);
     digitado_->setObjectName(QStringLiteral("codigo_digitado"));
-    QFont fonte = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    fonte.setPointSize(fonte.pointSize() * 2);
-    digitado_->setFont(fonte);
+    digitado_->setFont(fonte_codigo());
     erro_ = erro(this);
     auto* abrir_ = botao(QStringLiteral("Abrir a cópia"), "abrir", this);
     auto* cancelar = botao(QStringLiteral("Cancelar"), "cancelar", this);
-    auto* botoes = new QHBoxLayout;
-    botoes->addStretch();
-    botoes->addWidget(abrir_);
-    botoes->addWidget(cancelar);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(
         texto(QStringLiteral("Digite o código de recuperação das cópias (os 6 grupos de números "
@@ -167,7 +175,7 @@ DialogoAbrirCopia::DialogoAbrirCopia(QWidget* pai, const QString& arquivo)
               this));
     layout->addWidget(digitado_);
     layout->addWidget(erro_);
-    layout->addLayout(botoes);
+    layout->addLayout(fileira(nullptr, {abrir_, cancelar}));
     connect(abrir_, &QPushButton::clicked, this, &DialogoAbrirCopia::abrir);
     connect(digitado_, &QLineEdit::returnPressed, this, &DialogoAbrirCopia::abrir);
     connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
@@ -177,15 +185,9 @@ DialogoAbrirCopia::~DialogoAbrirCopia() = default;
 
 void DialogoAbrirCopia::abrir() {
     const QString codigo = digitado_->text();
-    try {
-        esperar_em_segundo_plano(this, QStringLiteral("Abrindo a cópia…"), [&] {
-            aberto_ = std::make_unique<ArquivoCopiaAberto>(arquivo_, codigo);
-        });
-    } catch (const std::exception& e) {
-        erro_->setText(frase(e.what()));
-        return;
-    }
-    accept();
+    if (tentar(this, erro_, QStringLiteral("Abrindo a cópia…"),
+               [&] { aberto_ = std::make_unique<ArquivoCopiaAberto>(arquivo_, codigo); }))
+        accept();
 }
 
 }  // namespace torvelina

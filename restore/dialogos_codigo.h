@@ -32,7 +32,8 @@ class DialogoNovoCodigo : public QDialog {
     QLabel* erro_;
 };
 
-// What is printed, or copied by hand, of a recovery code: the code and what it is for.
+// What is printed, or copied by hand, of a recovery code kept for the copies in `pasta`: the
+// code and what it is for. Pure.
 QString folha_codigo(const QString& codigo, const QString& pasta);
 
 // Asks for the recovery code of the copy file `arquivo` and opens it: a code typed wrong or
@@ -43,6 +44,7 @@ class DialogoAbrirCopia : public QDialog {
     DialogoAbrirCopia(QWidget* pai, const QString& arquivo);
     ~DialogoAbrirCopia() override;
 
+    // The copy file opened, once accepted; null before, and after it has been taken.
     std::unique_ptr<ArquivoCopiaAberto> tomar_aberto() { return std::move(aberto_); }
 
   private:
@@ -54,7 +56,8 @@ class DialogoAbrirCopia : public QDialog {
     std::unique_ptr<ArquivoCopiaAberto> aberto_;
 };
 
-// An error's description as a sentence: its first letter capitalized and a full stop.
+// An error's description (UTF-8) as a sentence: its first letter capitalized and a full stop.
+// Pure.
 QString frase(const char* descricao);
 
 }  // namespace torvelina

@@ -290,10 +290,7 @@ void JanelaRestauracao::restaurar_escolhida() {
         return;
     }
     const Pastas p = pastas();
-    const auto fechar_antes = [this] {
-        conversa_.avisar(this, TITULO,
-                         QStringLiteral("Feche o Torvelina antes de restaurar os dados."));
-    };
+    const auto fechar_antes = [this] { pedir_fechar(QStringLiteral("restaurar os dados")); };
     try {
         // Told before the question while Torvelina runs on the folder; the lock is not kept
         // while the question waits for the person, though: Torvelina started meanwhile (the
@@ -335,22 +332,13 @@ void JanelaRestauracao::restaurar_escolhida() {
         return;
     }
     recarregar();
-    if (conversa_.perguntar(this, TITULO,
-                            QStringLiteral("Pronto: %1 foram restaurados.\n\nAbrir o "
-                                           "Torvelina agora?")
-                                .arg(os_dados(copia, nome))) &&
-        !conversa_.abrir_programa())
-        conversa_.avisar(this, TITULO,
-                         QStringLiteral("Não foi possível abrir o Torvelina. Abra-o pelo ícone de "
-                                        "sempre."));
+    oferecer_abrir(QStringLiteral("Pronto: %1 foram restaurados.").arg(os_dados(copia, nome)));
 }
 
 void JanelaRestauracao::voltar_versao_anterior() {
     const Pastas p = pastas();
     const auto fechar_antes = [this] {
-        conversa_.avisar(this, TITULO,
-                         QStringLiteral("Feche o Torvelina antes de voltar para a versão anterior "
-                                        "do sistema."));
+        pedir_fechar(QStringLiteral("voltar para a versão anterior do sistema"));
     };
     Volta volta;
     try {
@@ -375,10 +363,18 @@ void JanelaRestauracao::voltar_versao_anterior() {
         return;
     }
     recarregar();
+    oferecer_abrir(QStringLiteral("Pronto: o sistema voltou para a versão %1. Seus dados foram "
+                                  "mantidos.")
+                       .arg(texto_externo_visivel(volta.restaurada)));
+}
+
+void JanelaRestauracao::pedir_fechar(const QString& antes_de) {
+    conversa_.avisar(this, TITULO, QStringLiteral("Feche o Torvelina antes de %1.").arg(antes_de));
+}
+
+void JanelaRestauracao::oferecer_abrir(const QString& pronto) {
     if (conversa_.perguntar(this, TITULO,
-                            QStringLiteral("Pronto: o sistema voltou para a versão %1. Seus dados "
-                                           "foram mantidos.\n\nAbrir o Torvelina agora?")
-                                .arg(texto_externo_visivel(volta.restaurada))) &&
+                            pronto + QStringLiteral("\n\nAbrir o Torvelina agora?")) &&
         !conversa_.abrir_programa())
         conversa_.avisar(this, TITULO,
                          QStringLiteral("Não foi possível abrir o Torvelina. Abra-o pelo ícone de "
@@ -562,11 +558,7 @@ void JanelaRestauracao::trazer_de_outro_computador() {
     const Pastas p = pastas();
     try {
         const std::unique_ptr<QLockFile> trava = travar_pasta(p.PASTA);
-        if (!trava) {
-            conversa_.avisar(this, TITULO,
-                             QStringLiteral("Feche o Torvelina antes de restaurar os dados."));
-            return;
-        }
+        if (!trava) return pedir_fechar(QStringLiteral("restaurar os dados"));
         esperar_em_segundo_plano(this, QStringLiteral("Trazendo os dados…"), [&] {
             trazer_copia(p.PASTA, p.NAVEGADOR, *aberto, QDateTime::currentDateTime(), VERSAO);
         });
@@ -584,14 +576,8 @@ void JanelaRestauracao::trazer_de_outro_computador() {
         return;
     }
     recarregar();
-    if (conversa_.perguntar(this, TITULO,
-                            QStringLiteral("Pronto: os dados da %1 foram trazidos para este "
-                                           "computador.\n\nAbrir o Torvelina agora?")
-                                .arg(descricao)) &&
-        !conversa_.abrir_programa())
-        conversa_.avisar(this, TITULO,
-                         QStringLiteral("Não foi possível abrir o Torvelina. Abra-o pelo ícone de "
-                                        "sempre."));
+    oferecer_abrir(QStringLiteral("Pronto: os dados da %1 foram trazidos para este computador.")
+                       .arg(descricao));
 }
 
 }  // namespace torvelina

@@ -62,6 +62,10 @@ class JanelaRestauracao : public QWidget {
   private:
     void mostrar_conteudo(int geracao, size_t i, SituacaoCopia situacao);
     void mostrar_resumos();
+    // Tells the person to close Torvelina, which holds the data folder, before `antes_de`.
+    void pedir_fechar(const QString& antes_de);
+    // Says `pronto` (what was done) and offers to open Torvelina; told when it cannot start.
+    void oferecer_abrir(const QString& pronto);
 
     ConversaRestauracao conversa_;
     QLabel* paradas_;

@@ -1,10 +1,10 @@
 #include "restore/segundo_plano.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QProgressDialog>
-#include <exception>
-#include <thread>
+#include <QScopeGuard>
+
+#include "core/em_outro_fio.h"
 
 namespace torvelina {
 
@@ -17,22 +17,10 @@ void esperar_em_segundo_plano(QWidget* pai, const QString& texto,
     espera.setCancelButton(nullptr);
     espera.setMinimumDuration(0);
     espera.setWindowFlag(Qt::WindowCloseButtonHint, false);
-    QEventLoop laco;
-    std::exception_ptr falha;
-    std::thread fio([&] {
-        try {
-            trabalho();
-        } catch (...) {
-            falha = std::current_exception();
-        }
-        QMetaObject::invokeMethod(&laco, &QEventLoop::quit, Qt::QueuedConnection);
-    });
     espera.show();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    laco.exec();
-    QApplication::restoreOverrideCursor();
-    fio.join();
-    if (falha) std::rethrow_exception(falha);
+    const auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    em_outro_fio(trabalho);
 }
 
 }  // namespace torvelina

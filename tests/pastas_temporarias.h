@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDir>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -17,6 +18,18 @@ inline Pastas pastas_em(const QString& raiz) {
     const QDir r(raiz);
     return calcular_pastas(sistema_atual(), r.filePath("dados"), r.filePath("casa"),
                            r.filePath("base"));
+}
+
+// The environment for the program run as a process of its own on the folders of `pastas_em`:
+// the system's, with the data and home folders moved to `raiz` and no XDG folders of the
+// machine's.
+inline QProcessEnvironment ambiente_do_programa(const QString& raiz) {
+    QProcessEnvironment amb = QProcessEnvironment::systemEnvironment();
+    amb.insert("APPDATA", QDir(raiz).filePath("dados"));
+    amb.insert("HOME", QDir(raiz).filePath("casa"));
+    for (const char* nome : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        amb.remove(nome);
+    return amb;
 }
 
 }  // namespace teste

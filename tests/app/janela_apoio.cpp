@@ -79,15 +79,6 @@ Aviso aceitar_aviso(const std::function<void()>& acao) {
     return aviso;
 }
 
-QProcessEnvironment ambiente_do_programa(const QString& raiz) {
-    QProcessEnvironment amb = QProcessEnvironment::systemEnvironment();
-    amb.insert("APPDATA", QDir(raiz).filePath("dados"));
-    amb.insert("HOME", QDir(raiz).filePath("casa"));
-    for (const char* nome : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        amb.remove(nome);
-    return amb;
-}
-
 QString proxima_nota(const QString& raiz, const QString& valor, const QString& fim,
                      QString* saida_toda) {
     QProcess filho;

@@ -43,9 +43,6 @@ struct Aviso {
 };
 Aviso aceitar_aviso(const std::function<void()>& acao);
 
-// The environment for the program run as a process of its own on the folders of `pastas_em`.
-QProcessEnvironment ambiente_do_programa(const QString& raiz);
-
 // The next start on the folders of `pastas_em(raiz)`, as a process of its own: its page reads
 // the note it finds in web storage, writes `valor` in its place and closes; with `fim` "sessao"
 // it ends by the end of the session instead. The note found, "(nada)" when there was none, or

@@ -239,6 +239,16 @@ struct Dados {
     Dados() { teste::escrever(p.ARQ_INFO, R"({"html": "99.0"})"); }
 };
 
+// The one copy there is, made by the second start, dated a day back in `ontem`: the next start,
+// a damaged one, makes a copy of its own.
+void copia_de_ontem(const Pastas& p, Copia& ontem) {
+    const std::vector<Copia> lista = listar_copias(pasta_copias(p.PASTA));
+    ASSERT_EQ(lista.size(), 1u);
+    ontem = lista[0];
+    ontem.feita = ontem.feita.addDays(-1);
+    gravar_registro(ontem);
+}
+
 // Damage in local storage, then in an IndexedDB database: the question offers the copy made
 // before the damaged run, yes restarts the program, and the next start brings the data back.
 TEST(CopiasJanela, DadosDanificadosSaoNotadosERestauradosDaCopiaAnterior) {
@@ -254,12 +264,8 @@ TEST(CopiasJanela, DadosDanificadosSaoNotadosERestauradosDaCopiaAnterior) {
         const QString segunda = executar(raiz, "segunda", "sim");
         EXPECT_EQ(linha(segunda, "lido"), "primeira primeira");
         EXPECT_FALSE(segunda.contains("pergunta=")) << segunda.toStdString();
-        std::vector<Copia> lista = listar_copias(copias);
-        ASSERT_EQ(lista.size(), 1u);
-        // That copy a day old, so the damaged run makes a copy of its own.
-        Copia ontem = lista[0];
-        ontem.feita = ontem.feita.addDays(-1);
-        gravar_registro(ontem);
+        Copia ontem;
+        ASSERT_NO_FATAL_FAILURE(copia_de_ontem(p, ontem));
 
         danificar_logs(p.NAVEGADOR + "/" + banco);
         const QString danificada = executar(raiz, "", "sim");
@@ -268,7 +274,7 @@ TEST(CopiasJanela, DadosDanificadosSaoNotadosERestauradosDaCopiaAnterior) {
             QString("Torvelina|") + pergunta_restaurar(ontem.feita).replace('\n', ' ') + "|fim")
             << danificada.toStdString();
         EXPECT_TRUE(danificada.contains("reaberto"));
-        lista = listar_copias(copias);
+        std::vector<Copia> lista = listar_copias(copias);
         ASSERT_EQ(lista.size(), 2u);
         EXPECT_TRUE(lista[0].danificada);
         EXPECT_FALSE(lista[1].danificada);
@@ -293,11 +299,8 @@ TEST(CopiasJanela, SimSemPoderPedirARestauracaoEDito) {
     const Pastas& p = d.p;
     executar(raiz, "primeira", "sim");
     executar(raiz, "segunda", "sim");
-    std::vector<Copia> lista = listar_copias(pasta_copias(p.PASTA));
-    ASSERT_EQ(lista.size(), 1u);
-    Copia ontem = lista[0];
-    ontem.feita = ontem.feita.addDays(-1);
-    gravar_registro(ontem);
+    Copia ontem;
+    ASSERT_NO_FATAL_FAILURE(copia_de_ontem(p, ontem));
     danificar_logs(p.NAVEGADOR + "/Local Storage");
     const QString saida = executar(raiz, "", "sim", {}, true);
     EXPECT_TRUE(saida.contains("pergunta=Torvelina|O Torvelina encontrou dados danificados"))
@@ -335,11 +338,8 @@ TEST(CopiasJanela, PerguntaFechadaSemRespostaEFeitaDeNovo) {
         const Pastas& p = d.p;
         executar(raiz, "primeira", "nao");
         executar(raiz, "segunda", "nao");
-        std::vector<Copia> lista = listar_copias(pasta_copias(p.PASTA));
-        ASSERT_EQ(lista.size(), 1u);
-        Copia ontem = lista[0];
-        ontem.feita = ontem.feita.addDays(-1);
-        gravar_registro(ontem);
+        Copia ontem;
+        ASSERT_NO_FATAL_FAILURE(copia_de_ontem(p, ontem));
         danificar_logs(p.NAVEGADOR + "/Local Storage");
         const QString pergunta =
             QString("Torvelina|") + pergunta_restaurar(ontem.feita).replace('\n', ' ') + "|fim";

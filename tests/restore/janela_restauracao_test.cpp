@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <functional>
 
 #include "armazenamento_teste.h"
@@ -23,6 +22,7 @@
 #include "core/pastas.h"
 #include "instance/instancia.h"
 #include "pastas_temporarias.h"
+#include "restauracao_teste.h"
 #include "update/pagina_anterior.h"
 #include "update/substituir.h"
 #include "valores_qt_legiveis.h"
@@ -55,50 +55,17 @@ void esperar_conferencia(const QTreeWidget& lista) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
-struct Conversa {
-    QStringList perguntas, avisos;
-    bool resposta = true;
-    int aberturas = 0;
-    ConversaRestauracao conversa() {
-        ConversaRestauracao c;
-        c.perguntar = [this](QWidget*, const QString& titulo, const QString& texto) {
-            perguntas << titulo + ": " + texto;
-            return resposta;
-        };
-        c.avisar = [this](QWidget*, const QString& titulo, const QString& texto) {
-            avisos << titulo + ": " + texto;
-        };
-        c.abrir_programa = [this] {
-            ++aberturas;
-            return true;
-        };
-        return c;
-    }
-};
-
 TEST(Restaurar, RecusaComOProgramaAbertoRestauraDepoisEDesfaz) {
     PastasTemporarias pastas_teste;
     const Pastas& p = pastas_teste.p();
     // A copy of Monday's data, made from a storage of its own.
-    const QString origem = pastas_teste.raiz.filePath("origem");
-    teste::armazenamento_falso(origem, "segunda");
-    copiar_no_inicio(p.PASTA, origem, QDateTime(QDate(2026, 3, 2), QTime(8, 0)), "1.4.2", 0);
+    teste::copia_de_segunda(pastas_teste, QDateTime(QDate(2026, 3, 2), QTime(8, 0)));
 
     // Torvelina running on the data folder, its engine's storage made.
     QProcess programa;
-    QProcessEnvironment amb = QProcessEnvironment::systemEnvironment();
-    amb.insert("APPDATA", pastas_teste.raiz.filePath("dados"));
-    amb.insert("HOME", pastas_teste.raiz.filePath("casa"));
-    programa.setProcessEnvironment(amb);
-    programa.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    programa.start(CAMINHO_TORVELINA, {});
-    ASSERT_TRUE(programa.waitForStarted());
-    QDeadlineTimer prazo(60000);
-    while (!prazo.hasExpired() && !QFileInfo::exists(p.NAVEGADOR + "/Local Storage"))
-        QThread::msleep(20);
-    ASSERT_TRUE(QFileInfo::exists(arquivo_trava(p.PASTA)));
+    ASSERT_TRUE(teste::abrir_torvelina(programa, pastas_teste));
 
-    Conversa conversa;
+    teste::Pessoa conversa;
     JanelaRestauracao janela(conversa.conversa());
     const auto lista = janela.findChild<QTreeWidget*>("lista");
     ASSERT_EQ(lista->topLevelItemCount(), 1);
@@ -112,9 +79,7 @@ TEST(Restaurar, RecusaComOProgramaAbertoRestauraDepoisEDesfaz) {
     EXPECT_TRUE(conversa.perguntas.isEmpty());
     EXPECT_EQ(lista->topLevelItemCount(), 1);
 
-    programa.terminate();
-    ASSERT_TRUE(programa.waitForFinished(30000));
-    ASSERT_EQ(programa.exitCode(), 0);
+    ASSERT_TRUE(teste::fechar_torvelina(programa));
     const QStringList do_programa = arquivos(p.NAVEGADOR);
     ASSERT_FALSE(do_programa.isEmpty());
 
@@ -146,18 +111,13 @@ TEST(Restaurar, RecusaComOProgramaAbertoRestauraDepoisEDesfaz) {
 TEST(Restaurar, ProgramaAbertoDuranteAPerguntaAbreNormalmente) {
     PastasTemporarias pastas_teste;
     const Pastas& p = pastas_teste.p();
-    const QString origem = pastas_teste.raiz.filePath("origem");
-    teste::armazenamento_falso(origem, "segunda");
-    copiar_no_inicio(p.PASTA, origem, QDateTime(QDate(2026, 3, 2), QTime(8, 0)), "1.4.2", 0);
+    teste::copia_de_segunda(pastas_teste, QDateTime(QDate(2026, 3, 2), QTime(8, 0)));
 
     QProcess programa;
-    QProcessEnvironment amb = QProcessEnvironment::systemEnvironment();
-    amb.insert("APPDATA", pastas_teste.raiz.filePath("dados"));
-    amb.insert("HOME", pastas_teste.raiz.filePath("casa"));
-    programa.setProcessEnvironment(amb);
+    programa.setProcessEnvironment(teste::ambiente_do_programa(pastas_teste.raiz.path()));
     QString erros;
     bool abriu = false;
-    Conversa conversa;
+    teste::Pessoa conversa;
     ConversaRestauracao c = conversa.conversa();
     const auto perguntar = c.perguntar;
     c.perguntar = [&](QWidget* pai, const QString& titulo, const QString& texto) {
@@ -192,14 +152,11 @@ TEST(Restaurar, NadaMudaSemOSimNemComCopiaDanificada) {
         SCOPED_TRACE(danificada);
         PastasTemporarias pastas_teste;
         const Pastas& p = pastas_teste.p();
-        const QString origem = pastas_teste.raiz.filePath("origem");
-        teste::armazenamento_falso(origem, "segunda");
-        Copia copia =
-            *copiar_no_inicio(p.PASTA, origem, QDateTime::currentDateTime(), "1.4.2", 0).copia;
+        Copia copia = teste::copia_de_segunda(pastas_teste, QDateTime::currentDateTime());
         if (danificada) marcar_danificada(copia);
         teste::armazenamento_falso(p.NAVEGADOR, "terça");
 
-        Conversa conversa;
+        teste::Pessoa conversa;
         conversa.resposta = false;
         JanelaRestauracao janela(conversa.conversa());
         const auto lista = janela.findChild<QTreeWidget*>("lista");
@@ -247,14 +204,11 @@ TEST(Restaurar, CopiaQueMudouDepoisDeListadaNaoERestaurada) {
         PastasTemporarias pastas_teste;
         const Pastas& p = pastas_teste.p();
         const QString origem = pastas_teste.raiz.filePath("origem");
-        teste::armazenamento_falso(origem, "segunda");
         const Copia segunda =
-            *copiar_no_inicio(p.PASTA, origem, QDateTime(QDate(2026, 3, 2), QTime(8, 0)), "1.4.2",
-                              0)
-                 .copia;
+            teste::copia_de_segunda(pastas_teste, QDateTime(QDate(2026, 3, 2), QTime(8, 0)));
         teste::armazenamento_falso(p.NAVEGADOR, "terça");
 
-        Conversa conversa;
+        teste::Pessoa conversa;
         JanelaRestauracao janela(conversa.conversa());
         const auto lista = janela.findChild<QTreeWidget*>("lista");
         ASSERT_EQ(lista->topLevelItemCount(), 1);
@@ -277,14 +231,11 @@ TEST(Restaurar, CopiaQueMudouDepoisDeListadaNaoERestaurada) {
 TEST(Restaurar, CopiaApodrecidaApareceDanificadaNaLista) {
     PastasTemporarias pastas_teste;
     const Pastas& p = pastas_teste.p();
-    const QString origem = pastas_teste.raiz.filePath("origem");
-    teste::armazenamento_falso(origem, "segunda");
-    const Copia copia =
-        *copiar_no_inicio(p.PASTA, origem, QDateTime::currentDateTime(), "1.4.2", 0).copia;
+    const Copia copia = teste::copia_de_segunda(pastas_teste, QDateTime::currentDateTime());
     ASSERT_TRUE(teste::apodrecer(copia.navegador() + "/Local Storage/leveldb/000003.log"));
     teste::armazenamento_falso(p.NAVEGADOR, "terça");
 
-    Conversa conversa;
+    teste::Pessoa conversa;
     JanelaRestauracao janela(conversa.conversa());
     const auto lista = janela.findChild<QTreeWidget*>("lista");
     esperar_conferencia(*lista);
@@ -304,7 +255,7 @@ TEST(Restaurar, MostraPorQueAsCopiasNaoEstaoSendoFeitas) {
         return janela.findChild<QTreeWidget*>("lista")->topLevelItem(0)->text(0);
     };
     {
-        Conversa c;
+        teste::Pessoa c;
         JanelaRestauracao janela(c.conversa());
         EXPECT_FALSE(janela.findChild<QLabel*>("copias_paradas")->isVisibleTo(&janela));
         EXPECT_EQ(texto_lista(janela),
@@ -314,7 +265,7 @@ TEST(Restaurar, MostraPorQueAsCopiasNaoEstaoSendoFeitas) {
     QDir().mkpath(p.PASTA);
     anotar_copia_nao_feita(p.PASTA, QDateTime(QDate(2026, 3, 2), QTime(8, 0)),
                            "não foi possível criar a pasta das cópias", false);
-    Conversa c;
+    teste::Pessoa c;
     JanelaRestauracao janela(c.conversa());
     auto* paradas = janela.findChild<QLabel*>("copias_paradas");
     EXPECT_TRUE(paradas->isVisibleTo(&janela));
@@ -327,9 +278,7 @@ TEST(Restaurar, MostraPorQueAsCopiasNaoEstaoSendoFeitas) {
               "Ainda não há cópias dos dados: não foi possível criar a pasta das cópias.");
 
     // With copies made before it stopped: since when, and the same reason.
-    const QString origem = pastas_teste.raiz.filePath("origem");
-    teste::armazenamento_falso(origem, "segunda");
-    copiar_no_inicio(p.PASTA, origem, QDateTime(QDate(2026, 3, 1), QTime(8, 0)), "1.4.2", 0);
+    teste::copia_de_segunda(pastas_teste, QDateTime(QDate(2026, 3, 1), QTime(8, 0)));
     anotar_copia_nao_feita(p.PASTA, QDateTime(QDate(2026, 3, 5), QTime(8, 0)),
                            "não há espaço livre suficiente no disco", true);
     janela.recarregar();
@@ -366,19 +315,9 @@ TEST(Restaurar, VoltaParaAVersaoAnteriorDoSistema) {
     aprovar_pagina_nova("1.5.0");
 
     QProcess programa;
-    QProcessEnvironment amb = QProcessEnvironment::systemEnvironment();
-    amb.insert("APPDATA", pastas_teste.raiz.filePath("dados"));
-    amb.insert("HOME", pastas_teste.raiz.filePath("casa"));
-    programa.setProcessEnvironment(amb);
-    programa.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    programa.start(CAMINHO_TORVELINA, {});
-    ASSERT_TRUE(programa.waitForStarted());
-    QDeadlineTimer prazo(60000);
-    while (!prazo.hasExpired() && !QFileInfo::exists(p.NAVEGADOR + "/Local Storage"))
-        QThread::msleep(20);
-    ASSERT_TRUE(QFileInfo::exists(arquivo_trava(p.PASTA)));
+    ASSERT_TRUE(teste::abrir_torvelina(programa, pastas_teste));
 
-    Conversa conversa;
+    teste::Pessoa conversa;
     JanelaRestauracao janela(conversa.conversa());
     auto* voltar = janela.findChild<QPushButton*>("voltar_versao");
     ASSERT_TRUE(voltar);
@@ -389,9 +328,7 @@ TEST(Restaurar, VoltaParaAVersaoAnteriorDoSistema) {
                                            "de voltar para a versão anterior do sistema."});
     EXPECT_TRUE(conversa.perguntas.isEmpty());
 
-    programa.terminate();
-    ASSERT_TRUE(programa.waitForFinished(30000));
-    ASSERT_EQ(programa.exitCode(), 0);
+    ASSERT_TRUE(teste::fechar_torvelina(programa));
     EXPECT_EQ(ler_info()["html"], "1.5.0");
     const QStringList dados = arquivos(p.NAVEGADOR);
     ASSERT_FALSE(dados.isEmpty());
@@ -436,21 +373,17 @@ namespace {
 TEST(Restaurar, RegistroIlegivelEConjuntosDoMesmoMinuto) {
     PastasTemporarias pastas_teste;
     const Pastas& p = pastas_teste.p();
-    const QString origem = pastas_teste.raiz.filePath("origem");
-    teste::armazenamento_falso(origem, "segunda");
     const Copia segunda =
-        *copiar_no_inicio(p.PASTA, origem, QDateTime(QDate(2026, 3, 2), QTime(8, 0)), "1.4.2", 0)
-             .copia;
+        teste::copia_de_segunda(pastas_teste, QDateTime(QDate(2026, 3, 2), QTime(8, 0)));
     const Copia terca =
-        *copiar_no_inicio(p.PASTA, origem, QDateTime(QDate(2026, 3, 3), QTime(8, 0)), "1.4.2", 0)
-             .copia;
+        teste::copia_de_segunda(pastas_teste, QDateTime(QDate(2026, 3, 3), QTime(8, 0)));
     teste::escrever(terca.pasta + "/copia.json", "{\"feita\": \"2026-03-03T1");
     teste::armazenamento_falso(p.NAVEGADOR, "quarta");
     for (const int segundo : {10, 40})
         restaurar_copia(p.PASTA, p.NAVEGADOR, segunda,
                         QDateTime(QDate(2026, 3, 4), QTime(8, 30, segundo)), "1.4.2");
 
-    Conversa conversa;
+    teste::Pessoa conversa;
     JanelaRestauracao janela(conversa.conversa());
     const auto lista = janela.findChild<QTreeWidget*>("lista");
     esperar_conferencia(*lista);

@@ -19,34 +19,12 @@
 #include "backup/copia_inicio.h"
 #include "backup/outro_lugar.h"
 #include "pastas_temporarias.h"
+#include "restauracao_teste.h"
 #include "restore/janela_restauracao.h"
 #include "valores_qt_legiveis.h"
 
 namespace torvelina {
 namespace {
-
-// The person at the window: answers, notices, and the system's file dialogs.
-struct Pessoa {
-    QStringList perguntas, avisos, impressos;
-    QString pasta, arquivo;
-    int aberturas = 0;
-    ConversaRestauracao conversa() {
-        ConversaRestauracao c;
-        c.perguntar = [this](QWidget*, const QString&, const QString& texto) {
-            perguntas << texto;
-            return true;
-        };
-        c.avisar = [this](QWidget*, const QString&, const QString& texto) { avisos << texto; };
-        c.abrir_programa = [this] {
-            ++aberturas;
-            return true;
-        };
-        c.escolher_pasta = [this](QWidget*, const QString&) { return pasta; };
-        c.escolher_arquivo = [this](QWidget*, const QString&) { return arquivo; };
-        c.imprimir = [this](QWidget*, const QString& texto) { impressos << texto; };
-        return c;
-    }
-};
 
 // Calls `acao` with the dialog named `nome` once it shows; the window's own loop runs it.
 void quando_aparecer(const QString& nome, std::function<void(QDialog&)> acao) {
@@ -77,10 +55,8 @@ QString erro(QDialog& d) {
 TEST(OutroLugarJanela, EscolhidoComOCodigoMostradoUmaVezEConferido) {
     PastasTemporarias pastas_teste;
     const Pastas& p = pastas_teste.p();
-    const QString origem = pastas_teste.raiz.filePath("origem");
-    teste::armazenamento_falso(origem, "segunda");
-    copiar_no_inicio(p.PASTA, origem, QDateTime(QDate(2026, 3, 2), QTime(8, 0)), "1.4.2", 0);
-    Pessoa pessoa;
+    teste::copia_de_segunda(pastas_teste, QDateTime(QDate(2026, 3, 2), QTime(8, 0)));
+    teste::Pessoa pessoa;
     pessoa.pasta = pastas_teste.raiz.filePath("pen drive");
     QDir().mkpath(pessoa.pasta);
 
@@ -165,7 +141,7 @@ TEST(OutroLugarJanela, DadosTrazidosDeOutroComputadorSoComOCodigoEInteiros) {
     // This computer: Torvelina just installed, never opened.
     PastasTemporarias pastas_teste;
     const Pastas& p = pastas_teste.p();
-    Pessoa pessoa;
+    teste::Pessoa pessoa;
     JanelaRestauracao janela(pessoa.conversa());
     QString outro_codigo, ultimo_erro;
     const auto abrir = [&](QDialog& d) {
@@ -185,7 +161,8 @@ TEST(OutroLugarJanela, DadosTrazidosDeOutroComputadorSoComOCodigoEInteiros) {
               "Esse código não abre esta cópia: ela foi gravada com outro código de recuperação.");
     ASSERT_EQ(pessoa.avisos.size(), 1) << ultimo_erro.toStdString();
     EXPECT_TRUE(pessoa.avisos[0].startsWith(
-        "Nada foi trazido: o arquivo de cópia está danificado ou foi alterado"))
+        "Restaurar dados do Torvelina: Nada foi trazido: o arquivo de cópia está danificado ou "
+        "foi alterado"))
         << pessoa.avisos[0].toStdString();
     EXPECT_FALSE(QFileInfo::exists(p.NAVEGADOR));
     EXPECT_EQ(QDir(pasta_copias(p.PASTA))
@@ -199,10 +176,12 @@ TEST(OutroLugarJanela, DadosTrazidosDeOutroComputadorSoComOCodigoEInteiros) {
     ASSERT_EQ(pessoa.perguntas.size(), 2)
         << ultimo_erro.toStdString() << pessoa.avisos.join("\n").toStdString();
     EXPECT_TRUE(pessoa.perguntas[0].startsWith(
-        "O arquivo tem a cópia de 02/03/2026 às 08:00 (1,0 MB), feita pelo Torvelina 1.4.2."))
+        "Restaurar dados do Torvelina: O arquivo tem a cópia de 02/03/2026 às 08:00 (1,0 MB), "
+        "feita pelo Torvelina 1.4.2."))
         << pessoa.perguntas[0].toStdString();
     EXPECT_TRUE(pessoa.perguntas[1].startsWith(
-        "Pronto: os dados da cópia de 02/03/2026 às 08:00 foram trazidos para este computador."));
+        "Restaurar dados do Torvelina: Pronto: os dados da cópia de 02/03/2026 às 08:00 foram "
+        "trazidos para este computador."));
     EXPECT_EQ(pessoa.aberturas, 1);
     EXPECT_EQ(teste::marca_local(p.NAVEGADOR), "local segunda");
     const auto lista = janela.findChild<QTreeWidget*>("lista");
