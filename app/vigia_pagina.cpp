@@ -43,6 +43,9 @@ VigiaPagina::VigiaPagina(QWebEngineView& vista, QUrl endereco, TemposVigia tempo
     ao_carregar_pelo_programa(*vista.page(), [self = QPointer<VigiaPagina>(this)] {
         if (self) self->carga_do_programa();
     });
+    // An answer awaited from the document that goes never comes: the next one is asked anew.
+    connect(vista.page(), &QWebEnginePage::loadStarted, this,
+            [this] { ping_pendente_ = consulta_toast_pendente_ = false; });
     // A load stopped because the window closed (the engine discards a hidden page's load) has
     // neither succeeded nor failed: the trial goes on at the next start.
     connect(vista.page(), &QWebEnginePage::loadingChanged, this,
@@ -105,11 +108,14 @@ void VigiaPagina::carga_terminada(bool ok) {
 
 bool VigiaPagina::tratar_fim_do_renderizador() {
     ping_pendente_ = consulta_toast_pendente_ = false;
+    // The page loaded again answers anew; an open question is about the page that ended.
+    iniciar_vigia(vigia_, relogio_());
+    if (pergunta_) pergunta_->reject();
     if (carregar_ao_terminar_) {
         carregar_ao_terminar_ = false;
         // Out of the engine's own signal, which is no place to load a page from.
-        QTimer::singleShot(0, this, [this] {
-            if (vista_) vista_->load(endereco_);
+        QTimer::singleShot(0, this, [this, carga = carga_ao_terminar_] {
+            if (vista_) carregar_pelo_programa(*vista_->page(), endereco_, carga);
         });
         return true;
     }
@@ -217,7 +223,9 @@ void VigiaPagina::perguntar() {
     pergunta_ = caixa.get();
     // Taken before the dialog runs: closing the window meanwhile takes this object with it.
     const QPointer<VigiaPagina> self(this);
-    const std::optional<int> r = executar_dialogo(caixa.get());
+    // Over a page that does not answer: the window's close button must still close the program.
+    const std::optional<int> r =
+        executar_dialogo_da_pagina(caixa.get(), vista_, Chamador::Programa);
     if (!r || !caixa || !self) return;
     QAbstractButton* escolhido = caixa->clickedButton();
     pergunta_ = nullptr;
@@ -255,13 +263,13 @@ void VigiaPagina::restaurar(const QString& motivo, Processo processo) {
             mostrar_aviso_depois(vista_, aviso);
             return;
         }
-        recarregar(aviso, processo);
+        recarregar(aviso, processo, CargaPrograma::MesmaPagina);
         return;
     }
-    recarregar(aviso_de_volta(volta, pedida), processo);
+    recarregar(aviso_de_volta(volta, pedida), processo, CargaPrograma::PaginaNova);
 }
 
-void VigiaPagina::recarregar(const QString& aviso, Processo processo) {
+void VigiaPagina::recarregar(const QString& aviso, Processo processo, CargaPrograma carga) {
     aviso_ao_carregar_ = aviso;
     recarregando_ = true;
     // A page that no longer answers may not let itself be left: its process goes first, and the
@@ -269,11 +277,12 @@ void VigiaPagina::recarregar(const QString& aviso, Processo processo) {
     const qint64 pid = vista_->page()->renderProcessPid();
     if (processo == Processo::Travado && pid > 0 && encerrar_processo(pid)) {
         carregar_ao_terminar_ = true;
+        carga_ao_terminar_ = carga;
         return;
     }
     // Out of whatever called this, which may be the engine's own signal of a crash.
-    QTimer::singleShot(0, this, [this] {
-        if (vista_) vista_->load(endereco_);
+    QTimer::singleShot(0, this, [this, carga] {
+        if (vista_) carregar_pelo_programa(*vista_->page(), endereco_, carga);
     });
 }
 

@@ -63,6 +63,12 @@ QWidget* dialogo_aberto() {
     return achado;
 }
 
+QString aviso_mostrado(QWebEngineView& v) {
+    for (QMessageBox* caixa : v.findChildren<QMessageBox*>())
+        if (caixa->isVisible() && caixa->icon() == QMessageBox::Information) return caixa->text();
+    return {};
+}
+
 Aviso aceitar_aviso(const std::function<void()>& acao) {
     Aviso aviso;
     QTimer vigia;

@@ -373,18 +373,16 @@ TEST(PaginaTravada, PerguntaEsperarFechaSozinhaEReabre) {
         renderizador_antes = v.page()->renderProcessPid();
         reabrir = true;
         js(v, "setTimeout(() => { for (;;) {} }, 0)");
-        titulo_vira(v,
-                    "aviso: A página foi reaberta depois de uma falha. Confira se o que você "
-                    "estava fazendo foi salvo.");
-        titulo = v.title();
+        teste::processar_ate([&] { return !teste::aviso_mostrado(v).isEmpty(); }, 30000);
+        titulo = teste::aviso_mostrado(v);
         renderizador_depois = v.page()->renderProcessPid();
     });
     ASSERT_EQ(r.perguntas.size(), 3u);
     EXPECT_EQ(r.perguntas[0].botoes, QStringList({"Esperar", "Reabrir a página"}));
     EXPECT_EQ(respondeu, 2);
     EXPECT_EQ(titulo,
-              "aviso: A página foi reaberta depois de uma falha. Confira se o que você "
-              "estava fazendo foi salvo.");
+              "A página foi reaberta depois de uma falha. Confira se o que você estava fazendo "
+              "foi salvo.");
     EXPECT_NE(renderizador_depois, renderizador_antes);
 }
 

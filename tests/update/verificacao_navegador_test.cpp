@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -212,9 +213,12 @@ TEST_F(VerificacaoNoPrograma, PaginaMortaDuranteODownloadVoltaEAAtualizacaoTermi
             });
         });
         vigiar(v, [&] {
-            aviso_visto |= v.title() ==
-                           "aviso: A página foi reaberta depois de uma falha. Confira se o que "
-                           "você estava fazendo foi salvo.";
+            // The program's own notice, over the window.
+            for (QMessageBox* c : v.findChildren<QMessageBox*>())
+                aviso_visto |= c->isVisible() &&
+                               c->text() ==
+                                   "A página foi reaberta depois de uma falha. Confira se o que "
+                                   "você estava fazendo foi salvo.";
             JanelaProgresso* d = progresso_visivel(v);
             if (!morta && d && d->findChild<QProgressBar*>()->value() > 0) {
                 morta = true;
