@@ -133,7 +133,9 @@ void reabrir_depois_de_falhas(QWebEngineView& vista, const QUrl& endereco,
                      });
 
     QObject::connect(&vista, &QWebEngineView::loadFinished, &vista, [v, falhas](bool ok) {
-        if (!ok || !falhas->avisar_ao_carregar || !v) return;
+        // An end the engine reports before it has begun the reload is that of the page that went.
+        if (!ok || !falhas->avisar_ao_carregar || !v || !carga_do_programa_comecou(*v->page()))
+            return;
         falhas->avisar_ao_carregar = false;
         avisar_reabertura(*v, *falhas);
     });

@@ -44,12 +44,16 @@ VigiaPagina::VigiaPagina(QWebEngineView& vista, QUrl endereco, TemposVigia tempo
         if (self) self->carga_do_programa();
     });
     // An answer awaited from the document that goes never comes: the next one is asked anew.
-    connect(vista.page(), &QWebEnginePage::loadStarted, this,
-            [this] { ping_pendente_ = consulta_toast_pendente_ = false; });
+    connect(vista.page(), &QWebEnginePage::loadStarted, this, [this] {
+        ++documento_;
+        ping_pendente_ = consulta_toast_pendente_ = false;
+    });
     // A load stopped because the window closed (the engine discards a hidden page's load) has
     // neither succeeded nor failed: the trial goes on at the next start.
     connect(vista.page(), &QWebEnginePage::loadingChanged, this,
             [this](const QWebEngineLoadingInfo& info) {
+                // The end of a load that the program's own has replaced is not the new page's.
+                if (!vista_ || !carga_do_programa_comecou(*vista_->page())) return;
                 const auto estado = info.status();
                 if (estado == QWebEngineLoadingInfo::LoadSucceededStatus)
                     carga_terminada(true);
@@ -65,6 +69,8 @@ VigiaPagina::VigiaPagina(QWebEngineView& vista, QUrl endereco, TemposVigia tempo
 }
 
 void VigiaPagina::carga_do_programa() {
+    // An answer on its way from the page that goes says nothing of the new one.
+    ++documento_;
     // A page loaded again answers anew; an open question is about the page that went.
     iniciar_vigia(vigia_, relogio_());
     if (pergunta_) pergunta_->reject();
@@ -153,8 +159,13 @@ void VigiaPagina::tique() {
         consulta_toast_pendente_ = true;
         pagina->runJavaScript(QStringLiteral("typeof toast === 'function'"),
                               QWebEngineScript::MainWorld,
-                              [self, numero = prova_numero_](const QVariant& r) {
-                                  if (!self || self->prova_numero_ != numero) return;
+                              [self, numero = prova_numero_, documento = documento_](
+                                  const QVariant& r) {
+                                  // Neither another trial's answer nor the answer of a document
+                                  // that has gone.
+                                  if (!self || self->prova_numero_ != numero ||
+                                      self->documento_ != documento)
+                                      return;
                                   self->consulta_toast_pendente_ = false;
                                   const MomentoVigia agora =
                                       tempo_da_prova(self->vigia_, self->relogio_(), self->tempos_);

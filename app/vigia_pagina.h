@@ -68,6 +68,9 @@ class VigiaPagina : public QObject {
     Vigia vigia_;
     bool ping_pendente_ = false;
     bool consulta_toast_pendente_ = false;
+    // Counts the documents the program or the engine began to load: an answer from one that has
+    // gone says nothing of the next.
+    unsigned documento_ = 0;
     bool em_prova_ = false;
     QString versao_em_prova_;
     // Going back failed in this run: no further trial until the next start.

@@ -12,6 +12,7 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -95,6 +96,7 @@ class PaginaSistema : public QWebEnginePage {
     void carregar(const QUrl& alvo, CargaPrograma carga) {
         // Whatever load of the page's was waiting, this one is the program's.
         carga_pela_pagina_ = false;
+        ++cargas_pedidas_;
         if (carga == CargaPrograma::PaginaNova) {
             const auto copia = ao_carregar_;
             for (const auto& f : copia) f();
@@ -106,6 +108,10 @@ class PaginaSistema : public QWebEnginePage {
     AtivacaoUsuario ativacao_;
     std::vector<std::function<void()>> ao_carregar_;
     std::function<void(const QString&, int)> erros_;
+    // Loads the program asked for, and how many of them the engine had begun by the time its load
+    // signals now being delivered were sent.
+    unsigned cargas_pedidas_ = 0;
+    unsigned cargas_comecadas_ = 0;
 
   protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType tipo, bool principal) override {
@@ -120,6 +126,7 @@ class PaginaSistema : public QWebEnginePage {
             // load of the program's resets was reset when the program asked for it.
             if (tipo == NavigationTypeTyped) {
                 carga_pela_pagina_ = false;
+                marcar_comeco();
                 return true;
             }
             // A page that may read no other local file may not load a file: address either, not
@@ -132,6 +139,8 @@ class PaginaSistema : public QWebEnginePage {
                 });
                 return false;
             }
+            // Going back or forward in the page's history loads the document as well.
+            if (!so_o_fragmento(url, tipo)) marcar_comeco();
             return true;
         }
         sair_com_clique(url);
@@ -188,6 +197,16 @@ class PaginaSistema : public QWebEnginePage {
     }
 
   private:
+    // The engine begins a load of the document, which takes the place of any load asked for
+    // before it. Its load signals reach the page later, queued as events: this mark is queued
+    // behind those already sent, so what is delivered after it is about this load or a later one.
+    void marcar_comeco() {
+        QMetaObject::invokeMethod(
+            this,
+            [this, n = cargas_pedidas_] { cargas_comecadas_ = std::max(cargas_comecadas_, n); },
+            Qt::QueuedConnection);
+    }
+
     // The main frame shows one of the engine's own pages (a blank one, a frame's source, its
     // internal pages, its error page): the document is loaded again, as a load of the page's
     // own, unless that already failed several times in a row (the installed page gone: no loop
@@ -283,6 +302,11 @@ void carregar_pelo_programa(QWebEnginePage& pagina, const QUrl& url, CargaProgra
         p->carregar(url, carga);
     else
         pagina.load(url);
+}
+
+bool carga_do_programa_comecou(const QWebEnginePage& pagina) {
+    const auto* p = dynamic_cast<const PaginaSistema*>(&pagina);
+    return !p || p->cargas_comecadas_ == p->cargas_pedidas_;
 }
 
 bool ao_carregar_pelo_programa(QWebEnginePage& pagina, std::function<void()> f) {

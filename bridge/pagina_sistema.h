@@ -47,6 +47,14 @@ enum class CargaPrograma { PaginaNova, MesmaPagina };
 // `url`. Never raises. GUI thread.
 void carregar_pelo_programa(QWebEnginePage& pagina, const QUrl& url, CargaPrograma carga);
 
+// Whether the load signals `pagina` delivers now (loadStarted, loadFinished, loadingChanged) are
+// about the load the program asked for last with carregar_pelo_programa, or a later one: false
+// from the moment it asks until the engine has begun that load, whatever the engine reports
+// meanwhile (the end of a load it replaced, of the page's own or of an earlier one of the
+// program's). A load of the page's own that the engine begins in its place counts as begun: it
+// loads the same document. True for a page not made by criar_pagina_sistema. GUI thread.
+bool carga_do_programa_comecou(const QWebEnginePage& pagina);
+
 // `f` runs each time the program puts a page in place (carregar_pelo_programa with PaginaNova),
 // never when the page reloads or navigates by itself nor when it comes back after a crash: what
 // the user decided for a page lasts until then, so a page that reloads itself or crashes in a
