@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <mutex>
@@ -541,11 +542,16 @@ TEST(PaginaEmProva, VoltaSemPaginaGuardadaDeixaAPaginaFuncionando) {
         nova.replace("<title>sistema", "<title>sistema 1.5.0");
         clinica.publicar("1.5.0", nova);
         const QString apagar = QDir(pastas().PASTA_APP).filePath("vandrelia-gestao.anterior.html");
+        const QString voltar = "Voltar para a versão anterior (1.4.2)";
+        // The kept page goes while the question that offers it is open; the crash notice that
+        // may come before it, and the notice that the update was done, are left alone.
         Respondedor r([&](QMessageBox* caixa) {
-            // The notice that the update was done is no way back.
-            if (caixa->objectName() == "aviso_programa") return false;
+            const auto botoes = caixa->buttons();
+            if (std::none_of(botoes.begin(), botoes.end(),
+                             [&](QAbstractButton* b) { return b->text() == voltar; }))
+                return false;
             QFile::remove(apagar);
-            return clicar(caixa, "Voltar para a versão anterior (1.4.2)");
+            return clicar(caixa, voltar);
         });
         int respondeu = 0;
         clinica.rodar([&](QWebEngineView& v) {
@@ -570,8 +576,9 @@ TEST(PaginaEmProva, VoltaSemPaginaGuardadaDeixaAPaginaFuncionando) {
                         v.page()->runJavaScript("document.title = 'antes da falha'");
                         teste::processar_ate([&] { return v.title() == "antes da falha"; }, 5000);
                         matar();
+                        // The page back after the crash (its notice is a box of the program's).
                         if (i < 2)
-                            teste::processar_ate([&] { return v.title().startsWith("aviso:"); },
+                            teste::processar_ate([&] { return v.title() == "sistema 1.5.0"; },
                                                  20000);
                     }
                 }
