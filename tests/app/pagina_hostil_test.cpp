@@ -218,10 +218,12 @@ TEST(PaginaHostil, DownloadsSoEmDownloadsComNomesSimplesESemProgramas) {
     QStringList avisados;
     p.rodar([&](QWebEngineView& v) {
         js(v, script);
+        // Until the page has asked for all, those that may land have landed and the refused ones
+        // are told, however slow the machine.
+        ASSERT_TRUE(ate(v, QString("window.pedidos == %1").arg(casos.size())));
         teste::processar_ate([&] { return arquivos_em(p.downloads()).size() >= esperados.size(); },
-                             20000);
-        // The refused ones are told; give the last ones a moment to arrive.
-        ate(v, "avisos.length >= 5", 10000);
+                             60000);
+        ate(v, "avisos.length >= 5");
         avisados = avisos(v);
     });
     EXPECT_EQ(arquivos_em(p.downloads()), esperados);
