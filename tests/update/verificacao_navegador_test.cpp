@@ -65,6 +65,8 @@ class VerificacaoNoPrograma : public testing::Test {
     std::vector<QString> perguntas, scripts;
     std::atomic<bool> antiga_pronta = false;
     std::atomic<bool> verificacao_terminou = false;
+    // While true, the update waits to put its page in place.
+    std::atomic<bool> segurar_carga = false;
     int cargas = 0;  // pages loaded into the window, the first one included
 
     void SetUp() override {
@@ -105,6 +107,10 @@ class VerificacaoNoPrograma : public testing::Test {
                 std::lock_guard t(m);
                 perguntas.push_back(mensagem);
                 return true;
+            };
+            roteirizada.carregar = [&, real = janela.carregar](const QUrl& endereco) {
+                while (segurar_carga) esperar(std::chrono::milliseconds(20));
+                real(endereco);
             };
             roteirizada.executar_script = [&, real = janela.executar_script](const QString& s) {
                 {
@@ -201,10 +207,14 @@ TEST_F(VerificacaoNoPrograma, PaginaTrocadaNoMesmoEnderecoGuardaOsDadosDepoisDoP
 TEST_F(VerificacaoNoPrograma, PaginaMortaDuranteODownloadVoltaEAAtualizacaoTermina) {
     // About two seconds of download.
     servidor.rota("/pagina.html", pagina_lenta(1024 * 1024, 512 * 1024));
+    // The new page waits for the old one to be back: on a busy machine the download may end
+    // first, and the engine then merges the reload into the new page's load.
+    segurar_carga = true;
     bool morta = false, aviso_visto = false;
     QString titulo_final, guardado;
     rodar([&](QWebEngineView& v) {
         QObject::connect(&v, &QWebEngineView::loadFinished, &v, [&](bool ok) {
+            if (morta && v.title() == "antiga") segurar_carga = false;
             if (!ok || v.title() != "nova") return;
             titulo_final = v.title();
             v.page()->runJavaScript("localStorage.getItem('paciente')", [&](const QVariant& x) {
