@@ -102,6 +102,8 @@ void VigiaPagina::carga_terminada(bool ok) {
             versao_em_prova_ = anterior->substituida_por;
             prova_ = Prova();
             ++prova_numero_;
+            // The question on its way is the earlier trial's, dropped when it comes: ask anew.
+            consulta_toast_pendente_ = false;
         }
     }
     if (!em_prova_ || prova_.carregada || prova_.carga_falhou) return;
