@@ -159,27 +159,23 @@ void VigiaPagina::tique() {
     }
     if (em_prova_ && prova_.carregada && !prova_.com_toast && !consulta_toast_pendente_) {
         consulta_toast_pendente_ = true;
-        pagina->runJavaScript(QStringLiteral("typeof toast === 'function'"),
-                              QWebEngineScript::MainWorld,
-                              [self, numero = prova_numero_, documento = documento_](
-                                  const QVariant& r) {
-                                  // Neither another trial's answer nor the answer of a document
-                                  // that has gone.
-                                  if (!self || self->prova_numero_ != numero ||
-                                      self->documento_ != documento)
-                                      return;
-                                  self->consulta_toast_pendente_ = false;
-                                  const MomentoVigia agora =
-                                      tempo_da_prova(self->vigia_, self->relogio_(), self->tempos_);
-                                  // An answer that never came (the page went) says nothing.
-                                  if (r.typeId() != QMetaType::Bool) return;
-                                  if (r.toBool()) {
-                                      if (!self->prova_.com_toast) self->prova_.com_toast = agora;
-                                  } else {
-                                      self->prova_.sem_toast = agora;
-                                      self->julgar();
-                                  }
-                              });
+        pagina->runJavaScript(
+            QStringLiteral("typeof toast === 'function'"), QWebEngineScript::MainWorld,
+            [self, numero = prova_numero_, documento = documento_](const QVariant& r) {
+                // Neither another trial's answer nor the answer of a document that has gone.
+                if (!self || self->prova_numero_ != numero || self->documento_ != documento) return;
+                self->consulta_toast_pendente_ = false;
+                const MomentoVigia agora =
+                    tempo_da_prova(self->vigia_, self->relogio_(), self->tempos_);
+                // An answer that never came (the page went) says nothing.
+                if (r.typeId() != QMetaType::Bool) return;
+                if (r.toBool()) {
+                    if (!self->prova_.com_toast) self->prova_.com_toast = agora;
+                } else {
+                    self->prova_.sem_toast = agora;
+                    self->julgar();
+                }
+            });
     }
     // The program's dialogs hold the page's script (its own dialogs) or the user (the others);
     // the question itself is not one of them.
