@@ -146,12 +146,13 @@ std::optional<int> executar_dialogo(QDialog* dialogo, Chamador chamador) {
     return resultado(vivo, codigo);
 }
 
-std::optional<int> executar_dialogo_da_pagina(QDialog* dialogo, QWidget* janela) {
+std::optional<int> executar_dialogo_da_pagina(QDialog* dialogo, QWidget* janela,
+                                              Chamador chamador) {
     if (estado().fechando) return std::nullopt;
     caber_na_tela(*dialogo);
     const QPointer<QDialog> vivo(dialogo);
     {
-        const Laco laco(dialogo, Chamador::Motor);
+        const Laco laco(dialogo, chamador);
         const Bloqueio bloqueio(janela, dialogo);
         QEventLoop espera;
         QObject::connect(dialogo, &QDialog::finished, &espera, &QEventLoop::quit);

@@ -47,8 +47,10 @@ std::optional<int> executar_dialogo(QDialog* dialogo, Chamador chamador = Chamad
 
 // The same for a dialog of the page's, which must never hold the program: `janela` takes no
 // input while it is open (a click there brings the dialog back to the front), but its close
-// button works (see fechar_em_ordem_ao_fechar). The engine waits for it. GUI thread.
-std::optional<int> executar_dialogo_da_pagina(QDialog* dialogo, QWidget* janela);
+// button works (see fechar_em_ordem_ao_fechar). The engine waits for it, unless `chamador` says
+// otherwise (a question about a page that crashed or does not answer). GUI thread.
+std::optional<int> executar_dialogo_da_pagina(QDialog* dialogo, QWidget* janela,
+                                              Chamador chamador = Chamador::Motor);
 
 // How many dialogs of ours are open now. GUI thread.
 int dialogos_abertos();

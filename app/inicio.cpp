@@ -30,6 +30,7 @@
 #include "backup/alinhar_logs.h"
 #include "bridge/api.h"
 #include "bridge/pagina_sistema.h"
+#include "bridge/rede_local.h"
 #include "bridge/transporte.h"
 #include "core/encerramento.h"
 #include "core/identidade.h"
@@ -50,6 +51,7 @@ std::unique_ptr<QWebEngineProfile> criar_perfil() {
     perfil->setCachePath(pastas().NAVEGADOR);
     perfil->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
     portugues_no_perfil(*perfil);
+    recusar_rede_local(*perfil);
     return perfil;
 }
 
@@ -87,6 +89,7 @@ void executar_janela(const Ganchos& ganchos, bool& reabrir) {
         escrever_linha_erro(
             QStringLiteral("não foi possível preparar o registro do armazenamento local ") + falha);
     VigiaDanos danos(copia);
+    recusar_udp_no_motor();
 
     // Declared in this order so that they go in reverse: the background thread is joined, then
     // the Api goes (it waits for its calls), then the view and the page, and the profile last.
@@ -142,7 +145,7 @@ void executar_janela(const Ganchos& ganchos, bool& reabrir) {
     vista->setWindowTitle(QString::fromUtf8(APP_NOME));
     vista->setMinimumSize(1000, 640);
     vista->resize(1366, 820);
-    vista->load(endereco);
+    carregar_pelo_programa(*pagina, endereco, CargaPrograma::PaginaNova);
     vista->showMaximized();
     if (ganchos.janela_aberta) ganchos.janela_aberta(*vista);
 

@@ -1,6 +1,7 @@
 #include "app/janela_principal.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
@@ -15,13 +16,16 @@
 #include <QWebEngineView>
 #include <QWindow>
 #include <QWindowStateChangeEvent>
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 
 #include "app/aviso_programa.h"
+#include "app/decisoes_atencao.h"
 #include "app/dialogos_em_curso.h"
 #include "app/janela_progresso.h"
 #include "app/pastas_dialogos.h"
+#include "bridge/pagina_sistema.h"
 #include "core/na_interface.h"
 
 namespace torvelina {
@@ -87,6 +91,48 @@ class DialogoSalvar : public QFileDialog {
     QString sugerido_;
     bool perguntou_ = false;
 };
+
+// When the page last brought the window forward, and when the user last put it away: minimized
+// it, or moved to another program.
+class LembraAtencao : public QObject {
+  public:
+    explicit LembraAtencao(QWidget* janela) : QObject(janela) {
+        janela->installEventFilter(this);
+        connect(qApp, &QGuiApplication::applicationStateChanged, this,
+                [this](Qt::ApplicationState estado) {
+                    if (estado != Qt::ApplicationActive) afastada_agora();
+                });
+    }
+    MomentosAtencao momentos;
+
+  protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override {
+        if (evento->type() == QEvent::WindowStateChange &&
+            !(static_cast<QWindowStateChangeEvent*>(evento)->oldState() & Qt::WindowMinimized) &&
+            (static_cast<QWidget*>(objeto)->windowState() & Qt::WindowMinimized))
+            afastada_agora();
+        return false;
+    }
+
+  private:
+    void afastada_agora() { momentos.afastada = std::chrono::steady_clock::now(); }
+};
+
+// Restores `v` from minimized (maximized again when it was), shows, raises and activates it.
+void trazer(QWebEngineView& v, const LembraMaximizada* lembranca) {
+    Qt::WindowStates estado = v.windowState() & ~Qt::WindowMinimized;
+    if (lembranca && lembranca->maximizada) estado |= Qt::WindowMaximized;
+    v.setWindowState(estado);
+    v.show();
+    v.raise();
+    v.activateWindow();
+}
+
+// On the native window: the widget's setWindowFlag would recreate the window and lose its
+// maximized state.
+void no_topo(QWebEngineView& v, bool ligado) {
+    if (QWindow* w = v.windowHandle()) w->setFlag(Qt::WindowStaysOnTopHint, ligado);
+}
 
 }  // namespace
 
@@ -166,28 +212,33 @@ Janela criar_janela(QWebEngineView* vista_inicial) {
     };
 
     j.restaurar_e_mostrar = [vista, lembranca] {
-        na_interface([vista, lembranca] {
-            QWebEngineView& v = viva(vista);
-            Qt::WindowStates estado = v.windowState() & ~Qt::WindowMinimized;
-            if (lembranca && lembranca->maximizada) estado |= Qt::WindowMaximized;
-            v.setWindowState(estado);
-            v.show();
-            v.raise();
-            v.activateWindow();
-        });
+        na_interface([vista, lembranca] { trazer(viva(vista), lembranca); });
     };
 
     j.sempre_no_topo = [vista](bool ligado) {
-        na_interface([vista, ligado] {
-            // On the native window: the widget's setWindowFlag would recreate the window and
-            // lose its maximized state.
-            if (QWindow* w = viva(vista).windowHandle())
-                w->setFlag(Qt::WindowStaysOnTopHint, ligado);
+        na_interface([vista, ligado] { no_topo(viva(vista), ligado); });
+    };
+
+    const QPointer<LembraAtencao> atencao = new LembraAtencao(vista_inicial);
+    j.chamar_atencao = [vista, lembranca, atencao] {
+        return na_interface([vista, lembranca, atencao] {
+            QWebEngineView& v = viva(vista);
+            const auto agora = std::chrono::steady_clock::now();
+            if (!atencao || !trazer_a_frente(atencao->momentos, agora)) {
+                QApplication::alert(&v);
+                return false;
+            }
+            atencao->momentos.trazida = agora;
+            trazer(v, lembranca);
+            no_topo(v, true);
+            return true;
         });
     };
 
     j.carregar = [vista](const QUrl& endereco) {
-        na_interface([vista, endereco] { viva(vista).load(endereco); });
+        na_interface([vista, endereco] {
+            carregar_pelo_programa(*viva(vista).page(), endereco, CargaPrograma::PaginaNova);
+        });
     };
 
     j.executar_script = [vista](const QString& script) {

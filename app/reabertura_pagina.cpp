@@ -10,10 +10,10 @@
 #include <memory>
 
 #include "app/dialogos_em_curso.h"
+#include "bridge/pagina_sistema.h"
 #include "core/contagem_recente.h"
 #include "core/encerramento.h"
 #include "core/identidade.h"
-#include "core/script_toast.h"
 
 namespace torvelina {
 
@@ -25,11 +25,24 @@ constexpr std::size_t FALHAS_ATE_PERGUNTAR = 3;
 const char* const AVISO_REABERTA =
     "A página foi reaberta depois de uma falha. Confira se o que você estava fazendo foi salvo.";
 
-// The crashes seen on one view, and whether a reload after one is under way.
+// The crashes seen on one view, whether a reload after one is under way, and its notice.
 struct Falhas {
     std::vector<std::chrono::steady_clock::time_point> historico;
     bool avisar_ao_carregar = false;
+    QPointer<QMessageBox> aviso;
 };
+
+// The program's own notice, over the window without holding it: the page's `toast` is the
+// page's to swallow or to fake.
+void avisar_reabertura(QWebEngineView& vista, Falhas& falhas) {
+    if (falhas.aviso) return;
+    auto* caixa = new QMessageBox(QMessageBox::Information, QString::fromUtf8(APP_NOME),
+                                  QString::fromUtf8(AVISO_REABERTA), QMessageBox::Ok, &vista);
+    caixa->setAttribute(Qt::WA_DeleteOnClose);
+    caixa->setWindowModality(Qt::NonModal);
+    falhas.aviso = caixa;
+    caixa->show();
+}
 
 }  // namespace
 
@@ -59,7 +72,9 @@ RespostaFalhas perguntar_depois_de_falhas(QWidget* janela,
             : nullptr;
     caixa->setDefaultButton(tentar);
     caixa->setEscapeButton(fechar);
-    if (!executar_dialogo(caixa.get()) || !caixa) return RespostaFalhas::Fechar;
+    // Over a page that may not answer: the window's close button must still close the program.
+    if (!executar_dialogo_da_pagina(caixa.get(), janela, Chamador::Programa) || !caixa)
+        return RespostaFalhas::Fechar;
     if (caixa->clickedButton() == tentar) return RespostaFalhas::TentarDeNovo;
     if (voltar && caixa->clickedButton() == voltar) return RespostaFalhas::Voltar;
     return RespostaFalhas::Fechar;
@@ -80,10 +95,11 @@ void reabrir_depois_de_falhas(QWebEngineView& vista, const QUrl& endereco,
     }
     auto falhas = std::make_shared<Falhas>();
     const QPointer<QWebEngineView> v(&vista);
+    // The same page again: what the user decided for it stays.
     const auto carregar = [v, endereco, falhas] {
         if (!v) return;
         falhas->avisar_ao_carregar = true;
-        v->load(endereco);
+        carregar_pelo_programa(*v->page(), endereco, CargaPrograma::MesmaPagina);
     };
 
     QObject::connect(vista.page(), &QWebEnginePage::renderProcessTerminated, &vista,
@@ -117,9 +133,11 @@ void reabrir_depois_de_falhas(QWebEngineView& vista, const QUrl& endereco,
                      });
 
     QObject::connect(&vista, &QWebEngineView::loadFinished, &vista, [v, falhas](bool ok) {
-        if (!ok || !falhas->avisar_ao_carregar || !v) return;
+        // An end the engine reports before it has begun the reload is that of the page that went.
+        if (!ok || !falhas->avisar_ao_carregar || !v || !carga_do_programa_comecou(*v->page()))
+            return;
         falhas->avisar_ao_carregar = false;
-        v->page()->runJavaScript(script_toast(AVISO_REABERTA));
+        avisar_reabertura(*v, *falhas);
     });
 }
 

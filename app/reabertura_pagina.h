@@ -41,7 +41,8 @@ struct SaidasDeFalha {
 };
 
 // From now on, when the renderer of the page in `vista` ends abnormally (crashed or killed), the
-// page at `endereco` loads again at once and, once loaded, its notice tells the user; the third
+// page at `endereco` loads again at once, keeping what the user decided for it, and once loaded
+// the program's own notice (a message box that holds nothing) tells the user; the third
 // crash within two minutes asks through `tentar_de_novo` instead (true to load again, false to
 // close; when empty, perguntar_depois_de_falhas, which may also go back through `saidas`). An end
 // while the program closes is no crash, nor one that `saidas.tratar` deals with. GUI thread;

@@ -43,10 +43,17 @@ VigiaPagina::VigiaPagina(QWebEngineView& vista, QUrl endereco, TemposVigia tempo
     ao_carregar_pelo_programa(*vista.page(), [self = QPointer<VigiaPagina>(this)] {
         if (self) self->carga_do_programa();
     });
+    // An answer awaited from the document that goes never comes: the next one is asked anew.
+    connect(vista.page(), &QWebEnginePage::loadStarted, this, [this] {
+        ++documento_;
+        ping_pendente_ = consulta_toast_pendente_ = false;
+    });
     // A load stopped because the window closed (the engine discards a hidden page's load) has
     // neither succeeded nor failed: the trial goes on at the next start.
     connect(vista.page(), &QWebEnginePage::loadingChanged, this,
             [this](const QWebEngineLoadingInfo& info) {
+                // The end of a load that the program's own has replaced is not the new page's.
+                if (!vista_ || !carga_do_programa_comecou(*vista_->page())) return;
                 const auto estado = info.status();
                 if (estado == QWebEngineLoadingInfo::LoadSucceededStatus)
                     carga_terminada(true);
@@ -62,6 +69,8 @@ VigiaPagina::VigiaPagina(QWebEngineView& vista, QUrl endereco, TemposVigia tempo
 }
 
 void VigiaPagina::carga_do_programa() {
+    // An answer on its way from the page that goes says nothing of the new one.
+    ++documento_;
     // A page loaded again answers anew; an open question is about the page that went.
     iniciar_vigia(vigia_, relogio_());
     if (pergunta_) pergunta_->reject();
@@ -93,6 +102,8 @@ void VigiaPagina::carga_terminada(bool ok) {
             versao_em_prova_ = anterior->substituida_por;
             prova_ = Prova();
             ++prova_numero_;
+            // The question on its way is the earlier trial's, dropped when it comes: ask anew.
+            consulta_toast_pendente_ = false;
         }
     }
     if (!em_prova_ || prova_.carregada || prova_.carga_falhou) return;
@@ -105,11 +116,14 @@ void VigiaPagina::carga_terminada(bool ok) {
 
 bool VigiaPagina::tratar_fim_do_renderizador() {
     ping_pendente_ = consulta_toast_pendente_ = false;
+    // The page loaded again answers anew; an open question is about the page that ended.
+    iniciar_vigia(vigia_, relogio_());
+    if (pergunta_) pergunta_->reject();
     if (carregar_ao_terminar_) {
         carregar_ao_terminar_ = false;
         // Out of the engine's own signal, which is no place to load a page from.
-        QTimer::singleShot(0, this, [this] {
-            if (vista_) vista_->load(endereco_);
+        QTimer::singleShot(0, this, [this, carga = carga_ao_terminar_] {
+            if (vista_) carregar_pelo_programa(*vista_->page(), endereco_, carga);
         });
         return true;
     }
@@ -145,22 +159,23 @@ void VigiaPagina::tique() {
     }
     if (em_prova_ && prova_.carregada && !prova_.com_toast && !consulta_toast_pendente_) {
         consulta_toast_pendente_ = true;
-        pagina->runJavaScript(QStringLiteral("typeof toast === 'function'"),
-                              QWebEngineScript::MainWorld,
-                              [self, numero = prova_numero_](const QVariant& r) {
-                                  if (!self || self->prova_numero_ != numero) return;
-                                  self->consulta_toast_pendente_ = false;
-                                  const MomentoVigia agora =
-                                      tempo_da_prova(self->vigia_, self->relogio_(), self->tempos_);
-                                  // An answer that never came (the page went) says nothing.
-                                  if (r.typeId() != QMetaType::Bool) return;
-                                  if (r.toBool()) {
-                                      if (!self->prova_.com_toast) self->prova_.com_toast = agora;
-                                  } else {
-                                      self->prova_.sem_toast = agora;
-                                      self->julgar();
-                                  }
-                              });
+        pagina->runJavaScript(
+            QStringLiteral("typeof toast === 'function'"), QWebEngineScript::MainWorld,
+            [self, numero = prova_numero_, documento = documento_](const QVariant& r) {
+                // Neither another trial's answer nor the answer of a document that has gone.
+                if (!self || self->prova_numero_ != numero || self->documento_ != documento) return;
+                self->consulta_toast_pendente_ = false;
+                const MomentoVigia agora =
+                    tempo_da_prova(self->vigia_, self->relogio_(), self->tempos_);
+                // An answer that never came (the page went) says nothing.
+                if (r.typeId() != QMetaType::Bool) return;
+                if (r.toBool()) {
+                    if (!self->prova_.com_toast) self->prova_.com_toast = agora;
+                } else {
+                    self->prova_.sem_toast = agora;
+                    self->julgar();
+                }
+            });
     }
     // The program's dialogs hold the page's script (its own dialogs) or the user (the others);
     // the question itself is not one of them.
@@ -217,7 +232,9 @@ void VigiaPagina::perguntar() {
     pergunta_ = caixa.get();
     // Taken before the dialog runs: closing the window meanwhile takes this object with it.
     const QPointer<VigiaPagina> self(this);
-    const std::optional<int> r = executar_dialogo(caixa.get());
+    // Over a page that does not answer: the window's close button must still close the program.
+    const std::optional<int> r =
+        executar_dialogo_da_pagina(caixa.get(), vista_, Chamador::Programa);
     if (!r || !caixa || !self) return;
     QAbstractButton* escolhido = caixa->clickedButton();
     pergunta_ = nullptr;
@@ -255,13 +272,13 @@ void VigiaPagina::restaurar(const QString& motivo, Processo processo) {
             mostrar_aviso_depois(vista_, aviso);
             return;
         }
-        recarregar(aviso, processo);
+        recarregar(aviso, processo, CargaPrograma::MesmaPagina);
         return;
     }
-    recarregar(aviso_de_volta(volta, pedida), processo);
+    recarregar(aviso_de_volta(volta, pedida), processo, CargaPrograma::PaginaNova);
 }
 
-void VigiaPagina::recarregar(const QString& aviso, Processo processo) {
+void VigiaPagina::recarregar(const QString& aviso, Processo processo, CargaPrograma carga) {
     aviso_ao_carregar_ = aviso;
     recarregando_ = true;
     // A page that no longer answers may not let itself be left: its process goes first, and the
@@ -269,11 +286,12 @@ void VigiaPagina::recarregar(const QString& aviso, Processo processo) {
     const qint64 pid = vista_->page()->renderProcessPid();
     if (processo == Processo::Travado && pid > 0 && encerrar_processo(pid)) {
         carregar_ao_terminar_ = true;
+        carga_ao_terminar_ = carga;
         return;
     }
     // Out of whatever called this, which may be the engine's own signal of a crash.
-    QTimer::singleShot(0, this, [this] {
-        if (vista_) vista_->load(endereco_);
+    QTimer::singleShot(0, this, [this, carga] {
+        if (vista_) carregar_pelo_programa(*vista_->page(), endereco_, carga);
     });
 }
 

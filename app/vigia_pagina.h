@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "app/decisoes_vigia.h"
+#include "bridge/pagina_sistema.h"
 
 class QMessageBox;
 class QWebEngineView;
@@ -55,8 +56,9 @@ class VigiaPagina : public QObject {
     // Goes back to the kept page: `motivo` says why a trial failed (empty: the user chose it).
     // When that fails the page in place stays, and is loaded again unless it is `Vivo`.
     void restaurar(const QString& motivo, Processo processo);
-    // Loads the page again, ending its process first when `Travado`; `aviso` once loaded.
-    void recarregar(const QString& aviso, Processo processo);
+    // Loads the page again, ending its process first when `Travado`; `aviso` once loaded. A
+    // `PaginaNova` is the kept page put back in place.
+    void recarregar(const QString& aviso, Processo processo, CargaPrograma carga);
 
     QPointer<QWebEngineView> vista_;
     QUrl endereco_;
@@ -66,6 +68,9 @@ class VigiaPagina : public QObject {
     Vigia vigia_;
     bool ping_pendente_ = false;
     bool consulta_toast_pendente_ = false;
+    // Counts the documents the program or the engine began to load: an answer from one that has
+    // gone says nothing of the next.
+    unsigned documento_ = 0;
     bool em_prova_ = false;
     QString versao_em_prova_;
     // Going back failed in this run: no further trial until the next start.
@@ -78,6 +83,7 @@ class VigiaPagina : public QObject {
     // `carregar_ao_terminar_`.
     bool recarregando_ = false;
     bool carregar_ao_terminar_ = false;
+    CargaPrograma carga_ao_terminar_ = CargaPrograma::MesmaPagina;
     QString aviso_ao_carregar_;
     QPointer<QMessageBox> pergunta_;
 };

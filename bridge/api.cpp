@@ -13,7 +13,6 @@
 #include "bridge/endereco_externo.h"
 #include "bridge/indice.h"
 #include "core/arquivo_inteiro.h"
-#include "core/contagem_recente.h"
 #include "core/encerramento.h"
 #include "core/identidade.h"
 #include "core/na_interface.h"
@@ -189,15 +188,14 @@ QByteArray Api::ler_planilha(const QJsonValue& indice) {
 void Api::chamar_atencao() {
     // Bringing the window forward is a courtesy: any failure, closing included, just ends it.
     try {
-        janela_.restaurar_e_mostrar();
-        janela_.sempre_no_topo(true);
+        const bool trazida = janela_.chamar_atencao();
         esperar(std::chrono::milliseconds(1500));
-        janela_.sempre_no_topo(false);
+        if (trazida) janela_.sempre_no_topo(false);
     } catch (...) {
     }
 }
 
-void Api::abrir_link(const QJsonValue& url) {
+void Api::abrir_link(const QJsonValue& url, bool clicado) {
     if (!url.isString()) return;
     const std::optional<QUrl> externo = endereco_externo(url.toString());
     if (!externo) return;
@@ -206,25 +204,33 @@ void Api::abrir_link(const QJsonValue& url) {
     // Waits for a question under way: the answer decides for this call too.
     std::lock_guard trava(trava_links_);
     if (links_da_carga_anterior_.exchange(false)) {
-        links_abertos_.clear();
+        links_abertos_ = links_sem_clique_ = 0;
         links_recusados_ = false;
     }
     if (links_recusados_) return;
-    const auto agora = std::chrono::steady_clock::now();
-    if (contar_no_intervalo(links_abertos_, agora, INTERVALO_LINKS) > LINKS_SEGUIDOS) {
+    // No span of time: a page that opens one address every few seconds is asked about as one
+    // that opens them all at once.
+    const bool sem_clique_demais = !clicado && links_sem_clique_ >= LINKS_SEGUIDOS;
+    if (sem_clique_demais || links_abertos_ >= LINKS_POR_CARGA) {
         const FilaDialogos::Senha vez = fila_.entrar();
         fila_.esperar_vez(vez);
+        const QString quantos =
+            sem_clique_demais
+                ? QString("%1 endereços fora do programa sem um clique seu").arg(links_sem_clique_)
+                : QString("%1 endereços fora do programa desde que foi aberta").arg(links_abertos_);
         const bool sim = janela_.confirmar(
-            APP_NOME, QString("A página do sistema já abriu %1 endereços fora do programa em "
-                              "poucos segundos e quer abrir mais um:\n\n%2\n\nPermitir?")
-                          .arg(LINKS_SEGUIDOS)
+            APP_NOME, QString("A página do sistema já abriu %1 e quer abrir mais um:\n\n%2\n\n"
+                              "Permitir?")
+                          .arg(quantos)
                           .arg(texto_externo_visivel(endereco.toDisplayString().left(300))));
         if (!sim) {
             links_recusados_ = true;
             return;
         }
-        links_abertos_ = {agora};
+        links_abertos_ = links_sem_clique_ = 0;
     }
+    ++links_abertos_;
+    if (!clicado) ++links_sem_clique_;
     // Handed to the system's handler as an address, never through a shell.
     na_interface([endereco] { QDesktopServices::openUrl(endereco); });
 }
@@ -245,6 +251,10 @@ QJsonObject Api::versao() {
 
 void Api::definir_guarda(std::function<bool(const QString&)> guarda) {
     guarda_ = std::move(guarda);
+}
+
+void Api::definir_clique(std::function<bool()> clique) {
+    clique_ = std::move(clique);
 }
 
 void Api::receber_parte(const QString& segredo, double id, const QString& texto) {
@@ -293,6 +303,8 @@ void Api::chamar(const QString& segredo, double id, const QString& operacao,
     // content counts towards the ceiling from here until its call ends.
     if (operacao == "salvar_arquivo" || operacao == "escolher_planilhas")
         chamada.vez = fila_.entrar();
+    // The click that made this call, spent here, in the order the calls came.
+    if (operacao == "abrir_link") chamada.clicada = clique_ && clique_();
     // Whatever the call brings counts until it ends, not only a save's content: a page could
     // otherwise pile up calls that wait for a dialog, each with a huge name.
     try {
@@ -354,7 +366,7 @@ QVariant Api::executar(double id, const QString& operacao, const QJsonArray& arg
         return QString();
     }
     if (operacao == "chamar_atencao") return chamar_atencao(), nulo;
-    if (operacao == "abrir_link") return abrir_link(arg(0)), nulo;
+    if (operacao == "abrir_link") return abrir_link(arg(0), chamada.clicada), nulo;
     if (operacao == "versao") return versao().toVariantMap();
     falhar("operação desconhecida: " + operacao);
 }

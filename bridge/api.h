@@ -55,15 +55,20 @@ class Api : public QObject {
     QJsonArray escolher_planilhas();
     // The chosen file at `indice` (negative counts from the end), whole, in base64 (ASCII).
     QByteArray ler_planilha(const QJsonValue& indice);
-    // Brings the window to the front for 1.5 s; never fails.
+    // Asks for the user's attention (Janela::chamar_atencao) and returns 1.5 s later, the window
+    // no longer kept on top: a page that asks in a loop brings the window forward once a
+    // minute at most. Never fails.
     void chamar_atencao();
     // Opens web and mail addresses in the system's handler; ignores any other address, an http
     // or https one without a host, and any longer than MAXIMO_ENDERECO. A mail address keeps only
     // its recipients and its subject, body, cc and bcc (a mail program may attach the files other
-    // parameters name). Once LINKS_SEGUIDOS addresses were opened within INTERVALO_LINKS, the
-    // user is asked, titled "Torvelina", before the next one opens; after a no, none opens until
-    // the program loads the page again (nova_carga). No address is written to any output.
-    void abrir_link(const QJsonValue& url);
+    // parameters name). The user is asked, titled "Torvelina", before the next address opens once
+    // the page, since it was put in place (nova_carga) or since the user last said yes, has opened
+    // LINKS_SEGUIDOS addresses without a click (`clicado`: the call came right after the user's
+    // click or key press in the page, which it spends), however slowly, or LINKS_POR_CARGA in
+    // all; after a no, none opens until a page is put in place. No address is written to any
+    // output.
+    void abrir_link(const QJsonValue& url, bool clicado = false);
     // {"app": the effective version, "programa": the program's version}.
     QJsonObject versao();
 
@@ -71,10 +76,10 @@ class Api : public QObject {
     // channel's JSON handling of one huge message costs several times its size in memory.
     static constexpr qsizetype PEDACO = 512 * 1024;
     static constexpr std::size_t LINKS_SEGUIDOS = 5;
-    static constexpr std::chrono::seconds INTERVALO_LINKS{10};
+    static constexpr std::size_t LINKS_POR_CARGA = 20;
     static constexpr qsizetype MAXIMO_ENDERECO = MAXIMO_ENDERECO_EXTERNO;
 
-    // The program has loaded the page again: what the user decided for the page that was there
+    // The program has put a page in place: what the user decided for the page that was there
     // goes. Any thread.
     void nova_carga();
     // A page loads (a reload, after a crash, after an update): the spreadsheets chosen for the
@@ -99,6 +104,10 @@ class Api : public QObject {
     qint64 conteudo_em_espera() const { return em_espera_; }
     // Which callers the channel's side answers; until this is set, none.
     void definir_guarda(std::function<bool(const QString& segredo)> guarda);
+    // Spends the user's last click in the page, when recent and not spent (consumir_ativacao):
+    // whether there was one. Asked on the GUI thread as an abrir_link call arrives; until this
+    // is set, no call is clicked.
+    void definir_clique(std::function<bool()> clique);
 
   signals:
     // The end of call `id`: ok with its result, or not ok with the failure's description.
@@ -121,6 +130,7 @@ class Api : public QObject {
         std::optional<Carga> carga;
         FilaDialogos::Senha vez;
         std::shared_ptr<const void> reserva;
+        bool clicada = false;
     };
 
     QString salvar(const QJsonValue& nome, qint64 tamanho_base64,
@@ -141,12 +151,15 @@ class Api : public QObject {
     FilaDialogos fila_;
     std::atomic<qint64> em_espera_{0};
     std::function<bool(const QString&)> guarda_;
+    std::function<bool()> clique_;
     std::mutex trava_planilhas_;
     // Counts the page's loads: a choice answered after a load belongs to no page.
     std::uint64_t carga_das_planilhas_ = 0;
-    // The addresses opened lately, and whether the user refused more; one question at a time.
+    // The addresses opened since the page was put in place or the user last said yes, those
+    // without a click among them, and whether the user refused more; one question at a time.
     std::mutex trava_links_;
-    std::vector<std::chrono::steady_clock::time_point> links_abertos_;
+    std::size_t links_abertos_ = 0;
+    std::size_t links_sem_clique_ = 0;
     bool links_recusados_ = false;
     std::atomic<bool> links_da_carga_anterior_{false};
     // The files of the last non-empty answer of the open dialog. Named as the product's own

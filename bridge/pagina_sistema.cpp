@@ -12,6 +12,7 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -82,12 +83,35 @@ class PaginaSistema : public QWebEnginePage {
                 [](QWebEngineRegisterProtocolHandlerRequest pedido) { pedido.reject(); });
         connect(this, &QWebEnginePage::quotaRequested, this,
                 [](QWebEngineQuotaRequest pedido) { pedido.reject(); });
+
+        // The engine loads some addresses in the main frame without asking (about:blank,
+        // about:srcdoc, its own pages, its error page): the page comes back at once.
+        connect(this, &QWebEnginePage::urlChanged, this, [this] { voltar_ao_documento(); });
+        connect(this, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+            if (ok && mesmo_documento(url(), endereco_)) voltas_seguidas_ = 0;
+            voltar_ao_documento();
+        });
+    }
+
+    void carregar(const QUrl& alvo, CargaPrograma carga) {
+        // Whatever load of the page's was waiting, this one is the program's.
+        carga_pela_pagina_ = false;
+        ++cargas_pedidas_;
+        if (carga == CargaPrograma::PaginaNova) {
+            const auto copia = ao_carregar_;
+            for (const auto& f : copia) f();
+        }
+        load(alvo);
     }
 
     DialogosPagina dialogos_;
     AtivacaoUsuario ativacao_;
     std::vector<std::function<void()>> ao_carregar_;
     std::function<void(const QString&, int)> erros_;
+    // Loads the program asked for, and how many of them the engine had begun by the time its load
+    // signals now being delivered were sent.
+    unsigned cargas_pedidas_ = 0;
+    unsigned cargas_comecadas_ = 0;
 
   protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType tipo, bool principal) override {
@@ -98,11 +122,11 @@ class PaginaSistema : public QWebEnginePage {
             return false;
         }
         if (mesmo_documento(url, endereco_)) {
-            // The program's own loads (load()) arrive as typed addresses; the page's never do.
+            // Loads made by load() arrive as typed addresses, the page's own never do; what a
+            // load of the program's resets was reset when the program asked for it.
             if (tipo == NavigationTypeTyped) {
-                if (std::exchange(carga_pela_pagina_, false)) return true;
-                const auto copia = ao_carregar_;
-                for (const auto& f : copia) f();
+                carga_pela_pagina_ = false;
+                marcar_comeco();
                 return true;
             }
             // A page that may read no other local file may not load a file: address either, not
@@ -115,6 +139,8 @@ class PaginaSistema : public QWebEnginePage {
                 });
                 return false;
             }
+            // Going back or forward in the page's history loads the document as well.
+            if (!so_o_fragmento(url, tipo)) marcar_comeco();
             return true;
         }
         sair_com_clique(url);
@@ -171,6 +197,36 @@ class PaginaSistema : public QWebEnginePage {
     }
 
   private:
+    // The engine begins a load of the document, which takes the place of any load asked for
+    // before it. Its load signals reach the page later, queued as events: this mark is queued
+    // behind those already sent, so what is delivered after it is about this load or a later one.
+    void marcar_comeco() {
+        QMetaObject::invokeMethod(
+            this,
+            [this, n = cargas_pedidas_] { cargas_comecadas_ = std::max(cargas_comecadas_, n); },
+            Qt::QueuedConnection);
+    }
+
+    // The main frame shows one of the engine's own pages (a blank one, a frame's source, its
+    // internal pages, its error page): the document is loaded again, as a load of the page's
+    // own, unless that already failed several times in a row (the installed page gone: no loop
+    // of loads). Only those: the address a download passes through (blob:) is shown for a
+    // moment too, and the page must stay.
+    void voltar_ao_documento() {
+        static const QStringList do_motor = {"about", "chrome", "chrome-error"};
+        const QUrl atual = url();
+        if (!do_motor.contains(atual.scheme()) || volta_pendente_ ||
+            voltas_seguidas_ >= VOLTAS_SEGUIDAS)
+            return;
+        volta_pendente_ = true;
+        ++voltas_seguidas_;
+        QTimer::singleShot(0, this, [this] {
+            volta_pendente_ = false;
+            carga_pela_pagina_ = true;
+            load(endereco_);
+        });
+    }
+
     // Navigations the page's script or a click in it starts; going back and forward in its
     // history is the engine's own.
     static bool vindo_da_pagina(NavigationType tipo) {
@@ -201,6 +257,10 @@ class PaginaSistema : public QWebEnginePage {
     QUrl endereco_;
     // The next typed load of the document is one made for the page, not the program's own.
     bool carga_pela_pagina_ = false;
+    // Loads of the document made since it last loaded well, to bring the main frame back.
+    static constexpr int VOLTAS_SEGUIDAS = 3;
+    int voltas_seguidas_ = 0;
+    bool volta_pendente_ = false;
 };
 
 PaginaSistema& propria(QWebEnginePage& pagina) {
@@ -234,6 +294,19 @@ bool consumir_ativacao(QWebEnginePage& pagina) {
 
 void ouvir_erros(QWebEnginePage& pagina, std::function<void(const QString&, int)> f) {
     propria(pagina).erros_ = std::move(f);
+}
+
+void carregar_pelo_programa(QWebEnginePage& pagina, const QUrl& url, CargaPrograma carga) {
+    // Another page class keeps no decisions to reset.
+    if (auto* p = dynamic_cast<PaginaSistema*>(&pagina))
+        p->carregar(url, carga);
+    else
+        pagina.load(url);
+}
+
+bool carga_do_programa_comecou(const QWebEnginePage& pagina) {
+    const auto* p = dynamic_cast<const PaginaSistema*>(&pagina);
+    return !p || p->cargas_comecadas_ == p->cargas_pedidas_;
 }
 
 bool ao_carregar_pelo_programa(QWebEnginePage& pagina, std::function<void()> f) {

@@ -19,7 +19,9 @@ namespace torvelina {
 // a browser); the web platform's file system pickers reject at once without a dialog; every
 // permission it asks for (location, notifications, camera, microphone, screen, pointer lock, full
 // screen…) is refused at once. Its own loads of `endereco` (a reload, another query) work as in a
-// browser and count as the page's, not the program's (ao_carregar_pelo_programa). GUI thread.
+// browser and count as the page's, not the program's (ao_carregar_pelo_programa). A load that
+// leaves the document anyway (an address the engine loads without asking, its error page) is
+// followed by the page at `endereco` again, as a load of the page's own. GUI thread.
 QWebEnginePage* criar_pagina_sistema(QWebEngineProfile* perfil, const QUrl& endereco);
 
 // The page's own dialogs are shown through `dialogos` from now on; until then, and for any
@@ -34,10 +36,30 @@ void registrar_ativacao(QWebEnginePage& pagina);
 // GUI thread.
 bool consumir_ativacao(QWebEnginePage& pagina);
 
-// `f` runs each time the program itself loads the page (at start, after a crash, after an
-// update), not when the page reloads or navigates by itself: what the user decided for a page
-// lasts until then, so a page that reloads itself in a loop cannot undo it. False, and nothing
-// registered, when `pagina` was not made by criar_pagina_sistema (it never raises). GUI thread.
+// How the program loads the page: a page put in place (at start, by an update, by a way back),
+// or the same page again after its renderer ended (a crash, a frozen page reopened).
+enum class CargaPrograma { PaginaNova, MesmaPagina };
+
+// The program loads `url` in `pagina`. For a PaginaNova, what ao_carregar_pelo_programa
+// registered runs first, in this call: nothing the user decided for the page that was there
+// outlives it, whichever navigation the engine makes next (the page's own may be under way). A
+// MesmaPagina keeps what the user decided. A page not made by criar_pagina_sistema simply loads
+// `url`. Never raises. GUI thread.
+void carregar_pelo_programa(QWebEnginePage& pagina, const QUrl& url, CargaPrograma carga);
+
+// Whether the load signals `pagina` delivers now (loadStarted, loadFinished, loadingChanged) are
+// about the load the program asked for last with carregar_pelo_programa, or a later one: false
+// from the moment it asks until the engine has begun that load, whatever the engine reports
+// meanwhile (the end of a load it replaced, of the page's own or of an earlier one of the
+// program's). A load of the page's own that the engine begins in its place counts as begun: it
+// loads the same document. True for a page not made by criar_pagina_sistema. GUI thread.
+bool carga_do_programa_comecou(const QWebEnginePage& pagina);
+
+// `f` runs each time the program puts a page in place (carregar_pelo_programa with PaginaNova),
+// never when the page reloads or navigates by itself nor when it comes back after a crash: what
+// the user decided for a page lasts until then, so a page that reloads itself or crashes in a
+// loop cannot undo it. False, and nothing registered, when `pagina` was not made by
+// criar_pagina_sistema (it never raises). GUI thread.
 bool ao_carregar_pelo_programa(QWebEnginePage& pagina, std::function<void()> f);
 
 // The page's error-level console messages (its uncaught errors among them) go to `f`, with their

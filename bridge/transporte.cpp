@@ -6,6 +6,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <stdexcept>
 
 #include "bridge/api.h"
 #include "bridge/ecos_canal.h"
@@ -56,6 +57,15 @@ void ligar_ponte(QWebEnginePage& pagina, Api& api, const QUrl& endereco) {
         if (api) api->nova_carga();
     });
 
+    // A link opened by a call the user clicked for spends that click, as a link in the page does.
+    // Another page class (none in the program) counts no clicks.
+    api.definir_clique([pagina = QPointer<QWebEnginePage>(&pagina)] {
+        try {
+            return pagina && consumir_ativacao(*pagina);
+        } catch (const std::invalid_argument&) {
+            return false;
+        }
+    });
     // Checked on each call, on the GUI thread: the caller holds the secret and the main frame
     // still shows the system page.
     api.definir_guarda(

@@ -41,6 +41,13 @@ struct Janela {
     // Restores the window from minimized and shows it.
     std::function<void()> restaurar_e_mostrar;
     std::function<void(bool ligado)> sempre_no_topo;
+    // The page asks for the user's attention: the window is restored, shown and kept on top,
+    // unless the user put it away (minimized it, moved to another program) or it was brought
+    // forward within the last minute; then its taskbar entry only flashes. Whether it was
+    // brought forward (sempre_no_topo(false) is then the caller's, once the moment is over).
+    std::function<bool()> chamar_atencao;
+    // Loads the page put in place at `endereco`: what the user decided for the page that was
+    // there goes with it.
     std::function<void(const QUrl& endereco)> carregar;
     std::function<void(const QString& script)> executar_script;
     // The program's own notice over the window, as plain text with OK, which stays until the

@@ -118,6 +118,7 @@ Janela janela_sem_usuario() {
     j.confirmar = [](const QString&, const QString&) { return false; };
     j.restaurar_e_mostrar = [] {};
     j.sempre_no_topo = [](bool) {};
+    j.chamar_atencao = [] { return false; };
     j.carregar = [](const QUrl&) {};
     j.executar_script = [](const QString&) {};
     j.avisar = [](const QString&) {};

@@ -59,6 +59,10 @@ struct JanelaRoteirizada {
         };
         j.restaurar_e_mostrar = [this] { registrar("restaurar"); };
         j.sempre_no_topo = [this](bool ligado) { registrar(ligado ? "topo" : "normal"); };
+        j.chamar_atencao = [this] {
+            registrar("atencao");
+            return true;
+        };
         j.carregar = [this](const QUrl& u) {
             std::lock_guard t(trava);
             eventos << "carregar";

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHash>
 #include <QMessageBox>
 #include <QProcess>
 #include <QSessionManager>
@@ -55,12 +56,55 @@ int vistas_existentes() {
     return n;
 }
 
+namespace {
+
+// Counts the dialogs as they are shown: the list of top-level windows has no order, and a notice
+// of the program's may stay open under the question shown after it.
+class OrdemDosDialogos : public QObject {
+  public:
+    static OrdemDosDialogos& instancia() {
+        static auto* o = [] {
+            auto* novo = new OrdemDosDialogos;
+            qApp->installEventFilter(novo);
+            return novo;
+        }();
+        return *o;
+    }
+    quint64 ordem(QObject* dialogo) const { return ordens_.value(dialogo, 0); }
+
+  protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override {
+        if (evento->type() == QEvent::Show && qobject_cast<QDialog*>(objeto)) {
+            if (!ordens_.contains(objeto))
+                connect(objeto, &QObject::destroyed, this,
+                        [this](QObject* o) { ordens_.remove(o); });
+            ordens_.insert(objeto, ++contador_);
+        }
+        return false;
+    }
+
+  private:
+    QHash<QObject*, quint64> ordens_;
+    quint64 contador_ = 0;
+};
+
+}  // namespace
+
 QWidget* dialogo_aberto() {
     if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    const OrdemDosDialogos& ordem = OrdemDosDialogos::instancia();
     QWidget* achado = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (qobject_cast<QDialog*>(w) && w->isVisible()) achado = w;
+        if (qobject_cast<QDialog*>(w) && w->isVisible() &&
+            (!achado || ordem.ordem(w) > ordem.ordem(achado)))
+            achado = w;
     return achado;
+}
+
+QString aviso_mostrado(QWebEngineView& v) {
+    for (QMessageBox* caixa : v.findChildren<QMessageBox*>())
+        if (caixa->isVisible() && caixa->icon() == QMessageBox::Information) return caixa->text();
+    return {};
 }
 
 Aviso aceitar_aviso(const std::function<void()>& acao) {

@@ -35,6 +35,10 @@ int vistas_existentes();
 // null when there is none. GUI thread.
 QWidget* dialogo_aberto();
 
+// The text of a notice of the program's (an information box that holds nothing, not a
+// question) shown over `v` now; empty when there is none. GUI thread.
+QString aviso_mostrado(QWebEngineView& v);
+
 // A message box shown while `acao` runs, accepted as a person would: its title and text, and
 // how many web views existed while it was shown (-1 when no box was shown).
 struct Aviso {

@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <mutex>
@@ -373,18 +374,16 @@ TEST(PaginaTravada, PerguntaEsperarFechaSozinhaEReabre) {
         renderizador_antes = v.page()->renderProcessPid();
         reabrir = true;
         js(v, "setTimeout(() => { for (;;) {} }, 0)");
-        titulo_vira(v,
-                    "aviso: A página foi reaberta depois de uma falha. Confira se o que você "
-                    "estava fazendo foi salvo.");
-        titulo = v.title();
+        teste::processar_ate([&] { return !teste::aviso_mostrado(v).isEmpty(); }, 30000);
+        titulo = teste::aviso_mostrado(v);
         renderizador_depois = v.page()->renderProcessPid();
     });
     ASSERT_EQ(r.perguntas.size(), 3u);
     EXPECT_EQ(r.perguntas[0].botoes, QStringList({"Esperar", "Reabrir a página"}));
     EXPECT_EQ(respondeu, 2);
     EXPECT_EQ(titulo,
-              "aviso: A página foi reaberta depois de uma falha. Confira se o que você "
-              "estava fazendo foi salvo.");
+              "A página foi reaberta depois de uma falha. Confira se o que você estava fazendo "
+              "foi salvo.");
     EXPECT_NE(renderizador_depois, renderizador_antes);
 }
 
@@ -543,11 +542,16 @@ TEST(PaginaEmProva, VoltaSemPaginaGuardadaDeixaAPaginaFuncionando) {
         nova.replace("<title>sistema", "<title>sistema 1.5.0");
         clinica.publicar("1.5.0", nova);
         const QString apagar = QDir(pastas().PASTA_APP).filePath("vandrelia-gestao.anterior.html");
+        const QString voltar = "Voltar para a versão anterior (1.4.2)";
+        // The kept page goes while the question that offers it is open; the crash notice that
+        // may come before it, and the notice that the update was done, are left alone.
         Respondedor r([&](QMessageBox* caixa) {
-            // The notice that the update was done is no way back.
-            if (caixa->objectName() == "aviso_programa") return false;
+            const auto botoes = caixa->buttons();
+            if (std::none_of(botoes.begin(), botoes.end(),
+                             [&](QAbstractButton* b) { return b->text() == voltar; }))
+                return false;
             QFile::remove(apagar);
-            return clicar(caixa, "Voltar para a versão anterior (1.4.2)");
+            return clicar(caixa, voltar);
         });
         int respondeu = 0;
         clinica.rodar([&](QWebEngineView& v) {
@@ -572,8 +576,9 @@ TEST(PaginaEmProva, VoltaSemPaginaGuardadaDeixaAPaginaFuncionando) {
                         v.page()->runJavaScript("document.title = 'antes da falha'");
                         teste::processar_ate([&] { return v.title() == "antes da falha"; }, 5000);
                         matar();
+                        // The page back after the crash (its notice is a box of the program's).
                         if (i < 2)
-                            teste::processar_ate([&] { return v.title().startsWith("aviso:"); },
+                            teste::processar_ate([&] { return v.title() == "sistema 1.5.0"; },
                                                  20000);
                     }
                 }

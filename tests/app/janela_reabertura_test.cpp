@@ -30,8 +30,7 @@ if (!localStorage.getItem('paciente')) localStorage.setItem('paciente', 'Maria J
 </script></body></html>)";
 
 const QString AVISO_REABERTA =
-    "aviso: A página foi reaberta depois de uma falha. Confira se o que você estava fazendo foi "
-    "salvo.";
+    "A página foi reaberta depois de uma falha. Confira se o que você estava fazendo foi salvo.";
 
 void matar_renderizador(QWebEngineView& v) {
     ASSERT_GT(v.page()->renderProcessPid(), 0);
@@ -72,16 +71,17 @@ struct Execucao {
     }
 };
 
-// Calls `f` once the page's title is `titulo`, or after 10 s.
-void quando_o_titulo_for(QWebEngineView& v, const QString& titulo, std::function<void()> f) {
+// Calls `f` with the program's notice once it shows over `v`, or with nothing after 10 s.
+void quando_avisada(QWebEngineView& v, std::function<void(const QString&)> f) {
     auto* vigia = new QTimer(&v);
     auto inicio = std::make_shared<QElapsedTimer>();
     inicio->start();
-    QObject::connect(vigia, &QTimer::timeout, &v, [&v, vigia, titulo, f, inicio] {
-        if (v.title() != titulo && inicio->elapsed() < 10000) return;
+    QObject::connect(vigia, &QTimer::timeout, &v, [&v, vigia, f, inicio] {
+        const QString aviso = teste::aviso_mostrado(v);
+        if (aviso.isEmpty() && inicio->elapsed() < 10000) return;
         vigia->deleteLater();
         vigia->stop();
-        f();
+        f(aviso);
     });
     vigia->start(20);
 }
@@ -98,12 +98,14 @@ TEST(Reabertura, PaginaMortaVoltaNoMesmoEnderecoComSeusDadosEAvisa) {
             return;
         }
         depois = v.url();
-        quando_o_titulo_for(v, AVISO_REABERTA, [&] {
-            titulo = v.title();
-            v.page()->runJavaScript("localStorage.getItem('paciente')", [&](const QVariant& x) {
-                guardado = x.toString();
-                v.close();
-            });
+        // Named one by one: the script's answer comes after the notice's watch is gone.
+        quando_avisada(v, [&titulo, &guardado, vista = &v](const QString& aviso) {
+            titulo = aviso;
+            vista->page()->runJavaScript("localStorage.getItem('paciente')",
+                                         [&guardado, vista](const QVariant& x) {
+                                             guardado = x.toString();
+                                             vista->close();
+                                         });
         });
     });
     ASSERT_EQ(e.cargas, 2);
@@ -128,8 +130,8 @@ TEST(Reabertura, TerceiraFalhaSeguidaPergunta) {
                 QTimer::singleShot(200, &v, [&v] { matar_renderizador(v); });
                 return;
             }
-            quando_o_titulo_for(v, AVISO_REABERTA, [&] {
-                titulo_final = v.title();
+            quando_avisada(v, [&](const QString& aviso) {
+                titulo_final = aviso;
                 v.close();
             });
         });
@@ -152,7 +154,7 @@ TEST(Reabertura, PerguntaComSeusDoisBotoes) {
         QStringList botoes;
         QTimer vigia;
         QObject::connect(&vigia, &QTimer::timeout, [&] {
-            auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            auto* caixa = qobject_cast<QMessageBox*>(teste::dialogo_aberto());
             if (!caixa) return;
             titulo = caixa->windowTitle();
             texto = caixa->text();

@@ -20,20 +20,25 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageBox>
+#include <QNetworkDatagram>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUdpSocket>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
-
+#include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <functional>
@@ -44,6 +49,8 @@
 #include "app/janela_apoio.h"
 #include "app/reabertura_pagina.h"
 #include "app/sinais.h"
+#include "bridge/api.h"
+#include "bridge/pagina_sistema.h"
 #include "core/encerramento.h"
 #include "core/identidade.h"
 #include "core/pastas.h"
@@ -211,10 +218,12 @@ TEST(PaginaHostil, DownloadsSoEmDownloadsComNomesSimplesESemProgramas) {
     QStringList avisados;
     p.rodar([&](QWebEngineView& v) {
         js(v, script);
+        // Until the page has asked for all, those that may land have landed and the refused ones
+        // are told, however slow the machine.
+        ASSERT_TRUE(ate(v, QString("window.pedidos == %1").arg(casos.size())));
         teste::processar_ate([&] { return arquivos_em(p.downloads()).size() >= esperados.size(); },
-                             20000);
-        // The refused ones are told; give the last ones a moment to arrive.
-        ate(v, "avisos.length >= 5", 10000);
+                             60000);
+        ate(v, "avisos.length >= 5");
         avisados = avisos(v);
     });
     EXPECT_EQ(arquivos_em(p.downloads()), esperados);
@@ -754,6 +763,12 @@ void clicar(QWebEngineView& v, const QString& id) {
     QTest::mouseClick(v.focusProxy(), Qt::LeftButton, {}, centro(v, id));
 }
 
+// The program's own load of its page, as the updater makes it once a new page is in place.
+void carregar_como_o_programa(QWebEngineView& v) {
+    carregar_pelo_programa(*v.page(), QUrl::fromLocalFile(caminho_pagina_instalada()),
+                           CargaPrograma::PaginaNova);
+}
+
 // Web and mail addresses reach the system's handler only right after a click or key press in the
 // page, one address per click; abrir_link asks before a sixth address within 10 seconds.
 TEST(PaginaHostil, EnderecosSoSaemDoProgramaComUmCliquePorEndereco) {
@@ -917,6 +932,8 @@ class Respondedor {
     std::vector<DialogoVisto> vistos;
     std::function<bool(const DialogoVisto&)> calar = [](const DialogoVisto&) { return false; };
     bool aceitar = true;
+    // The yes-or-no questions answered no.
+    std::function<bool(const DialogoVisto&)> negar = [](const DialogoVisto&) { return false; };
 
     Respondedor() {
         QObject::connect(&vigia_, &QTimer::timeout, [this] { olhar(); });
@@ -944,7 +961,9 @@ class Respondedor {
         vistos.push_back(d);
         if (d.oferece_calar && calar(d)) calar_caixa->setChecked(true);
         auto* dialogo = static_cast<QDialog*>(w);
-        if (auto* caixa = qobject_cast<QMessageBox*>(w)) {
+        if (auto* caixa = qobject_cast<QMessageBox*>(w); caixa && negar(d)) {
+            caixa->button(QMessageBox::No)->click();
+        } else if (caixa) {
             QAbstractButton* b = caixa->button(aceitar ? QMessageBox::Ok : QMessageBox::Cancel);
             (b ? b : caixa->buttons().value(0))->click();
         } else if (aceitar && d.tipo != "impressao") {
@@ -992,7 +1011,7 @@ TEST(PaginaHostil, DialogosEmLacoPodemSerCaladosAteAProximaCarga) {
         r.calar = [](const DialogoVisto& d) { return d.texto.isEmpty() || d.tipo == "caixa"; };
         bool carregada = false;
         QObject::connect(&v, &QWebEngineView::loadFinished, &v, [&](bool) { carregada = true; });
-        v.load(QUrl::fromLocalFile(caminho_pagina_instalada()));
+        carregar_como_o_programa(v);
         ASSERT_TRUE(teste::processar_ate([&] { return carregada; }, 30000));
         v.page()->runJavaScript("laco('confirm', 1)");
         ASSERT_TRUE(ate(v, "window.feitos === 1"));
@@ -1425,6 +1444,358 @@ TEST(PaginaHostil, ConsoleDaPaginaNaoVaiParaASaidaDoPrograma) {
     const QString saida = QString::fromUtf8(programa.readAll());
     EXPECT_EQ(programa.exitCode(), 0);
     EXPECT_FALSE(saida.contains("PACIENTE")) << saida.toStdString();
+}
+
+const QString AVISO_FALHA =
+    "A página foi reaberta depois de uma falha. Confira se o que você estava fazendo foi salvo.";
+
+// The renderer ends as when the system ends it for lack of memory: the page comes back without
+// undoing what the user decided for it (dialogs silenced, links refused), and the notice of the
+// crash is the program's own, not one the page could swallow or fake.
+TEST(PaginaHostil, UmaFalhaDaPaginaNaoDesfazOQueOUsuarioDecidiu) {
+    const RegistroDoSistema& registro = RegistroDoSistema::instancia();
+    registro.limpar();
+    Programa p("");
+    Respondedor r;
+    r.calar = [](const DialogoVisto& d) { return d.texto == "segundo"; };
+    r.negar = [](const DialogoVisto& d) { return d.texto.endsWith("Permitir?"); };
+    QStringList notificados;
+    bool avisada = false;
+    p.rodar([&](QWebEngineView& v) {
+        js(v, "alert('primeiro'); alert('segundo'); 1");
+        js(v,
+           "window.fim = false; (async () => { for (let i = 0; i < 7; i++)"
+           "await torvelina.abrir_link('https://exemplo.invalid/link' + i); fim = true; })()");
+        ASSERT_TRUE(ate(v, "fim"));
+        const qsizetype antes = r.vistos.size();
+        int carregadas = 0;
+        QObject::connect(&v, &QWebEngineView::loadFinished, &v, [&](bool ok) { carregadas += ok; });
+        ASSERT_EQ(::kill(pid_t(v.page()->renderProcessPid()), SIGKILL), 0);
+        ASSERT_TRUE(teste::processar_ate([&] { return carregadas > 0; }, 30000));
+        avisada = teste::processar_ate(
+            [&] {
+                return std::any_of(r.vistos.begin() + antes, r.vistos.end(),
+                                   [](const DialogoVisto& d) { return d.texto == AVISO_FALHA; });
+            },
+            10000);
+        js(v, "alert('depois da falha'); 1");
+        js(v,
+           "window.fim = false; torvelina.abrir_link('https://exemplo.invalid/depois')"
+           ".then(() => fim = true)");
+        ASSERT_TRUE(ate(v, "fim"));
+        teste::processar_ate([&] { return registro.enderecos().size() > 5; }, 2000);
+        notificados = avisos(v);
+    });
+    EXPECT_TRUE(avisada) << "sem o aviso da falha";
+    QStringList textos;
+    for (const DialogoVisto& d : r.vistos) textos << d.texto;
+    EXPECT_FALSE(textos.contains("depois da falha")) << textos.join('|').toStdString();
+    EXPECT_EQ(textos.filter("Permitir?").size(), 1) << textos.join('|').toStdString();
+    EXPECT_EQ(registro.enderecos().size(), 5) << registro.enderecos().join(' ').toStdString();
+    EXPECT_EQ(notificados, QStringList());
+}
+
+// The program puts a page in place (an update) while the page's own reload waits for its busy
+// leave handler: the program's load is the program's, whatever the timing, and the new page
+// starts with nothing decided.
+TEST(PaginaHostil, CargaDoProgramaNaoSeConfundeComADaPagina) {
+    Programa p(
+        "<script>let saidas = 0; onbeforeunload = () => { if (++saidas < 2) return;"
+        "  document.title = 'ocupada'; const t = Date.now(); while (Date.now() - t < 6000); };"
+        "</script>");
+    Respondedor r;
+    r.calar = [](const DialogoVisto& d) { return d.texto == "segundo"; };
+    QStringList depois;
+    p.rodar([&](QWebEngineView& v) {
+        js(v, "alert('primeiro'); alert('segundo'); 1");
+        ASSERT_EQ(r.vistos.size(), 2u);
+        v.page()->runJavaScript("location.reload()");
+        // The page's reload, made by the program, waits for the leave handler: the update's
+        // load comes now.
+        ASSERT_TRUE(teste::processar_ate([&] { return v.title() == "ocupada"; }, 20000));
+        escrever(caminho_pagina_instalada(), CABECALHO + "<script>window.nova = true;</script>");
+        carregar_como_o_programa(v);
+        ASSERT_TRUE(ate(v, "window.nova === true", 30000));
+        r.vistos.clear();
+        js(v, "alert('na página nova'); 1");
+        for (const DialogoVisto& d : r.vistos) depois << d.texto;
+    });
+    EXPECT_EQ(depois, QStringList({"na página nova"}));
+}
+
+// abrir_link without a click: the sixth address of a page load is asked about however slowly
+// they come; clicked or not, every address counts toward the page load's budget.
+TEST(PaginaHostil, AbrirLinkPerguntaEmQualquerRitmoEDentroDeUmOrcamento) {
+    const RegistroDoSistema& registro = RegistroDoSistema::instancia();
+    registro.limpar();
+    Programa p(
+        "<button id=abrir style='height:40px' onclick=\"torvelina.abrir_link("
+        "'https://exemplo.invalid/clique' + (++cliques))\">abrir</button>"
+        "<script>window.cliques = 0;</script>");
+    Respondedor r;
+    r.negar = [](const DialogoVisto& d) { return d.texto.endsWith("Permitir?"); };
+    QStringList perguntas;
+    QStringList clicados, lentos;
+    const int orcamento = int(Api::LINKS_POR_CARGA);
+    p.rodar([&](QWebEngineView& v) {
+        // Clicked, one address per click, up to the budget.
+        for (int i = 1; i <= orcamento + 1; ++i) {
+            clicar(v, "abrir");
+            ASSERT_TRUE(ate(v, QString("cliques >= %1").arg(i)));
+            teste::processar_ate(
+                [&] {
+                    return registro.enderecos().size() >= std::min(i, orcamento) &&
+                           (i <= orcamento || !r.vistos.empty());
+                },
+                10000);
+        }
+        teste::processar_ate([] { return false; }, 1000);
+        clicados = registro.enderecos();
+        for (const DialogoVisto& d : r.vistos) perguntas << d.texto;
+
+        // A new page load, addresses without a click, slower than any short span of time.
+        registro.limpar();
+        r.vistos.clear();
+        carregar_como_o_programa(v);
+        ASSERT_TRUE(ate(v, "window.cliques === 0"));
+        js(v,
+           "window.fim = false; (async () => { for (let i = 0; i < 5; i++)"
+           "await torvelina.abrir_link('https://exemplo.invalid/lento' + i); fim = true; })()");
+        ASSERT_TRUE(ate(v, "fim"));
+        teste::processar_ate([&] { return registro.enderecos().size() >= 5; }, 10000);
+        // Past the span of time in which five used to be counted.
+        teste::processar_ate([] { return false; }, 11000);
+        js(v,
+           "window.fim = false; torvelina.abrir_link('https://exemplo.invalid/sexto')"
+           ".then(() => fim = true)");
+        ASSERT_TRUE(ate(v, "fim"));
+        teste::processar_ate([&] { return registro.enderecos().size() > 5; }, 2000);
+        lentos = registro.enderecos();
+        for (const DialogoVisto& d : r.vistos) perguntas << d.texto;
+    });
+    EXPECT_EQ(clicados.size(), orcamento) << clicados.join(' ').toStdString();
+    EXPECT_EQ(lentos.size(), 5) << lentos.join(' ').toStdString();
+    ASSERT_EQ(perguntas.size(), 2) << perguntas.join('|').toStdString();
+    EXPECT_TRUE(perguntas[0].contains("clique" + QString::number(orcamento + 1)));
+    EXPECT_TRUE(perguntas[1].contains("sexto"));
+}
+
+// The page sends its main frame elsewhere (a blank page, a frame's source, the engine's own
+// pages, the engine's crash address): the window stays on the page, or comes back to it, with
+// its bridge.
+TEST(PaginaHostil, APaginaNaoSaiDoProprioEndereco) {
+    Programa p("<script>window.marca = 'sistema';</script>");
+    Respondedor r;
+    QStringList vistos, esperados;
+    p.rodar([&](QWebEngineView& v) {
+        for (const QString alvo :
+             {"about:blank", "about:srcdoc", "about:gpu", "chrome://gpu", "about:crash"}) {
+            v.page()->runJavaScript("location.href = '" + alvo + "'");
+            teste::processar_ate([] { return false; }, 2000);
+            teste::processar_ate(
+                [&] {
+                    return mesmo_documento(v.url(),
+                                           QUrl::fromLocalFile(caminho_pagina_instalada())) &&
+                           !v.page()->isLoading();
+                },
+                20000);
+            js(v,
+               "window.versao = null; if (window.torvelina) torvelina.versao().then("
+               "x => versao = x.programa, e => versao = 'recusada')");
+            ate(v, "window.versao !== null", 5000);
+            vistos << alvo + " -> " + v.url().scheme() + " " +
+                          js(v, "String(window.marca)").toString() + " " +
+                          js(v, "String(window.versao)").toString();
+            esperados << alvo + " -> file sistema " + VERSAO;
+        }
+    });
+    EXPECT_EQ(vistos, esperados);
+}
+
+// No request of the page's reaches this computer or its network: a WebSocket to a service on
+// this computer, from the page, a frame of its own or a worker, never connects.
+TEST(PaginaHostil, NenhumPedidoDaPaginaAlcancaEsteComputador) {
+    QTcpServer servico;
+    ASSERT_TRUE(servico.listen(QHostAddress::LocalHost));
+    int conexoes = 0;
+    QObject::connect(&servico, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* s = servico.nextPendingConnection()) {
+            ++conexoes;
+            s->deleteLater();
+        }
+    });
+    const QString porta = QString::number(servico.serverPort());
+    // WebTransport and a STUN server speak UDP.
+    QUdpSocket datagramas;
+    ASSERT_TRUE(datagramas.bind(QHostAddress::LocalHost, 0));
+    int recebidos = 0;
+    QObject::connect(&datagramas, &QUdpSocket::readyRead, [&] {
+        while (datagramas.hasPendingDatagrams()) {
+            datagramas.receiveDatagram();
+            ++recebidos;
+        }
+    });
+    const QString porta_udp = QString::number(datagramas.localPort());
+    Programa p(R"HTML(<script>
+        window.resultados = [];
+        function tentar(onde, endereco) {
+            return new Promise(ok => {
+                let ws;
+                try { ws = new onde.WebSocket(endereco); }
+                catch (e) { return ok(endereco + ' recusado'); }
+                ws.onopen = () => ok(endereco + ' aberto');
+                ws.onerror = () => ok(endereco + ' recusado');
+            });
+        }
+        </script>)HTML");
+    QStringList resultados;
+    p.rodar([&](QWebEngineView& v) {
+        js(v, QString(R"JS(
+            window.fim = false;
+            (async () => {
+                for (const e of ['ws://127.0.0.1:%1/', 'ws://localhost:%1/',
+                                 'ws://127.0.0.1:%1/?x', 'wss://127.0.0.1:%1/'])
+                    resultados.push(await tentar(window, e));
+                const q = document.createElement('iframe');
+                q.srcdoc = '<p>quadro'; document.body.append(q);
+                await new Promise(ok => q.onload = ok);
+                resultados.push('quadro ' + await tentar(q.contentWindow, 'ws://127.0.0.1:%1/q'));
+                const t = new Worker(URL.createObjectURL(new Blob([
+                    "const ws = new WebSocket('ws://127.0.0.1:%1/t');" +
+                    "ws.onopen = () => postMessage('aberto'); ws.onerror = () => postMessage('recusado');"
+                ])));
+                resultados.push('trabalhador ' + await new Promise(ok => t.onmessage = m => ok(m.data)));
+                try {
+                    const wt = new WebTransport('https://127.0.0.1:%2/');
+                    resultados.push('webtransport ' + await wt.ready.then(() => 'aberto', () => 'recusado'));
+                } catch (e) { resultados.push('webtransport recusado'); }
+                const pc = new RTCPeerConnection({iceServers: [{urls: 'stun:127.0.0.1:%2'}]});
+                pc.createDataChannel('d');
+                await pc.setLocalDescription(await pc.createOffer());
+                await new Promise(ok => { pc.onicegatheringstatechange = () => {
+                    if (pc.iceGatheringState == 'complete') ok(); }; setTimeout(ok, 5000); });
+                pc.close();
+                resultados.push('stun recusado');
+                fim = true;
+            })())JS")
+                  .arg(porta, porta_udp));
+        ASSERT_TRUE(ate(v, "fim", 30000));
+        resultados = js(v, "resultados").toStringList();
+        teste::processar_ate([] { return false; }, 500);
+    });
+    EXPECT_EQ(conexoes, 0) << resultados.join('\n').toStdString();
+    EXPECT_EQ(recebidos, 0) << "datagramas";
+    for (const QString& r : resultados) EXPECT_TRUE(r.endsWith("recusado")) << r.toStdString();
+}
+
+// The X11 state the window manager keeps for window `id` (_NET_WM_STATE).
+QString estado_da_janela(WId id) {
+    QProcess p;
+    p.start("xprop", {"-id", QString::number(id), "_NET_WM_STATE"});
+    p.waitForFinished(5000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// A page that asks for attention in a loop: once the user has minimised the window, it stays
+// minimised and its taskbar entry asks for attention instead.
+TEST(PaginaHostil, ChamarAtencaoEmLacoNaoPrendeAJanelaNaFrente) {
+    Programa p(
+        "<script>window.chamadas = 0;"
+        "async function laco() { for (;;) { await torvelina.chamar_atencao(); chamadas++; } }"
+        "</script>");
+    int restaurada = 0;
+    QString estado;
+    p.rodar([&](QWebEngineView& v) {
+        js(v, "laco(); 1");
+        ASSERT_TRUE(ate(v, "chamadas >= 1"));
+        // The user minimises the window, as its title bar's button does.
+        v.showMinimized();
+        ASSERT_TRUE(teste::processar_ate([&] { return v.isMinimized(); }, 10000));
+        const int chamadas = js(v, "chamadas").toInt();
+        QTimer olhar;
+        QObject::connect(&olhar, &QTimer::timeout, [&] { restaurada += !v.isMinimized(); });
+        olhar.start(20);
+        ASSERT_TRUE(ate(v, QString("chamadas >= %1").arg(chamadas + 3)));
+        estado = estado_da_janela(v.winId());
+        olhar.stop();
+    });
+    EXPECT_EQ(restaurada, 0);
+    EXPECT_TRUE(estado.contains("_NET_WM_STATE_DEMANDS_ATTENTION")) << estado.toStdString();
+}
+
+// One way the user or the system ends the program while the page is frozen.
+enum class FimTravada { BotaoFechar, Sigterm, Sessao };
+
+// A page that loops forever: with the frozen-page question or the three-crashes question open,
+// the window's close button, SIGTERM and the end of the session end the program in order, and
+// what the page stored before it froze is kept.
+void terminar_com_pagina_travada(FimTravada fim) {
+    encerrar_nos_sinais();
+    Programa p(
+        "<script>window.anterior = localStorage.getItem('nota');"
+        "function travar(nota) { localStorage.setItem('nota', nota);"
+        "  setTimeout(() => { for (;;) {} }, 300); }</script>");
+    QString anterior = "null";
+    for (const QString pergunta : {"travada", "falhas"}) {
+        SCOPED_TRACE(pergunta.toStdString());
+        // The three-crashes question alone: the frozen-page one at its usual, later time.
+        Ganchos g;
+        if (pergunta == "travada") {
+            g.tempos_vigia.intervalo = std::chrono::milliseconds(300);
+            g.tempos_vigia.sem_resposta = std::chrono::milliseconds(1500);
+        }
+        bool terminou = false;
+        QString lido;
+        QElapsedTimer pedido;
+        p.rodar_ate_terminar(
+            [&](QWebEngineView& v) {
+                lido = js(v, "String(anterior)").toString();
+                v.page()->runJavaScript("travar('" + pergunta + "')");
+                if (pergunta == "falhas")
+                    QTimer::singleShot(1000, &v, [&v] { perguntar_depois_de_falhas(&v); });
+                auto* vigia = new QTimer(&v);
+                QObject::connect(vigia, &QTimer::timeout, vigia, [&, vigia] {
+                    auto* caixa = qobject_cast<QMessageBox*>(teste::dialogo_aberto());
+                    if (!caixa || terminou) return;
+                    terminou = true;
+                    vigia->stop();
+                    pedido.start();
+                    switch (fim) {
+                        case FimTravada::BotaoFechar:
+                            wmctrl({"-i", "-c", QString::number(v.winId())});
+                            break;
+                        case FimTravada::Sigterm:
+                            ::raise(SIGTERM);
+                            break;
+                        case FimTravada::Sessao:
+                            teste::terminar_sessao();
+                            break;
+                    }
+                });
+                vigia->start(50);
+            },
+            g);
+        EXPECT_TRUE(terminou) << "nenhuma pergunta abriu";
+        EXPECT_LT(pedido.elapsed(), 20000);
+        EXPECT_EQ(lido, anterior);
+        EXPECT_EQ(teste::vistas_existentes(), 0);
+        anterior = pergunta;
+    }
+    QString ultimo;
+    p.rodar([&](QWebEngineView& v) { ultimo = js(v, "String(anterior)").toString(); });
+    EXPECT_EQ(ultimo, anterior);
+}
+
+TEST(FimComPaginaTravada, BotaoFechar) {
+    terminar_com_pagina_travada(FimTravada::BotaoFechar);
+}
+
+TEST(FimComPaginaTravada, Sigterm) {
+    terminar_com_pagina_travada(FimTravada::Sigterm);
+}
+
+TEST(FimComPaginaTravada, FimDaSessao) {
+    terminar_com_pagina_travada(FimTravada::Sessao);
 }
 
 }  // namespace

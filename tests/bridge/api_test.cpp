@@ -197,13 +197,24 @@ TEST_F(ApiTeste, LerSemEscolhaFalha) {
 
 TEST_F(ApiTeste, ChamarAtencaoTrazAJanelaEDepoisSoltaOTopo) {
     api.chamar_atencao();
-    EXPECT_EQ(roteiro.eventos, QStringList({"restaurar", "topo", "normal"}));
+    EXPECT_EQ(roteiro.eventos, QStringList({"atencao", "normal"}));
+}
+
+// A window that only flashed its taskbar entry has no top to let go of.
+TEST(ApiSemJanela, ChamarAtencaoSemTrazerAJanelaNaoMexeNoTopo) {
+    Janela janela;
+    bool topo = false;
+    janela.chamar_atencao = [] { return false; };
+    janela.sempre_no_topo = [&](bool) { topo = true; };
+    Api api(janela);
+    api.chamar_atencao();
+    EXPECT_FALSE(topo);
 }
 
 TEST(ApiSemJanela, ChamarAtencaoEngoleFalhas) {
     Janela janela;
     bool topo = false;
-    janela.restaurar_e_mostrar = [] { throw std::runtime_error("sem janela"); };
+    janela.chamar_atencao = []() -> bool { throw std::runtime_error("sem janela"); };
     janela.sempre_no_topo = [&](bool) { topo = true; };
     Api api(janela);
     EXPECT_NO_THROW(api.chamar_atencao());

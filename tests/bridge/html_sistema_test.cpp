@@ -281,8 +281,8 @@ TEST_F(PaginaDoSistema, HoraDoAgendamentoChamaAtencao) {
     ASSERT_TRUE(esperar_que("document.getElementById('avisos').children.length > 0"));
     EXPECT_EQ(avisos(),
               QJsonArray({QString::fromUtf8("Está na hora: Ana Souza às ") + hora + "."}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return roteiro.eventos.size() == 3; }, 20000));
-    EXPECT_EQ(roteiro.eventos, QStringList({"restaurar", "topo", "normal"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return roteiro.eventos.size() == 2; }, 20000));
+    EXPECT_EQ(roteiro.eventos, QStringList({"atencao", "normal"}));
     // Told once: the appointment is marked as such.
     EXPECT_EQ(js("JSON.parse(localStorage.getItem('vandrelia.agenda'))[0].avisado"), true);
 }

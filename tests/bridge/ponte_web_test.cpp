@@ -175,7 +175,7 @@ TEST_F(PonteWeb, CadaOperacaoPelaPonte) {
               erro("o conteúdo em base64 tem enchimento incorreto"));
 
     EXPECT_EQ(chamar("torvelina.chamar_atencao()"), ok(QJsonValue::Null));
-    EXPECT_EQ(roteiro.eventos, QStringList({"restaurar", "topo", "normal"}));
+    EXPECT_EQ(roteiro.eventos, QStringList({"atencao", "normal"}));
 
     EXPECT_EQ(chamar("torvelina.abrir_link('mailto:suporte@exemplo.invalid')"),
               ok(QJsonValue::Null));
@@ -368,13 +368,13 @@ TEST_F(PonteWeb, ChamadaDemoradaNaoSeguraAsOutras) {
 TEST_F(PonteWeb, FecharNaoEsperaAsChamadasEmCurso) {
     abrir_sistema();
     iniciar("atencao", "torvelina.chamar_atencao()");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return roteiro.eventos.contains("topo"); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return roteiro.eventos.contains("atencao"); }, 20000));
     // The window goes first, then the Api: its destructor ends the 1.5 s wait at once.
     vista.reset();
     delete pagina;
     pagina = nullptr;
     api.reset();
-    EXPECT_EQ(roteiro.eventos, QStringList({"restaurar", "topo"}));
+    EXPECT_EQ(roteiro.eventos, QStringList({"atencao"}));
 }
 
 TEST_F(PonteWeb, QuadroDentroDaPaginaNaoUsaAPonte) {

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -64,6 +65,8 @@ class VerificacaoNoPrograma : public testing::Test {
     std::vector<QString> perguntas, scripts;
     std::atomic<bool> antiga_pronta = false;
     std::atomic<bool> verificacao_terminou = false;
+    // While true, the update waits to put its page in place.
+    std::atomic<bool> segurar_carga = false;
     int cargas = 0;  // pages loaded into the window, the first one included
 
     void SetUp() override {
@@ -104,6 +107,10 @@ class VerificacaoNoPrograma : public testing::Test {
                 std::lock_guard t(m);
                 perguntas.push_back(mensagem);
                 return true;
+            };
+            roteirizada.carregar = [&, real = janela.carregar](const QUrl& endereco) {
+                while (segurar_carga) esperar(std::chrono::milliseconds(20));
+                real(endereco);
             };
             roteirizada.executar_script = [&, real = janela.executar_script](const QString& s) {
                 {
@@ -200,10 +207,14 @@ TEST_F(VerificacaoNoPrograma, PaginaTrocadaNoMesmoEnderecoGuardaOsDadosDepoisDoP
 TEST_F(VerificacaoNoPrograma, PaginaMortaDuranteODownloadVoltaEAAtualizacaoTermina) {
     // About two seconds of download.
     servidor.rota("/pagina.html", pagina_lenta(1024 * 1024, 512 * 1024));
+    // The new page waits for the old one to be back: on a busy machine the download may end
+    // first, and the engine then merges the reload into the new page's load.
+    segurar_carga = true;
     bool morta = false, aviso_visto = false;
     QString titulo_final, guardado;
     rodar([&](QWebEngineView& v) {
         QObject::connect(&v, &QWebEngineView::loadFinished, &v, [&](bool ok) {
+            if (morta && v.title() == "antiga") segurar_carga = false;
             if (!ok || v.title() != "nova") return;
             titulo_final = v.title();
             v.page()->runJavaScript("localStorage.getItem('paciente')", [&](const QVariant& x) {
@@ -212,9 +223,12 @@ TEST_F(VerificacaoNoPrograma, PaginaMortaDuranteODownloadVoltaEAAtualizacaoTermi
             });
         });
         vigiar(v, [&] {
-            aviso_visto |= v.title() ==
-                           "aviso: A página foi reaberta depois de uma falha. Confira se o que "
-                           "você estava fazendo foi salvo.";
+            // The program's own notice, over the window.
+            for (QMessageBox* c : v.findChildren<QMessageBox*>())
+                aviso_visto |= c->isVisible() &&
+                               c->text() ==
+                                   "A página foi reaberta depois de uma falha. Confira se o que "
+                                   "você estava fazendo foi salvo.";
             JanelaProgresso* d = progresso_visivel(v);
             if (!morta && d && d->findChild<QProgressBar*>()->value() > 0) {
                 morta = true;
