@@ -73,20 +73,19 @@ void executar_janela(const Ganchos& ganchos, bool& reabrir) {
     // brings the running program's window back.
     const std::unique_ptr<InstanciaUnica> instancia = assumir_ou_entregar(pastas().PASTA);
     if (!instancia) return;
-    // A restore asked for by the previous run, then the copy of the storage, which reads it
-    // while the page is installed and is done reading before the engine's profile exists; its
-    // files go to the disk while the engine starts.
-    CopiaDeAbertura copia(ganchos.agora ? ganchos.agora() : QDateTime::currentDateTime());
+    // A restore asked for by the previous run, before the engine opens anything. The copies of
+    // the storage start once the window is shown: they are taken while the engine runs.
+    CopiasDaExecucao copias(ganchos.agora ? ganchos.agora
+                                          : std::function(&QDateTime::currentDateTime));
     const QUrl endereco = QUrl::fromLocalFile(preparar_html());
     // A page update or a way back cut off by the end of the last run is finished or undone.
     conciliar_pagina_anterior();
-    copia.esperar_leitura();
     // Before the engine opens its local storage: what this run stores must outlive damage the
     // engine finds in the last block of its log.
     for (const QString& falha : alinhar_logs_do_armazenamento_local(pastas().NAVEGADOR))
         escrever_linha_erro(
             QStringLiteral("não foi possível preparar o registro do armazenamento local ") + falha);
-    VigiaDanos danos(copia);
+    VigiaDanos danos(copias);
 
     // Declared in this order so that they go in reverse: the background thread is joined, then
     // the Api goes (it waits for its calls), then the view and the page, and the profile last.
@@ -113,11 +112,13 @@ void executar_janela(const Ganchos& ganchos, bool& reabrir) {
     reabrir_depois_de_falhas(*vista, endereco, ganchos.tentar_de_novo, saidas);
     oferecer_volta_no_menu(*vista, saidas.voltar);
     new VigiaDisco(*vista, pastas().PASTA);
-    avisar_se_copias_paradas(*vista, copia);
-    // Copies in the second place: once the copy at start has ended, then now and then while the
-    // program runs (a copy made meanwhile may call `pedir()` on it); the view's child.
-    new CopiasOutroLugar(
-        *vista, [&copia] { return copia.concluida(); }, ganchos.agora);
+    avisar_se_copias_paradas(*vista, copias);
+    // Copies in the second place: once the first copy of this run has ended, then now and then
+    // while the program runs, and after every copy made (the view's child).
+    auto* outro_lugar = new CopiasOutroLugar(
+        *vista, [&copias] { return copias.alguma_concluida(); }, ganchos.agora);
+    QObject::connect(&copias, &CopiasDaExecucao::copia_feita, outro_lugar,
+                     &CopiasOutroLugar::pedir);
     const Janela janela = criar_janela(vista.get());
     instancia->atender(janela.restaurar_e_mostrar);
     danos.vigiar(janela, [&reabrir, janela] {
@@ -145,6 +146,8 @@ void executar_janela(const Ganchos& ganchos, bool& reabrir) {
     vista->load(endereco);
     vista->showMaximized();
     if (ganchos.janela_aberta) ganchos.janela_aberta(*vista);
+    // The day's copy, and one each new day while the program stays open.
+    copias.comecar(ganchos.olhar_relogio_copias);
 
     std::function<void(const Janela&)> corpo = ganchos.segundo_plano;
     if (!corpo) corpo = verificar_atualizacoes;

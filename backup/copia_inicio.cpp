@@ -10,6 +10,7 @@
 #include "backup/decisoes_copia.h"
 #include "backup/disco.h"
 #include "backup/ligacoes.h"
+#include "backup/retrato_armazenamento.h"
 #include "backup/somas_copia.h"
 #include "core/espaco_livre.h"
 
@@ -44,9 +45,8 @@ Copia fazer_copia(const QString& navegador, const QString& copias, const QDateTi
         if (!QDir().mkpath(parcial))
             throw std::runtime_error("não foi possível criar " + parcial.toStdString());
         so_do_usuario(parcial);
-        copiar_arvore(navegador, c.navegador());
-        somas.tabelas = tabelas_de(navegador);
-        lidos();
+        // One state of the data, also while the engine writes them.
+        somas.tabelas = copiar_retrato(navegador, c.navegador(), lidos);
         // From the copy's files, which the start does not wait for: what the copy holds.
         somas.arquivos = somar_arvore(c.navegador());
         forcar_arvore_ao_disco(c.navegador());
