@@ -72,7 +72,8 @@ void esquecer_pergunta_pendente(const QString& pasta_dados) {
 
 }  // namespace
 
-CopiasDaExecucao::CopiasDaExecucao(std::function<QDateTime()> relogio)
+CopiasDaExecucao::CopiasDaExecucao(std::function<QDateTime()> relogio,
+                                   const std::function<void()>& preparar)
     : relogio_(std::move(relogio)) {
     const Pastas p = pastas();
     const QDateTime agora = relogio_();
@@ -90,6 +91,12 @@ CopiasDaExecucao::CopiasDaExecucao(std::function<QDateTime()> relogio)
                                                   "programa “Restaurar dados do Torvelina”."));
     }
     connect(&relogio_copias_, &QTimer::timeout, this, &CopiasDaExecucao::olhar_relogio);
+    if (preparar) preparar();
+    copiar(agora, [this] { retratado_.set_value(); });
+}
+
+void CopiasDaExecucao::esperar_retrato() {
+    retrato_.wait();
 }
 
 CopiasDaExecucao::~CopiasDaExecucao() {
@@ -98,7 +105,6 @@ CopiasDaExecucao::~CopiasDaExecucao() {
 
 void CopiasDaExecucao::comecar(std::chrono::milliseconds intervalo) {
     relogio_copias_.start(intervalo);
-    olhar_relogio();
 }
 
 void CopiasDaExecucao::olhar_relogio() {
@@ -116,10 +122,10 @@ void CopiasDaExecucao::olhar_relogio() {
     copiar(agora);
 }
 
-void CopiasDaExecucao::copiar(const QDateTime& agora) {
+void CopiasDaExecucao::copiar(const QDateTime& agora, std::function<void()> retratado) {
     ultima_tentativa_ = agora;
     const Pastas p = pastas();
-    fio_ = std::thread([this, p, agora] {
+    fio_ = std::thread([this, p, agora, retratado = std::move(retratado)] {
         Resultado r;
         // A copy not made is remembered, so that the user is told once it has gone on for days,
         // and the restore program says why.
@@ -130,7 +136,8 @@ void CopiasDaExecucao::copiar(const QDateTime& agora) {
             anotar_copia_nao_feita(p.PASTA, agora, motivo, falta_espaco);
         };
         try {
-            const CopiaDoInicio c = copiar_no_inicio(p.PASTA, p.NAVEGADOR, agora, VERSAO);
+            const CopiaDoInicio c =
+                copiar_no_inicio(p.PASTA, p.NAVEGADOR, agora, VERSAO, std::nullopt, retratado);
             if (c.resultado == CopiaDoInicio::Resultado::SemEspaco)
                 nao_feita(QStringLiteral("não há espaço livre suficiente no disco (a cópia precisa "
                                          "de %1 MB livres, e há %2 MB)")
@@ -143,6 +150,7 @@ void CopiasDaExecucao::copiar(const QDateTime& agora) {
         } catch (const std::exception& e) {
             nao_feita(QString::fromUtf8(e.what()), false);
         }
+        // `copiar_no_inicio` has called `retratado` by now, whatever happened.
         // Dropped should this object go first (it joins this thread before it goes).
         QMetaObject::invokeMethod(
             this, [this, r = std::move(r)]() mutable { terminar(std::move(r)); },

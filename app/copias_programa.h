@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <optional>
 #include <thread>
 
@@ -19,28 +20,36 @@ class QWebEngineView;
 
 namespace torvelina {
 
-// The copies of the engine's storage in a run: the restore a previous run asked for, before the
-// engine exists; then, once the window is shown, the copy of the day, and, while the program stays
-// open, one more each calendar day, taken while the engine runs (`copiar_no_inicio`: one state of
-// the data, the page neither closed nor reloaded). One copy at a time, each on a worker thread.
+// The copies of the engine's storage in a run: the restore a previous run asked for and the copy
+// of the day, whose files are taken in an instant before the engine exists (so it holds the data
+// as this run found them) and copied while the engine starts; then, while the program stays open,
+// one more each calendar day, taken while the engine runs (`copiar_no_inicio`: one state of the
+// data, the page neither closed nor reloaded). One copy at a time, each on a worker thread.
 class CopiasDaExecucao : public QObject {
     Q_OBJECT
   public:
     // Does the restore a previous run asked for, or finishes one cut off (a failure is shown in a
-    // message box, and the program opens on the data as they are). `relogio` is the run's clock
-    // (a test's may move across midnight). Raises RestauracaoInacabada when a restore cut off
-    // cannot be finished: the program must not open then (its engine would start on an empty
-    // storage). GUI thread, holding the data folder's lock, before the web engine's profile
-    // exists.
-    explicit CopiasDaExecucao(std::function<QDateTime()> relogio);
+    // message box, and the program opens on the data as they are), then starts the copy of the
+    // start on a worker thread. `relogio` is the run's clock (a test's may move across midnight).
+    // Raises RestauracaoInacabada when a restore cut off cannot be finished: the program must not
+    // open then (its engine would start on an empty storage). `preparar`, when given, runs after
+    // the restore and before the copy takes the storage (on this thread). GUI thread, holding the
+    // data folder's lock, before the web engine's profile exists.
+    explicit CopiasDaExecucao(std::function<QDateTime()> relogio,
+                              const std::function<void()>& preparar = {});
     // Waits for a copy in progress, which keeps the data folder's lock until then.
     ~CopiasDaExecucao() override;
     CopiasDaExecucao(const CopiasDaExecucao&) = delete;
     CopiasDaExecucao& operator=(const CopiasDaExecucao&) = delete;
 
-    // Starts the copy of this start, when the day has none, and from then on looks at the clock
-    // every `intervalo`: a new calendar day starts that day's copy; a copy that failed is tried
-    // again an hour later. Nothing of it holds the GUI thread. GUI thread, once.
+    // Waits until the copy of the start has taken the storage's files (links made in an instant,
+    // the small files copied; the whole copy only where links cannot be made): call before the
+    // profile is created. GUI thread.
+    void esperar_retrato();
+
+    // From now on looks at the clock every `intervalo`: a new calendar day starts that day's
+    // copy; a copy that failed is tried again an hour later. Nothing of it holds the GUI thread.
+    // GUI thread, once.
     void comecar(std::chrono::milliseconds intervalo = std::chrono::minutes(1));
 
     // Whether a copy is in progress. GUI thread.
@@ -71,10 +80,12 @@ class CopiasDaExecucao : public QObject {
         std::optional<CopiasParadas> parada;
     };
     void olhar_relogio();
-    void copiar(const QDateTime& agora);
+    void copiar(const QDateTime& agora, std::function<void()> retratado = {});
     void terminar(Resultado r);
 
     std::function<QDateTime()> relogio_;
+    std::promise<void> retratado_;
+    std::future<void> retrato_ = retratado_.get_future();
     std::thread fio_;
     QTimer relogio_copias_;
     QDate dia_feito_;             // the day whose copy ended (made or not needed)

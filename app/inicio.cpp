@@ -73,18 +73,22 @@ void executar_janela(const Ganchos& ganchos, bool& reabrir) {
     // brings the running program's window back.
     const std::unique_ptr<InstanciaUnica> instancia = assumir_ou_entregar(pastas().PASTA);
     if (!instancia) return;
-    // A restore asked for by the previous run, before the engine opens anything. The copies of
-    // the storage start once the window is shown: they are taken while the engine runs.
-    CopiasDaExecucao copias(ganchos.agora ? ganchos.agora
-                                          : std::function(&QDateTime::currentDateTime));
+    // A restore asked for by the previous run, then the copy of the storage, which takes its
+    // files in an instant while the page is installed, before the engine's profile exists (the
+    // data as this run found them), and copies them while the engine starts.
+    CopiasDaExecucao copias(
+        ganchos.agora ? ganchos.agora : std::function(&QDateTime::currentDateTime), [] {
+            // Before the engine opens its local storage, and before the copy takes it: what
+            // this run stores must outlive damage the engine finds in the last block of its log.
+            for (const QString& falha : alinhar_logs_do_armazenamento_local(pastas().NAVEGADOR))
+                escrever_linha_erro(
+                    QStringLiteral("não foi possível preparar o registro do armazenamento local ") +
+                    falha);
+        });
     const QUrl endereco = QUrl::fromLocalFile(preparar_html());
     // A page update or a way back cut off by the end of the last run is finished or undone.
     conciliar_pagina_anterior();
-    // Before the engine opens its local storage: what this run stores must outlive damage the
-    // engine finds in the last block of its log.
-    for (const QString& falha : alinhar_logs_do_armazenamento_local(pastas().NAVEGADOR))
-        escrever_linha_erro(
-            QStringLiteral("não foi possível preparar o registro do armazenamento local ") + falha);
+    copias.esperar_retrato();
     VigiaDanos danos(copias);
 
     // Declared in this order so that they go in reverse: the background thread is joined, then
@@ -146,7 +150,7 @@ void executar_janela(const Ganchos& ganchos, bool& reabrir) {
     vista->load(endereco);
     vista->showMaximized();
     if (ganchos.janela_aberta) ganchos.janela_aberta(*vista);
-    // The day's copy, and one each new day while the program stays open.
+    // One copy each new day while the program stays open.
     copias.comecar(ganchos.olhar_relogio_copias);
 
     std::function<void(const Janela&)> corpo = ganchos.segundo_plano;

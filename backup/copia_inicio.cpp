@@ -27,8 +27,8 @@ void remover_parciais(const QString& copias) {
 }
 
 Copia fazer_copia(const QString& navegador, const QString& copias, const QDateTime& agora,
-                  const QString& versao, const Medida& medida, qint64 ordem,
-                  const std::function<void()>& lidos, SomasCopia& somas) {
+                  const QString& versao, qint64 ordem, const std::function<void()>& lidos,
+                  SomasCopia& somas) {
     if (!QDir().mkpath(copias))
         throw std::runtime_error("não foi possível criar " + copias.toStdString());
     so_do_usuario(copias);
@@ -38,8 +38,6 @@ Copia fazer_copia(const QString& navegador, const QString& copias, const QDateTi
     c.pasta = parcial;
     c.feita = agora;
     c.versao = versao;
-    c.tamanho = medida.bytes;
-    c.arquivos = medida.arquivos;
     c.ordem = ordem;
     try {
         if (!QDir().mkpath(parcial))
@@ -47,6 +45,10 @@ Copia fazer_copia(const QString& navegador, const QString& copias, const QDateTi
         so_do_usuario(parcial);
         // One state of the data, also while the engine writes them.
         somas.tabelas = copiar_retrato(navegador, c.navegador(), lidos);
+        // What the copy holds, which the engine may have changed since the storage was measured.
+        const Medida copiada = medir_arvore(c.navegador());
+        c.tamanho = copiada.bytes;
+        c.arquivos = copiada.arquivos;
         // From the copy's files, which the start does not wait for: what the copy holds.
         somas.arquivos = somar_arvore(c.navegador());
         forcar_arvore_ao_disco(c.navegador());
@@ -98,8 +100,8 @@ CopiaDoInicio copiar_no_inicio_com(const QString& pasta_dados, const QString& na
     if (!sobraria_espaco(copias, r.tamanho, r.margem))
         return sem_copia(CopiaDoInicio::Resultado::SemEspaco);
     SomasCopia somas;
-    r.copia = fazer_copia(navegador, copias, agora, versao, medida, proxima_ordem(existentes),
-                          lidos, somas);
+    r.copia =
+        fazer_copia(navegador, copias, agora, versao, proxima_ordem(existentes), lidos, somas);
     r.resultado = CopiaDoInicio::Resultado::Feita;
     if (referencia) r.danos_tabelas = tabelas_alteradas(*referencia, navegador, &somas);
     // Only now that the new copy is complete.

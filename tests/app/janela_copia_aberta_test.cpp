@@ -1,0 +1,242 @@
+// The program left open across midnight copies the data of the new day while the page keeps
+// writing, without closing or reloading it, and that copy, restored, is a state the page really
+// had. Each run is a process of its own, as for the user.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDirIterator>
+#include <QMessageBox>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <atomic>
+#include <iostream>
+
+#include "app/inicio.h"
+#include "app/janela_apoio.h"
+#include "app/sinais.h"
+#include "backup/copias.h"
+#include "backup/restauracao.h"
+#include "core/encerramento.h"
+#include "core/identidade.h"
+#include "core/pastas.h"
+
+namespace torvelina {
+namespace {
+
+// The page's checksum of its counter, as the page computes it (FNV-1a of its decimal digits).
+quint32 soma(qint64 n) {
+    quint32 h = 2166136261u;
+    for (const char c : QByteArray::number(n)) {
+        h ^= quint8(c);
+        h *= 16777619u;
+    }
+    return h;
+}
+
+const QByteArray SOMA_JS = R"(
+function soma(n) {
+  let h = 2166136261;
+  for (const c of String(n)) { h ^= c.charCodeAt(0); h = Math.imul(h, 16777619) >>> 0; }
+  return h;
+}
+)";
+
+// Every 10 ms, a counter and its checksum written together: in one IndexedDB transaction with
+// 32 KiB of letters the engine cannot compress (so its logs fill and it writes and merges tables
+// meanwhile), and in local storage in one task. `window.escritos` counts the transactions done.
+const QByteArray PAGINA_GRAVA = R"(<!doctype html><meta charset=utf-8><title>sistema</title><script>
+)" + SOMA_JS + R"(
+function letras(n) {
+  const b = new Uint8Array(n);
+  crypto.getRandomValues(b);
+  return String.fromCharCode(...b.map(x => 97 + x % 26));
+}
+window.escritos = 0;
+const pedido = indexedDB.open('clinica', 1);
+pedido.onupgradeneeded = () => pedido.result.createObjectStore('par');
+pedido.onsuccess = () => {
+  const banco = pedido.result;
+  let n = 0;
+  setInterval(() => {
+    n += 1;
+    const t = banco.transaction('par', 'readwrite');
+    const loja = t.objectStore('par');
+    loja.put(n, 'contador');
+    loja.put(letras(32768), 'enchimento');
+    loja.put(soma(n), 'soma');
+    t.oncomplete = () => { window.escritos += 1; };
+    localStorage.setItem('contador', String(n));
+    localStorage.setItem('enchimento', letras(4096));
+    localStorage.setItem('soma', String(soma(n)));
+  }, 10);
+};
+</script>)";
+
+// Reads both pairs back: "lido=<idb counter> <idb sum> <ls counter> <ls sum>".
+const QByteArray PAGINA_LE = R"(<!doctype html><meta charset=utf-8><title>sistema</title><script>
+const pedido = indexedDB.open('clinica', 1);
+pedido.onupgradeneeded = () => pedido.result.createObjectStore('par');
+pedido.onsuccess = () => {
+  const loja = pedido.result.transaction('par').objectStore('par');
+  const c = loja.get('contador'), s = loja.get('soma');
+  s.onsuccess = () => {
+    window.lido = [c.result, s.result, localStorage.getItem('contador'),
+                   localStorage.getItem('soma')].join(' ');
+  };
+};
+</script>)";
+
+QDateTime dia(int d, int hora = 9) {
+    return QDateTime(QDate(2026, 3, d), QTime(hora, 0));
+}
+
+// One run. TORVELINA_TESTE_MODO "grava": its clock reads day 1 until the page has written 700
+// pairs (local storage reaches the disk only every few seconds), then day 2; once a copy of day 2
+// is listed it prints "copia=<folder>", and, after 100 more pairs, "escritos=<n>", and closes.
+// "le": its clock reads day 2 at 10:00; it prints "lido=<...>" and closes 3 s later. A question
+// or notice of the program is printed ("pergunta=<text>") and answered no.
+TEST(CopiaAberta, DISABLED_UmaExecucao) {
+    const QString raiz = qEnvironmentVariable("TORVELINA_TESTE_RAIZ");
+    ASSERT_FALSE(raiz.isEmpty());
+    fixar_pastas(teste::pastas_em(raiz));
+    const bool grava = qEnvironmentVariable("TORVELINA_TESTE_MODO") == "grava";
+    encerrar_nos_sinais();
+    static std::atomic<bool> dia_seguinte = !grava;
+    Ganchos g;
+    g.agora = [grava] { return grava ? (dia_seguinte ? dia(2) : dia(1)) : dia(2, 10); };
+    g.olhar_relogio_copias = std::chrono::milliseconds(100);
+    g.segundo_plano = [](const Janela&) {
+        try {
+            esperar(std::chrono::hours(1));
+        } catch (const Encerrado&) {
+        }
+    };
+    g.janela_aberta = [grava](QWebEngineView& v) {
+        auto* vigia = new QTimer(&v);
+        QObject::connect(vigia, &QTimer::timeout, &v, [&v, vigia, grava] {
+            if (auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                std::cout << "pergunta=" << caixa->text().replace('\n', ' ').toStdString()
+                          << std::endl;
+                QAbstractButton* botao = caixa->button(QMessageBox::No);
+                if (!botao) botao = caixa->escapeButton();
+                if (botao)
+                    botao->click();
+                else
+                    caixa->reject();
+                return;
+            }
+            if (!grava) {
+                v.page()->runJavaScript("window.lido ?? ''", [&v, vigia](const QVariant& lido) {
+                    if (lido.toString().isEmpty() || vigia->property("fim").isValid()) return;
+                    vigia->setProperty("fim", true);
+                    std::cout << "lido=" << lido.toString().toStdString() << std::endl;
+                    // Time for the engine's logs to be read and a question to come.
+                    QTimer::singleShot(3000, &v, [&v] { v.close(); });
+                });
+                return;
+            }
+            v.page()->runJavaScript("window.escritos ?? 0", [&v, vigia](const QVariant& r) {
+                const qint64 escritos = r.toLongLong();
+                if (vigia->property("fim").isValid()) return;
+                if (!dia_seguinte && escritos >= 700) dia_seguinte = true;
+                const QVariant copia = vigia->property("copia");
+                if (!copia.isValid()) {
+                    for (const Copia& c : listar_copias(pasta_copias(pastas().PASTA)))
+                        if (c.feita == dia(2)) {
+                            std::cout << "copia=" << c.pasta.toStdString() << std::endl;
+                            vigia->setProperty("copia", escritos);
+                        }
+                    return;
+                }
+                if (escritos < copia.toLongLong() + 100) return;
+                vigia->setProperty("fim", true);
+                std::cout << "escritos=" << escritos << std::endl;
+                v.close();
+            });
+        });
+        vigia->start(50);
+        QTimer::singleShot(150000, &v, [&v] { v.close(); });
+    };
+    try {
+        iniciar(g);
+    } catch (const std::exception& e) {
+        std::cout << "falha=" << e.what() << std::endl;
+    }
+}
+
+QString executar(const QString& raiz, const char* modo, const QByteArray& pagina) {
+    teste::escrever(teste::pastas_em(raiz).PASTA_APP + "/" + ARQ_HTML, pagina);
+    QProcess filho;
+    QProcessEnvironment amb = teste::ambiente_do_programa(raiz);
+    amb.insert("TORVELINA_TESTE_RAIZ", raiz);
+    amb.insert("TORVELINA_TESTE_MODO", modo);
+    filho.setProcessEnvironment(amb);
+    filho.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    filho.start(
+        QCoreApplication::applicationFilePath(),
+        {"--gtest_also_run_disabled_tests", "--gtest_filter=CopiaAberta.DISABLED_UmaExecucao"});
+    EXPECT_TRUE(filho.waitForFinished(240000));
+    EXPECT_EQ(filho.exitCode(), 0);
+    return QString::fromUtf8(filho.readAllStandardOutput());
+}
+
+QString linha(const QString& saida, const QString& chave) {
+    const qsizetype i = saida.indexOf(chave + "=");
+    return i < 0 ? QString() : saida.mid(i + chave.size() + 1).section('\n', 0, 0);
+}
+
+// What the engine's storage logs under `navegador` say of damage: the lines that do.
+QStringList danos_nos_logs(const QString& navegador) {
+    QStringList danos;
+    for (QDirIterator it(navegador, {"LOG"}, QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();) {
+        QFile f(it.next());
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        for (const QString& l : QString::fromUtf8(f.readAll()).split('\n'))
+            if (l.contains("Corruption") || l.contains("dropping"))
+                danos << it.filePath() + ": " + l;
+    }
+    return danos;
+}
+
+// The program open across midnight (its clock moved while it runs) copies the new day's data
+// while the page writes a counter and its checksum every 10 ms, without closing or reloading the
+// page; that copy, restored by the next start, holds in each database a pair the page really
+// wrote, and the engine reports no damage in it.
+TEST(CopiaAberta, CopiaDoNovoDiaComAPaginaGravandoEUmEstadoQueAPaginaTeve) {
+    QTemporaryDir dir;
+    const QString raiz = dir.path();
+    const Pastas p = teste::pastas_em(raiz);
+    teste::escrever(p.ARQ_INFO, R"({"html": "99.0"})");
+
+    const QString gravada = executar(raiz, "grava", PAGINA_GRAVA);
+    const QString pasta = linha(gravada, "copia");
+    ASSERT_FALSE(pasta.isEmpty()) << gravada.toStdString();
+    const qint64 escritos = linha(gravada, "escritos").toLongLong();
+    EXPECT_GE(escritos, 250) << gravada.toStdString();
+    EXPECT_FALSE(gravada.contains("pergunta=")) << gravada.toStdString();
+    const std::optional<Copia> copia = ler_copia(pasta);
+    ASSERT_TRUE(copia);
+    EXPECT_FALSE(copia->danificada);
+
+    pedir_restauracao(p.PASTA, *copia);
+    const QString lida = executar(raiz, "le", PAGINA_LE);
+    const QStringList lido = linha(lida, "lido").split(' ');
+    ASSERT_EQ(lido.size(), 4) << lida.toStdString();
+    for (const int i : {0, 2}) {
+        SCOPED_TRACE(i == 0 ? "IndexedDB" : "local storage");
+        const qint64 contador = lido[i].toLongLong();
+        EXPECT_GT(contador, 0);
+        EXPECT_LE(contador, escritos);
+        EXPECT_EQ(lido[i + 1].toLongLong(), soma(contador)) << lida.toStdString();
+    }
+    EXPECT_FALSE(lida.contains("pergunta=")) << lida.toStdString();
+    EXPECT_EQ(danos_nos_logs(p.NAVEGADOR), QStringList());
+}
+
+}  // namespace
+}  // namespace torvelina
