@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDirIterator>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -139,24 +140,26 @@ TEST(CopiaAberta, DISABLED_UmaExecucao) {
                 });
                 return;
             }
-            v.page()->runJavaScript("window.escritos ?? 0", [&v, vigia](const QVariant& r) {
-                const qint64 escritos = r.toLongLong();
-                if (vigia->property("fim").isValid()) return;
-                if (!dia_seguinte && escritos >= 700) dia_seguinte = true;
-                const QVariant copia = vigia->property("copia");
-                if (!copia.isValid()) {
-                    for (const Copia& c : listar_copias(pasta_copias(pastas().PASTA)))
-                        if (c.feita == dia(2)) {
-                            std::cout << "copia=" << c.pasta.toStdString() << std::endl;
-                            vigia->setProperty("copia", escritos);
-                        }
-                    return;
-                }
-                if (escritos < copia.toLongLong() + 100) return;
-                vigia->setProperty("fim", true);
-                std::cout << "escritos=" << escritos << std::endl;
-                v.close();
-            });
+            // The page answers empty when it goes first, with the view and this timer gone.
+            v.page()->runJavaScript(
+                "window.escritos ?? 0", [&v, vigia = QPointer(vigia)](const QVariant& r) {
+                    if (!r.isValid() || !vigia || vigia->property("fim").isValid()) return;
+                    const qint64 escritos = r.toLongLong();
+                    if (!dia_seguinte && escritos >= 700) dia_seguinte = true;
+                    const QVariant copia = vigia->property("copia");
+                    if (!copia.isValid()) {
+                        for (const Copia& c : listar_copias(pasta_copias(pastas().PASTA)))
+                            if (c.feita == dia(2)) {
+                                std::cout << "copia=" << c.pasta.toStdString() << std::endl;
+                                vigia->setProperty("copia", escritos);
+                            }
+                        return;
+                    }
+                    if (escritos < copia.toLongLong() + 100) return;
+                    vigia->setProperty("fim", true);
+                    std::cout << "escritos=" << escritos << std::endl;
+                    v.close();
+                });
         });
         vigia->start(50);
         QTimer::singleShot(150000, &v, [&v] { v.close(); });
