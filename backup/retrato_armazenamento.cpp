@@ -29,6 +29,7 @@
 #include <optional>
 #include <set>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -169,9 +170,14 @@ struct Ligado {
 
 // Links `de` as `para`; false when the system cannot (another disk, no links there).
 bool ligar(const QString& de, const QString& para) {
+    // UTF-8 paths: the system's names on every system (UTF-16 on Windows, converted).
+    const auto caminho = [](const QString& c) {
+        const QByteArray utf8 = c.toUtf8();
+        return fs::path(
+            std::u8string(reinterpret_cast<const char8_t*>(utf8.constData()), size_t(utf8.size())));
+    };
     std::error_code erro;
-    fs::create_hard_link(fs::path(QFile::encodeName(de).toStdString()),
-                         fs::path(QFile::encodeName(para).toStdString()), erro);
+    fs::create_hard_link(caminho(de), caminho(para), erro);
     return !erro;
 }
 
