@@ -14,6 +14,7 @@
 #include "backup/copia_inicio.h"
 #include "backup/copias_paradas.h"
 #include "backup/decisoes_copia.h"
+#include "backup/reparo_logs.h"
 #include "backup/restauracao.h"
 #include "backup/somas_copia.h"
 #include "core/arquivo_inteiro.h"
@@ -91,6 +92,12 @@ CopiasDaExecucao::CopiasDaExecucao(std::function<QDateTime()> relogio,
                                                   "programa “Restaurar dados do Torvelina”."));
     }
     connect(&relogio_copias_, &QTimer::timeout, this, &CopiasDaExecucao::olhar_relogio);
+    // Before any engine opens them: a log damaged at its end is cut back so that what the page
+    // writes from now on is kept.
+    const ReparoLogs reparo = reparar_logs(p.PASTA, p.NAVEGADOR, agora);
+    for (const QString& r : reparo.rasgados)
+        dizer(QStringLiteral("gravação interrompida no armazenamento do navegador: ") + r);
+    danos_logs_ = reparo.danos;
     if (preparar) preparar();
     copiar(agora, [this] { retratado_.set_value(); });
 }
@@ -258,7 +265,7 @@ void VigiaDanos::acompanhar() {
 void VigiaDanos::verificar() {
     if (perguntou_ || !janela_.responder) return;
     const Pastas p = pastas();
-    QStringList danos = logs_.danos();
+    QStringList danos = copias_.danos_logs() + logs_.danos();
     // What the copies that have ended found; a copy in progress calls this when it ends.
     danos += copias_.danos_tabelas();
     for (const QString& d : pergunta_pendente(p.PASTA))

@@ -29,12 +29,13 @@ class CopiasDaExecucao : public QObject {
     Q_OBJECT
   public:
     // Does the restore a previous run asked for, or finishes one cut off (a failure is shown in a
-    // message box, and the program opens on the data as they are), then starts the copy of the
-    // start on a worker thread. `relogio` is the run's clock (a test's may move across midnight).
-    // Raises RestauracaoInacabada when a restore cut off cannot be finished: the program must not
-    // open then (its engine would start on an empty storage). `preparar`, when given, runs after
-    // the restore and before the copy takes the storage (on this thread). GUI thread, holding the
-    // data folder's lock, before the web engine's profile exists.
+    // message box, and the program opens on the data as they are), mends the engine's logs
+    // damaged at their end (`reparar_logs`), then starts the copy of the start on a worker thread.
+    // `relogio` is the run's clock (a test's may move across midnight). Raises RestauracaoInacabada
+    // when a restore cut off cannot be finished: the program must not open then (its engine would
+    // start on an empty storage). `preparar`, when given, runs after the restore and before the
+    // copy takes the storage (on this thread). GUI thread, holding the data folder's lock, before
+    // the web engine's profile exists.
     explicit CopiasDaExecucao(std::function<QDateTime()> relogio,
                               const std::function<void()>& preparar = {});
     // Waits for a copy in progress, which keeps the data folder's lock until then.
@@ -65,6 +66,9 @@ class CopiasDaExecucao : public QObject {
     // and when that copy was tried; null once a copy was made. GUI thread.
     const std::optional<CopiasParadas>& parada() const { return parada_; }
     QDateTime ultima_tentativa() const { return ultima_tentativa_; }
+    // The engine's logs found damaged at their end, before the engine opened them
+    // (`reparar_logs`). GUI thread.
+    const QStringList& danos_logs() const { return danos_logs_; }
 
   signals:
     // A copy of this run has ended: made, not needed, or not made (`parada`). GUI thread.
@@ -92,6 +96,7 @@ class CopiasDaExecucao : public QObject {
     QDateTime ultima_tentativa_;  // the start of the latest copy
     std::vector<Copia> feitas_;
     QStringList danos_tabelas_;
+    QStringList danos_logs_;
     std::optional<CopiasParadas> parada_;
     bool alguma_concluida_ = false;
 };

@@ -78,8 +78,9 @@ void executar_janela(const Ganchos& ganchos, bool& reabrir) {
     // data as this run found them), and copies them while the engine starts.
     CopiasDaExecucao copias(
         ganchos.agora ? ganchos.agora : std::function(&QDateTime::currentDateTime), [] {
-            // Before the engine opens its local storage, and before the copy takes it: what
-            // this run stores must outlive damage the engine finds in the last block of its log.
+            // Before the engine opens its local storage and before the copy takes it, on the logs
+            // cut back to their last whole entry: what this run stores must outlive damage the
+            // engine finds in the last block of its log.
             for (const QString& falha : alinhar_logs_do_armazenamento_local(pastas().NAVEGADOR))
                 escrever_linha_erro(
                     QStringLiteral("não foi possível preparar o registro do armazenamento local ") +
