@@ -36,37 +36,9 @@
 #include "backup/arvore_arquivos.h"
 #include "backup/copiar_arquivo.h"
 #include "backup/ligacoes.h"
+#include "backup/registro_leveldb.h"
 
 namespace torvelina {
-
-void FimDoLog::ler(QByteArrayView bloco) {
-    const qint64 inicio = lido_;
-    lido_ += bloco.size();
-    if (parou_ || estranho_) return;
-    constexpr qint64 CABECALHO = 7;  // sum (4), length (2), type (1)
-    for (qint64 i = 0; bloco.size() - i >= CABECALHO;) {
-        const auto byte = [&](qint64 k) { return quint8(bloco[i + k]); };
-        const qint64 tamanho = byte(4) | (byte(5) << 8);
-        const int tipo = byte(6);
-        if (tipo == 0 && tamanho == 0) {
-            // Zeros: nothing was written past here.
-            parou_ = true;
-            return;
-        }
-        if (tipo < 1 || tipo > 4) {
-            estranho_ = true;
-            return;
-        }
-        if (i + CABECALHO + tamanho > bloco.size()) {
-            // A record never crosses its block: past a short (last) block it was being written.
-            (bloco.size() < BLOCO_LOG ? parou_ : estranho_) = true;
-            return;
-        }
-        // A whole entry ends with a record of its own (1) or with its last fragment (4).
-        if (tipo == 1 || tipo == 4) fim_ = inicio + i + CABECALHO + tamanho;
-        i += CABECALHO + tamanho;
-    }
-}
 
 namespace {
 
@@ -91,23 +63,25 @@ bool e_log_anexado(const QString& nome) {
     return std::all_of(numero.begin(), numero.end(), [](QChar c) { return c.isDigit(); });
 }
 
-// The first `tamanho` bytes of the log `de` into the new file `para`, cut at its last whole record.
+// The first `tamanho` bytes of the log `de` into the new file `para`, cut at its last whole entry
+// (padding after it read past, as the engine reads it) when what follows is only a write cut off:
+// the engine was writing it as it was taken. A log whose end cannot be read is kept whole, for the
+// engine to read as it reads the storage's own. A log is at most a few megabytes (the engine
+// starts a new one then): read whole.
 void copiar_log(const QString& de, const QString& para, qint64 tamanho) {
     QFile origem(de), destino(para);
     if (!origem.open(QIODevice::ReadOnly)) falhar("ler", de, origem.errorString());
-    if (!destino.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        falhar("gravar", para, destino.errorString());
-    FimDoLog fim;
-    QByteArray bloco(FimDoLog::BLOCO_LOG, Qt::Uninitialized);
-    for (qint64 feito = 0; feito < tamanho;) {
-        const qint64 n = origem.read(bloco.data(), std::min(FimDoLog::BLOCO_LOG, tamanho - feito));
-        if (n < 0) falhar("ler", de, origem.errorString());
-        if (n == 0) break;
-        fim.ler(QByteArrayView(bloco.data(), n));
-        if (destino.write(bloco.constData(), n) != n) falhar("gravar", para, destino.errorString());
-        feito += n;
+    QByteArray bytes;
+    for (QByteArray parte; bytes.size() < tamanho; bytes += parte) {
+        parte = origem.read(tamanho - bytes.size());
+        if (origem.error() != QFileDevice::NoError) falhar("ler", de, origem.errorString());
+        if (parte.isEmpty()) break;
     }
-    if (!destino.resize(fim.fim())) falhar("gravar", para, destino.errorString());
+    const LeituraRegistro leitura = ler_registro_leveldb(bytes);
+    const qint64 manter = leitura.so_rasgado ? leitura.inteiro : bytes.size();
+    if (!destino.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
+        destino.write(bytes.constData(), manter) != manter || !destino.flush())
+        falhar("gravar", para, destino.errorString());
 }
 
 // Whether the files `a` and `b` hold the same bytes (both absent counts as the same).

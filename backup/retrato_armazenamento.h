@@ -24,22 +24,4 @@ namespace torvelina {
 std::map<QString, Tabela> copiar_retrato(const QString& origem, const QString& destino,
                                          const std::function<void()>& retratado = {});
 
-// Where a log of the engine's databases (an append-only ".log" or "MANIFEST-" file: records in
-// blocks of BLOCO_LOG bytes) taken while it was being written ends at a whole record: a record
-// cut off by the end (still being written when it was taken) and the fragments of its entry
-// before it are left out, so that the engine finds its log ended where a write ended and reports
-// no torn record. Bytes that are not such a log are kept whole. Fed the log's blocks in order.
-class FimDoLog {
-  public:
-    static constexpr qint64 BLOCO_LOG = 32768;
-    // The next block, BLOCO_LOG bytes (the last may be shorter).
-    void ler(QByteArrayView bloco);
-    // The bytes to keep of what was read.
-    qint64 fim() const { return estranho_ ? lido_ : fim_; }
-
-  private:
-    qint64 lido_ = 0, fim_ = 0;
-    bool parou_ = false, estranho_ = false;
-};
-
 }  // namespace torvelina

@@ -5,7 +5,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
@@ -13,8 +15,10 @@
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <algorithm>
 #include <atomic>
 #include <iostream>
+#include <map>
 
 #include "app/inicio.h"
 #include "app/janela_apoio.h"
@@ -91,6 +95,29 @@ pedido.onsuccess = () => {
 };
 </script>)";
 
+// The value "<chave>-valor" in local storage under `chave`; then `window.gravou`.
+QByteArray pagina_grava_valor(const QByteArray& chave) {
+    return R"(<!doctype html><meta charset=utf-8><title>sistema</title><script>
+localStorage.setItem(')" +
+           chave + "', '" + chave + R"(-valor');
+window.gravou = true;
+</script>)";
+}
+
+// Reads both back: "lido=<antes> <depois>".
+const QByteArray PAGINA_LE_VALORES =
+    R"(<!doctype html><meta charset=utf-8><title>sistema</title><script>
+window.lido = [localStorage.getItem('antes'), localStorage.getItem('depois')].join(' ');
+</script>)";
+
+// The sizes of the local storage's logs under `navegador`, by name.
+std::map<QString, qint64> logs_do_armazenamento_local(const QString& navegador) {
+    std::map<QString, qint64> logs;
+    for (const QFileInfo& f : QDir(navegador + "/Local Storage/leveldb").entryInfoList({"*.log"}))
+        logs[f.fileName()] = f.size();
+    return logs;
+}
+
 QDateTime dia(int d, int hora = 9) {
     return QDateTime(QDate(2026, 3, d), QTime(hora, 0));
 }
@@ -98,17 +125,22 @@ QDateTime dia(int d, int hora = 9) {
 // One run. TORVELINA_TESTE_MODO "grava": its clock reads day 1 until the page has written 700
 // pairs (local storage reaches the disk only every few seconds), then day 2; once a copy of day 2
 // is listed it prints "copia=<folder>", and, after 100 more pairs, "escritos=<n>", and closes.
-// "le": its clock reads day 2 at 10:00; it prints "lido=<...>" and closes 3 s later. A question
-// or notice of the program is printed ("pergunta=<text>") and answered no.
+// "le": its clock reads day 2 at 10:00; it prints "lido=<...>" and closes 3 s later. "antes": its
+// clock reads day 1; it closes once the page has written. "depois": its clock reads day 1 until a
+// local storage log the page found at start has grown past the size it had then (the page's value
+// is on the disk, after what the start wrote to it), then day 2; once a copy of day 2 is listed it
+// prints "copia=<folder>" and closes. A question or notice of the program is printed
+// ("pergunta=<text>") and answered no.
 TEST(CopiaAberta, DISABLED_UmaExecucao) {
     const QString raiz = qEnvironmentVariable("TORVELINA_TESTE_RAIZ");
     ASSERT_FALSE(raiz.isEmpty());
     fixar_pastas(teste::pastas_em(raiz));
-    const bool grava = qEnvironmentVariable("TORVELINA_TESTE_MODO") == "grava";
+    const QString modo = qEnvironmentVariable("TORVELINA_TESTE_MODO");
+    const bool grava = modo == "grava";
     encerrar_nos_sinais();
-    static std::atomic<bool> dia_seguinte = !grava;
+    static std::atomic<bool> dia_seguinte = false;
     Ganchos g;
-    g.agora = [grava] { return grava ? (dia_seguinte ? dia(2) : dia(1)) : dia(2, 10); };
+    g.agora = [modo] { return modo == "le" ? dia(2, 10) : dia_seguinte ? dia(2) : dia(1); };
     g.olhar_relogio_copias = std::chrono::milliseconds(100);
     g.segundo_plano = [](const Janela&) {
         try {
@@ -116,9 +148,12 @@ TEST(CopiaAberta, DISABLED_UmaExecucao) {
         } catch (const Encerrado&) {
         }
     };
-    g.janela_aberta = [grava](QWebEngineView& v) {
+    g.janela_aberta = [grava, modo](QWebEngineView& v) {
         auto* vigia = new QTimer(&v);
-        QObject::connect(vigia, &QTimer::timeout, &v, [&v, vigia, grava] {
+        // The logs as this run's start left them, before the page writes.
+        const std::map<QString, qint64> logs_inicio =
+            logs_do_armazenamento_local(pastas().NAVEGADOR);
+        QObject::connect(vigia, &QTimer::timeout, &v, [&v, vigia, grava, modo, logs_inicio] {
             if (auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 std::cout << "pergunta=" << caixa->text().replace('\n', ' ').toStdString()
                           << std::endl;
@@ -128,6 +163,32 @@ TEST(CopiaAberta, DISABLED_UmaExecucao) {
                     botao->click();
                 else
                     caixa->reject();
+                return;
+            }
+            if (modo == "antes" || modo == "depois") {
+                v.page()->runJavaScript(
+                    "window.gravou ?? false",
+                    [&v, vigia = QPointer(vigia), modo, logs_inicio](const QVariant& r) {
+                        if (!r.toBool() || !vigia || vigia->property("fim").isValid()) return;
+                        if (modo == "antes") {
+                            vigia->setProperty("fim", true);
+                            v.close();
+                            return;
+                        }
+                        if (!dia_seguinte) {
+                            for (const auto& [log, tamanho] :
+                                 logs_do_armazenamento_local(pastas().NAVEGADOR))
+                                if (logs_inicio.contains(log) && tamanho > logs_inicio.at(log))
+                                    dia_seguinte = true;
+                            return;
+                        }
+                        for (const Copia& c : listar_copias(pasta_copias(pastas().PASTA)))
+                            if (c.feita == dia(2)) {
+                                std::cout << "copia=" << c.pasta.toStdString() << std::endl;
+                                vigia->setProperty("fim", true);
+                                v.close();
+                            }
+                    });
                 return;
             }
             if (!grava) {
@@ -237,6 +298,34 @@ TEST(CopiaAberta, CopiaDoNovoDiaComAPaginaGravandoEUmEstadoQueAPaginaTeve) {
         EXPECT_LE(contador, escritos);
         EXPECT_EQ(lido[i + 1].toLongLong(), soma(contador)) << lida.toStdString();
     }
+    EXPECT_FALSE(lida.contains("pergunta=")) << lida.toStdString();
+    EXPECT_EQ(danos_nos_logs(p.NAVEGADOR), QStringList());
+}
+
+// A start fills the local storage's log with zeros to the end of its block, and the engine then
+// writes on after them: the copy taken while it runs keeps what was written after the zeros, as
+// the engine's own reader passes over them.
+TEST(CopiaAberta, CopiaDoNovoDiaGuardaOQueFoiGravadoDepoisDoEnchimentoDoLog) {
+    QTemporaryDir dir;
+    const QString raiz = dir.path();
+    const Pastas p = teste::pastas_em(raiz);
+    teste::escrever(p.ARQ_INFO, R"({"html": "99.0"})");
+
+    executar(raiz, "antes", pagina_grava_valor("antes"));
+    const std::map<QString, qint64> logs = logs_do_armazenamento_local(p.NAVEGADOR);
+    ASSERT_FALSE(logs.empty());
+    // The fixture: a log ending inside a block, which the next start fills.
+    EXPECT_TRUE(std::any_of(logs.begin(), logs.end(),
+                            [](const auto& l) { return l.second % (32 * 1024) != 0; }));
+
+    const QString depois = executar(raiz, "depois", pagina_grava_valor("depois"));
+    const std::optional<Copia> copia = ler_copia(linha(depois, "copia"));
+    ASSERT_TRUE(copia) << depois.toStdString();
+    EXPECT_FALSE(depois.contains("pergunta=")) << depois.toStdString();
+
+    pedir_restauracao(p.PASTA, *copia);
+    const QString lida = executar(raiz, "le", PAGINA_LE_VALORES);
+    EXPECT_EQ(linha(lida, "lido"), "antes-valor depois-valor") << lida.toStdString();
     EXPECT_FALSE(lida.contains("pergunta=")) << lida.toStdString();
     EXPECT_EQ(danos_nos_logs(p.NAVEGADOR), QStringList());
 }

@@ -7,46 +7,53 @@
 #include <QTemporaryDir>
 
 #include "arquivos_teste.h"
+#include "backup/registro_leveldb.h"
 
 namespace torvelina {
 namespace {
 
-// One record of an engine log: its sum (not checked here), length, type and bytes.
+// One record of an engine log: its sum, length, type and bytes.
 QByteArray registro(int tipo, int tamanho, char byte = 'x') {
-    QByteArray r("SOMA");
-    r.append(char(tamanho & 0xff)).append(char(tamanho >> 8)).append(char(tipo));
-    return r + QByteArray(tamanho, byte);
+    const QByteArray tipo_e_dados = QByteArray(1, char(tipo)) + QByteArray(tamanho, byte);
+    const std::uint32_t soma = soma_do_registro_leveldb(tipo_e_dados);
+    QByteArray r;
+    for (int k = 0; k < 4; ++k) r.append(char(soma >> (8 * k) & 0xff));
+    r.append(char(tamanho & 0xff)).append(char(tamanho >> 8));
+    return r + tipo_e_dados;
 }
 
-qint64 fim(const QByteArray& log) {
-    FimDoLog f;
-    for (qint64 i = 0; i < log.size(); i += FimDoLog::BLOCO_LOG)
-        f.ler(QByteArrayView(log).sliced(i, std::min(FimDoLog::BLOCO_LOG, log.size() - i)));
-    return f.fim();
-}
+constexpr qint64 B = LeituraRegistro::BLOCO_REGISTRO;
 
-TEST(Retrato, OLogTerminaNoUltimoRegistroInteiro) {
+// The log of a database copied while it was being written ends at its last whole entry, padding
+// read past as the engine reads it (a start fills a log to its block's end, and the engine writes
+// on after the zeros); a log whose end cannot be read is copied whole, as the engine would read
+// the storage's own.
+TEST(Retrato, OLogCopiadoTerminaNaUltimaEntradaInteira) {
     const QByteArray inteiro = registro(1, 100);  // 107 bytes
-    // An entry in fragments across two blocks: its first fills block 1 up to the end.
-    const QByteArray primeiro = registro(2, int(FimDoLog::BLOCO_LOG) - 7 - 107);
+    const QByteArray enchido = inteiro + QByteArray(B - 107, '\0');
     const struct {
         const char* caso;
         QByteArray log;
         qint64 fim;
     } casos[] = {
-        {"registros inteiros", inteiro + registro(1, 5), 107 + 12},
         {"o último ainda sendo escrito", inteiro + registro(1, 200).left(60), 107},
-        {"só o cabeçalho do último", inteiro + registro(1, 9).left(5), 107},
-        {"uma entrada sem o seu último fragmento", inteiro + registro(2, 10) + registro(3, 10),
-         107},
-        {"uma entrada em dois blocos", inteiro + primeiro + registro(4, 20),
-         FimDoLog::BLOCO_LOG + 27},
-        {"a segunda parte ainda sendo escrita", inteiro + primeiro + registro(4, 20).left(10), 107},
-        {"zeros depois do último", inteiro + QByteArray(50, '\0'), 107},
+        {"registros depois do enchimento", enchido + registro(1, 5), B + 12},
+        {"depois do enchimento, o último ainda sendo escrito",
+         enchido + registro(1, 5) + registro(1, 90).left(30), B + 12},
+        {"uma entrada em dois blocos", inteiro + registro(2, int(B) - 7 - 107) + registro(4, 20),
+         B + 27},
         {"o que não é um log fica inteiro", "local segunda", 13},
-        {"vazio", "", 0},
     };
-    for (const auto& c : casos) EXPECT_EQ(fim(c.log), c.fim) << c.caso;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QTemporaryDir raiz;
+        const QString de = raiz.filePath("navegador"), para = raiz.filePath("copia");
+        teste::escrever(de + "/Local Storage/leveldb/000003.log", c.log);
+        teste::escrever(de + "/Local Storage/leveldb/CURRENT", "MANIFEST-000001\n");
+        teste::escrever(de + "/Local Storage/leveldb/MANIFEST-000001", registro(1, 30));
+        copiar_retrato(de, para);
+        EXPECT_EQ(teste::ler(para + "/Local Storage/leveldb/000003.log"), c.log.left(c.fim));
+    }
 }
 
 // A database's log with a record cut off by the end is copied up to its last whole record; the
