@@ -154,6 +154,8 @@ void CopiasDaExecucao::copiar(const QDateTime& agora, std::function<void()> retr
             if (c.resultado == CopiaDoInicio::Resultado::Feita) esquecer_copias_paradas(p.PASTA);
             r.copia = c.copia;
             r.danos_tabelas = c.danos_tabelas;
+        } catch (const DiscoCheio& e) {
+            nao_feita(QString::fromUtf8(e.what()), true);
         } catch (const std::exception& e) {
             nao_feita(QString::fromUtf8(e.what()), false);
         }

@@ -61,7 +61,12 @@ Copia fazer_copia(const QString& navegador, const QString& copias, const QDateTi
         c.pasta = final;
         forcar_pasta_ao_disco(copias);
     } catch (...) {
+        // Whether it failed for lack of room (the system's own words for it may be English, or
+        // none): looked at before the partial copy goes and frees its room. Under 1 MiB free,
+        // nothing a copy writes fits.
+        const bool cheio = disco_cheio(parcial, 1024 * 1024);
         apagar_arvore(parcial);
+        if (cheio) throw DiscoCheio("o disco do computador ficou cheio durante a cópia");
         throw;
     }
     return c;

@@ -40,8 +40,9 @@ struct CopiaDoInicio {
 // the copy's files) and its size and files counted from what it holds, then removes the copies
 // rotation no longer keeps (never to make room); and compares the storage's table files with the
 // newest earlier copy's sums (from the new copy's sums, or, with no copy made, reading the
-// storage's table files). Raises std::runtime_error when the copy cannot be made; nothing
-// half-made is left then. `lidos`, when given, is called once, as soon as nothing of the storage
+// storage's table files). Raises std::runtime_error when the copy cannot be made, DiscoCheio
+// (core/espaco_livre.h) when the disk filled while it was written; nothing half-made is left
+// then. `lidos`, when given, is called once, as soon as nothing of the storage
 // will be read any more (its files taken, see `copiar_retrato`, or no copy is to be made, or the
 // copy failed): from then on an engine may open the storage while the copy is finished. Any
 // thread, one at a time per data folder, holding its lock.
