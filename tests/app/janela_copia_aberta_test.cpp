@@ -23,7 +23,10 @@
 #include "app/inicio.h"
 #include "app/janela_apoio.h"
 #include "app/sinais.h"
+#include "backup/arquivo_copia.h"
+#include "backup/codigo_recuperacao.h"
 #include "backup/copias.h"
+#include "backup/outro_lugar.h"
 #include "backup/restauracao.h"
 #include "core/encerramento.h"
 #include "core/identidade.h"
@@ -124,7 +127,8 @@ QDateTime dia(int d, int hora = 9) {
 
 // One run. TORVELINA_TESTE_MODO "grava": its clock reads day 1 until the page has written 700
 // pairs (local storage reaches the disk only every few seconds), then day 2; once a copy of day 2
-// is listed it prints "copia=<folder>", and, after 100 more pairs, "escritos=<n>", and closes.
+// is listed it prints "copia=<folder>", and, after 100 more pairs and once that copy is in the
+// second place (when one was chosen), "escritos=<n>", and closes.
 // "le": its clock reads day 2 at 10:00; it prints "lido=<...>" and closes 3 s later. "antes": its
 // clock reads day 1; it closes once the page has written. "depois": its clock reads day 1 until a
 // local storage log the page found at start has grown past the size it had then (the page's value
@@ -217,6 +221,11 @@ TEST(CopiaAberta, DISABLED_UmaExecucao) {
                         return;
                     }
                     if (escritos < copia.toLongLong() + 100) return;
+                    // And the new day's copy in the second place, when one was chosen.
+                    const std::optional<EstadoOutroLugar> outro =
+                        estado_outro_lugar(pastas().PASTA);
+                    if (outro_lugar(pastas().PASTA) && (!outro || outro->ultima_copia != dia(2)))
+                        return;
                     vigia->setProperty("fim", true);
                     std::cout << "escritos=" << escritos << std::endl;
                     v.close();
@@ -269,13 +278,18 @@ QStringList danos_nos_logs(const QString& navegador) {
 
 // The program open across midnight (its clock moved while it runs) copies the new day's data
 // while the page writes a counter and its checksum every 10 ms, without closing or reloading the
-// page; that copy, restored by the next start, holds in each database a pair the page really
-// wrote, and the engine reports no damage in it.
+// page, and takes that copy to the second place at once; that copy, restored by the next start,
+// holds in each database a pair the page really wrote, and the engine reports no damage in it.
 TEST(CopiaAberta, CopiaDoNovoDiaComAPaginaGravandoEUmEstadoQueAPaginaTeve) {
     QTemporaryDir dir;
     const QString raiz = dir.path();
     const Pastas p = teste::pastas_em(raiz);
     teste::escrever(p.ARQ_INFO, R"({"html": "99.0"})");
+
+    const QString lugar = dir.filePath("pen drive");
+    QDir().mkpath(lugar);
+    guardar_outro_lugar(
+        p.PASTA, {lugar, criar_chave_copias(novo_codigo_recuperacao(), {1, 8 << 20}), dia(1)});
 
     const QString gravada = executar(raiz, "grava", PAGINA_GRAVA);
     const QString pasta = linha(gravada, "copia");
@@ -286,6 +300,11 @@ TEST(CopiaAberta, CopiaDoNovoDiaComAPaginaGravandoEUmEstadoQueAPaginaTeve) {
     const std::optional<Copia> copia = ler_copia(pasta);
     ASSERT_TRUE(copia);
     EXPECT_FALSE(copia->danificada);
+    const std::optional<EstadoOutroLugar> outro = estado_outro_lugar(p.PASTA);
+    ASSERT_TRUE(outro) << gravada.toStdString();
+    EXPECT_EQ(outro->ultima_copia, dia(2));
+    EXPECT_TRUE(outro->conferida);
+    EXPECT_EQ(listar_arquivos_copia(lugar).size(), 1);
 
     pedir_restauracao(p.PASTA, *copia);
     const QString lida = executar(raiz, "le", PAGINA_LE);
