@@ -55,7 +55,10 @@ function soma(n) {
 
 // Every 10 ms, a counter and its checksum written together: in one IndexedDB transaction with
 // 32 KiB of letters the engine cannot compress (so its logs fill and it writes and merges tables
-// meanwhile), and in local storage in one task. `window.escritos` counts the transactions done.
+// meanwhile), and in local storage in one item (the engine commits a page's separate items in
+// batches of its own, which may fall between two items set in one task: seen 2 runs in 4 on a
+// loaded machine, where the copy's IndexedDB pair, one transaction, always held). `window.escritos`
+// counts the transactions done.
 const QByteArray PAGINA_GRAVA = R"(<!doctype html><meta charset=utf-8><title>sistema</title><script>
 )" + SOMA_JS + R"(
 function letras(n) {
@@ -77,9 +80,8 @@ pedido.onsuccess = () => {
     loja.put(letras(32768), 'enchimento');
     loja.put(soma(n), 'soma');
     t.oncomplete = () => { window.escritos += 1; };
-    localStorage.setItem('contador', String(n));
     localStorage.setItem('enchimento', letras(4096));
-    localStorage.setItem('soma', String(soma(n)));
+    localStorage.setItem('par', n + ' ' + soma(n));
   }, 10);
 };
 </script>)";
@@ -92,8 +94,7 @@ pedido.onsuccess = () => {
   const loja = pedido.result.transaction('par').objectStore('par');
   const c = loja.get('contador'), s = loja.get('soma');
   s.onsuccess = () => {
-    window.lido = [c.result, s.result, localStorage.getItem('contador'),
-                   localStorage.getItem('soma')].join(' ');
+    window.lido = [c.result, s.result, localStorage.getItem('par')].join(' ');
   };
 };
 </script>)";
