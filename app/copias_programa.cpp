@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QWebEngineView>
+#include <algorithm>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "app/aviso_programa.h"
@@ -12,6 +14,7 @@
 #include "backup/copia_inicio.h"
 #include "backup/copias_paradas.h"
 #include "backup/decisoes_copia.h"
+#include "backup/reparo_logs.h"
 #include "backup/restauracao.h"
 #include "backup/somas_copia.h"
 #include "core/arquivo_inteiro.h"
@@ -70,8 +73,11 @@ void esquecer_pergunta_pendente(const QString& pasta_dados) {
 
 }  // namespace
 
-CopiaDeAbertura::CopiaDeAbertura(const QDateTime& agora) : agora_(agora) {
+CopiasDaExecucao::CopiasDaExecucao(std::function<QDateTime()> relogio,
+                                   const std::function<void()>& preparar)
+    : relogio_(std::move(relogio)) {
     const Pastas p = pastas();
+    const QDateTime agora = relogio_();
     try {
         if (const auto restaurada = restaurar_pendente(p.PASTA, p.NAVEGADOR, agora, VERSAO))
             dizer(QStringLiteral("dados restaurados da cópia de ") +
@@ -85,81 +91,113 @@ CopiaDeAbertura::CopiaDeAbertura(const QDateTime& agora) : agora_(agora) {
                                                   "atuais. Você pode tentar de novo com o "
                                                   "programa “Restaurar dados do Torvelina”."));
     }
-    fio_ = std::thread([this, p, agora] {
+    connect(&relogio_copias_, &QTimer::timeout, this, &CopiasDaExecucao::olhar_relogio);
+    // Before any engine opens them: a log damaged at its end is cut back so that what the page
+    // writes from now on is kept.
+    const ReparoLogs reparo = reparar_logs(p.PASTA, p.NAVEGADOR, agora);
+    for (const QString& r : reparo.rasgados)
+        dizer(QStringLiteral("gravação interrompida no armazenamento do navegador: ") + r);
+    danos_logs_ = reparo.danos;
+    if (preparar) preparar();
+    copiar(agora, [this] { retratado_.set_value(); });
+}
+
+void CopiasDaExecucao::esperar_retrato() {
+    retrato_.wait();
+}
+
+CopiasDaExecucao::~CopiasDaExecucao() {
+    if (fio_.joinable()) fio_.join();
+}
+
+void CopiasDaExecucao::comecar(std::chrono::milliseconds intervalo) {
+    relogio_copias_.start(intervalo);
+}
+
+void CopiasDaExecucao::olhar_relogio() {
+    if (em_curso()) return;
+    const QDateTime agora = relogio_();
+    const QDate hoje = agora.toLocalTime().date();
+    if (parada_) {
+        // A copy not made is tried again an hour later, or on another day.
+        if (agora >= ultima_tentativa_ && agora < ultima_tentativa_.addSecs(3600) &&
+            hoje == ultima_tentativa_.toLocalTime().date())
+            return;
+    } else if (dia_feito_ == hoje) {
+        return;
+    }
+    copiar(agora);
+}
+
+void CopiasDaExecucao::copiar(const QDateTime& agora, std::function<void()> retratado) {
+    ultima_tentativa_ = agora;
+    const Pastas p = pastas();
+    fio_ = std::thread([this, p, agora, retratado = std::move(retratado)] {
+        Resultado r;
         // A copy not made is remembered, so that the user is told once it has gone on for days,
         // and the restore program says why.
         const auto nao_feita = [&](const QString& motivo, bool falta_espaco) {
             dizer(QStringLiteral("cópia dos dados não feita: ") + motivo);
             const std::optional<CopiasParadas> antes = copias_paradas(p.PASTA);
-            parada_ = CopiasParadas{antes ? antes->desde : agora, motivo, falta_espaco};
+            r.parada = CopiasParadas{antes ? antes->desde : agora, motivo, falta_espaco};
             anotar_copia_nao_feita(p.PASTA, agora, motivo, falta_espaco);
         };
         try {
-            const CopiaDoInicio r = copiar_no_inicio(p.PASTA, p.NAVEGADOR, agora, VERSAO,
-                                                     std::nullopt, [this] { lidos_.set_value(); });
-            if (r.resultado == CopiaDoInicio::Resultado::SemEspaco)
+            const CopiaDoInicio c =
+                copiar_no_inicio(p.PASTA, p.NAVEGADOR, agora, VERSAO, std::nullopt, retratado);
+            if (c.resultado == CopiaDoInicio::Resultado::SemEspaco)
                 nao_feita(QStringLiteral("não há espaço livre suficiente no disco (a cópia precisa "
                                          "de %1 MB livres, e há %2 MB)")
-                              .arg(megas_necessarios(r.tamanho, r.margem))
+                              .arg(megas_necessarios(c.tamanho, c.margem))
                               .arg(espaco_livre(pasta_copias(p.PASTA)) / (1024 * 1024)),
                           true);
-            if (r.resultado == CopiaDoInicio::Resultado::Feita) esquecer_copias_paradas(p.PASTA);
-            feita_ = r.copia;
-            danos_tabelas_ = r.danos_tabelas;
+            if (c.resultado == CopiaDoInicio::Resultado::Feita) esquecer_copias_paradas(p.PASTA);
+            r.copia = c.copia;
+            r.danos_tabelas = c.danos_tabelas;
+        } catch (const DiscoCheio& e) {
+            nao_feita(QString::fromUtf8(e.what()), true);
         } catch (const std::exception& e) {
             nao_feita(QString::fromUtf8(e.what()), false);
         }
-        // Posted under the lock: `quando_concluir(nullptr, {})` then waits for it, and the
-        // context's going drops what was posted.
-        const std::lock_guard trava(trava_);
-        terminou_ = true;
-        if (contexto_) QMetaObject::invokeMethod(contexto_, ao_terminar_, Qt::QueuedConnection);
+        // `copiar_no_inicio` has called `retratado` by now, whatever happened.
+        // Dropped should this object go first (it joins this thread before it goes).
+        QMetaObject::invokeMethod(
+            this, [this, r = std::move(r)]() mutable { terminar(std::move(r)); },
+            Qt::QueuedConnection);
     });
-    // Should the thread not start, the exception leaves the constructor: the start fails.
+    // Should the thread not start, the exception leaves here: no copy is in progress.
 }
 
-CopiaDeAbertura::~CopiaDeAbertura() {
+void CopiasDaExecucao::terminar(Resultado r) {
     if (fio_.joinable()) fio_.join();
-}
-
-void CopiaDeAbertura::esperar_leitura() {
-    leitura_.wait();
-}
-
-std::optional<Copia> CopiaDeAbertura::concluir() {
-    if (fio_.joinable()) fio_.join();
-    return feita_;
-}
-
-bool CopiaDeAbertura::concluida() const {
-    const std::lock_guard trava(trava_);
-    return terminou_;
-}
-
-void CopiaDeAbertura::quando_concluir(QObject* contexto, std::function<void()> f) {
-    const std::lock_guard trava(trava_);
-    if (terminou_) {
-        if (contexto) QMetaObject::invokeMethod(contexto, std::move(f), Qt::QueuedConnection);
-        return;
+    alguma_concluida_ = true;
+    if (!r.parada) dia_feito_ = ultima_tentativa_.toLocalTime().date();
+    parada_ = r.parada;
+    for (const QString& d : r.danos_tabelas)
+        if (!danos_tabelas_.contains(d)) danos_tabelas_ << d;
+    if (r.copia) {
+        feitas_.push_back(*r.copia);
+        emit copia_feita(*r.copia);
     }
-    contexto_ = contexto;
-    ao_terminar_ = std::move(f);
+    emit concluida();
 }
 
-void avisar_se_copias_paradas(QWebEngineView& vista, CopiaDeAbertura& copia) {
-    // The copy goes on while the page loads: looked at once the page is there and it has ended.
-    auto* espera = new QTimer(&vista);
-    espera->setInterval(200);
-    QObject::connect(&vista, &QWebEngineView::loadFinished, espera, qOverload<>(&QTimer::start));
-    QObject::connect(espera, &QTimer::timeout, espera, [espera, &vista, &copia] {
-        if (!copia.concluida()) return;
-        delete espera;
-        copia.concluir();
-        if (!copia.parada_) return;
+void avisar_se_copias_paradas(QWebEngineView& vista, CopiasDaExecucao& copias) {
+    // Looked at once the page is there and a copy has ended, whichever comes last; said once.
+    auto carregada = std::make_shared<bool>(false);
+    auto avisado = std::make_shared<bool>(false);
+    const auto olhar = [&vista, &copias, carregada, avisado] {
+        if (!*carregada || *avisado || copias.em_curso() || !copias.parada()) return;
         const bool ha_copias = !listar_copias(pasta_copias(pastas().PASTA)).empty();
-        if (avisar_copias_paradas(*copia.parada_, copia.agora_, ha_copias))
-            mostrar_aviso(&vista, aviso_copias_paradas(*copia.parada_, ha_copias));
+        if (!avisar_copias_paradas(*copias.parada(), copias.ultima_tentativa(), ha_copias)) return;
+        *avisado = true;
+        mostrar_aviso(&vista, aviso_copias_paradas(*copias.parada(), ha_copias));
+    };
+    QObject::connect(&vista, &QWebEngineView::loadFinished, &vista, [carregada, olhar] {
+        *carregada = true;
+        olhar();
     });
+    QObject::connect(&copias, &CopiasDaExecucao::concluida, &vista, olhar);
 }
 
 QString pergunta_restaurar(const QDateTime& feita) {
@@ -171,7 +209,7 @@ QString pergunta_restaurar(const QDateTime& feita) {
         .arg(feita.toString(QStringLiteral("dd/MM/yyyy")), feita.toString(QStringLiteral("HH:mm")));
 }
 
-VigiaDanos::VigiaDanos(CopiaDeAbertura& copia) : logs_(pastas().NAVEGADOR), copia_(copia) {
+VigiaDanos::VigiaDanos(CopiasDaExecucao& copias) : logs_(pastas().NAVEGADOR), copias_(copias) {
     // A log changes several times as its database opens: read it once it has settled.
     espera_.setSingleShot(true);
     espera_.setInterval(300);
@@ -181,15 +219,29 @@ VigiaDanos::VigiaDanos(CopiaDeAbertura& copia) : logs_(pastas().NAVEGADOR), copi
             qOverload<>(&QTimer::start));
 }
 
-VigiaDanos::~VigiaDanos() {
-    copia_.quando_concluir(nullptr, {});
-}
+VigiaDanos::~VigiaDanos() = default;
 
 void VigiaDanos::vigiar(Janela janela, std::function<void()> ao_aceitar) {
     janela_ = std::move(janela);
     ao_aceitar_ = std::move(ao_aceitar);
     acompanhar();
-    copia_.quando_concluir(this, [this] { verificar(); });
+    // The damage a copy found in the table files, and the copies made after damage was found.
+    connect(&copias_, &CopiasDaExecucao::concluida, this, [this] {
+        if (marcar_novas_) marcar_copias_da_execucao();
+        verificar();
+    });
+}
+
+void VigiaDanos::marcar_copias_da_execucao() {
+    for (const Copia& c : copias_.feitas()) {
+        if (std::find(marcadas_.begin(), marcadas_.end(), c.pasta) != marcadas_.end()) continue;
+        marcadas_.push_back(c.pasta);
+        try {
+            marcar_danificada(c);
+        } catch (const std::exception& e) {
+            dizer(QString::fromUtf8(e.what()));
+        }
+    }
 }
 
 // Watches the storage's folders (a database made during the run appears in one) and its logs.
@@ -215,21 +267,19 @@ void VigiaDanos::acompanhar() {
 void VigiaDanos::verificar() {
     if (perguntou_ || !janela_.responder) return;
     const Pastas p = pastas();
-    QStringList danos = logs_.danos();
-    // Read once the copy has ended (it calls this then), never waited for here.
-    if (copia_.concluida()) {
-        copia_.concluir();
-        danos += copia_.danos_tabelas();
-    }
+    QStringList danos = copias_.danos_logs() + logs_.danos();
+    // What the copies that have ended found; a copy in progress calls this when it ends.
+    danos += copias_.danos_tabelas();
     for (const QString& d : pergunta_pendente(p.PASTA))
         if (!danos.contains(d)) danos << d;
     acompanhar();
     if (danos.isEmpty()) return;
-    // Whatever its record says, the copy of this run holds the files the engine found.
-    const std::optional<Copia> desta_execucao = copia_.concluir();
+    // Whatever their records say, the copies of this run may hold the files the engine found.
     std::vector<Copia> copias = listar_copias(pasta_copias(p.PASTA));
-    if (desta_execucao)
-        std::erase_if(copias, [&](const Copia& c) { return c.pasta == desta_execucao->pasta; });
+    std::erase_if(copias, [&](const Copia& c) {
+        return std::any_of(copias_.feitas().begin(), copias_.feitas().end(),
+                           [&](const Copia& d) { return d.pasta == c.pasta; });
+    });
     const Copia* pelo_registro = copia_a_oferecer(copias);
     if (dano_ja_recusado(danos, recusa_lembrada(p.PASTA),
                          pelo_registro ? QFileInfo(pelo_registro->pasta).fileName() : QString())) {
@@ -244,11 +294,9 @@ void VigiaDanos::verificar() {
     perguntou_ = true;
     dizer(QStringLiteral("o navegador descartou dados danificados: ") +
           danos.join(QStringLiteral("; ")));
-    try {
-        if (desta_execucao) marcar_danificada(*desta_execucao);
-    } catch (const std::exception& e) {
-        dizer(QString::fromUtf8(e.what()));
-    }
+    // A copy in progress holds them too: marked once it ends.
+    marcar_novas_ = true;
+    marcar_copias_da_execucao();
     // Its content checked only now that it is to be offered, off the GUI thread: it reads the
     // whole copy, which may take seconds.
     conferencia_ = std::jthread([this, copias = std::move(copias), danos] {
@@ -282,6 +330,8 @@ void VigiaDanos::perguntar(const std::optional<Copia>& oferta, const QStringList
         aceitou = *resposta;
         esquecer_pergunta_pendente(p.PASTA);
         if (!aceitou) {
+            // The user keeps these data: the next copies hold what they chose.
+            marcar_novas_ = false;
             lembrar_recusa(p.PASTA, *oferta, danos);
             return;
         }

@@ -5,9 +5,9 @@
 #include <QObject>
 #include <QTimer>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <future>
-#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -20,76 +20,106 @@ class QWebEngineView;
 
 namespace torvelina {
 
-// The copy of the engine's storage at start, while no engine has it open.
-class CopiaDeAbertura {
+// The copies of the engine's storage in a run: the restore a previous run asked for and the copy
+// of the day, whose files are taken in an instant before the engine exists (so it holds the data
+// as this run found them) and copied while the engine starts; then, while the program stays open,
+// one more each calendar day, taken while the engine runs (`copiar_no_inicio`: one state of the
+// data, the page neither closed nor reloaded). One copy at a time, each on a worker thread.
+class CopiasDaExecucao : public QObject {
+    Q_OBJECT
   public:
     // Does the restore a previous run asked for, or finishes one cut off (a failure is shown in a
-    // message box, and the program opens on the data as they are), then starts the copy of the
-    // storage on a worker thread, so that it runs while the window is set up. `agora` is the
-    // start's time. Raises RestauracaoInacabada when a restore cut off cannot be finished: the
-    // program must not open then (its engine would start on an empty storage). GUI thread,
-    // holding the data folder's lock, before the web engine's profile exists.
-    explicit CopiaDeAbertura(const QDateTime& agora);
-    // Waits for the copy if `concluir` was not called.
-    ~CopiaDeAbertura();
-    CopiaDeAbertura(const CopiaDeAbertura&) = delete;
-    CopiaDeAbertura& operator=(const CopiaDeAbertura&) = delete;
+    // message box, and the program opens on the data as they are), mends the engine's logs
+    // damaged at their end (`reparar_logs`), then starts the copy of the start on a worker thread.
+    // `relogio` is the run's clock (a test's may move across midnight). Raises RestauracaoInacabada
+    // when a restore cut off cannot be finished: the program must not open then (its engine would
+    // start on an empty storage). `preparar`, when given, runs after the restore and before the
+    // copy takes the storage (on this thread). GUI thread, holding the data folder's lock, before
+    // the web engine's profile exists.
+    explicit CopiasDaExecucao(std::function<QDateTime()> relogio,
+                              const std::function<void()>& preparar = {});
+    // Waits for a copy in progress, which keeps the data folder's lock until then.
+    ~CopiasDaExecucao() override;
+    CopiasDaExecucao(const CopiasDaExecucao&) = delete;
+    CopiasDaExecucao& operator=(const CopiasDaExecucao&) = delete;
 
-    // Waits until the copy reads nothing more of the storage: call before the profile is
-    // created. The copy's files are then forced to the disk and the copy renamed into place on
-    // its thread, while the engine starts. GUI thread.
-    void esperar_leitura();
+    // Waits until the copy of the start has taken the storage's files (links made in an instant,
+    // the small files copied; the whole copy only where links cannot be made): call before the
+    // profile is created. GUI thread.
+    void esperar_retrato();
 
-    // Waits for the copy to end: the copy made in this run, or null; a copy skipped or failed is
-    // one line on standard error, never a failure of the start. GUI thread.
-    std::optional<Copia> concluir();
+    // From now on looks at the clock every `intervalo`: a new calendar day starts that day's
+    // copy; a copy that failed is tried again an hour later. Nothing of it holds the GUI thread.
+    // GUI thread, once.
+    void comecar(std::chrono::milliseconds intervalo = std::chrono::minutes(1));
 
-    // Whether the copy has ended (`concluir` then returns at once). Any thread.
-    bool concluida() const;
-    // Calls `f` in `contexto`'s thread once the copy has ended (soon, when it has), in place of
-    // what an earlier call asked; a null `contexto` asks nothing, and call it so before
-    // `contexto` goes. GUI thread.
-    void quando_concluir(QObject* contexto, std::function<void()> f);
-    // The storage's table files found damaged at start (`tabelas_alteradas`), once `concluir`
-    // has returned. GUI thread.
+    // Whether a copy is in progress. GUI thread.
+    bool em_curso() const { return fio_.joinable(); }
+    // Whether a copy of this run has ended (made, not needed or not made). GUI thread.
+    bool alguma_concluida() const { return alguma_concluida_; }
+    // The copies made in this run, oldest first. GUI thread.
+    const std::vector<Copia>& feitas() const { return feitas_; }
+    // The storage's table files found damaged by the copies of this run (`tabelas_alteradas`).
+    // GUI thread.
     const QStringList& danos_tabelas() const { return danos_tabelas_; }
+    // Why copies cannot be made, as the latest copy of this run that could not be made left it,
+    // and when that copy was tried; null once a copy was made. GUI thread.
+    const std::optional<CopiasParadas>& parada() const { return parada_; }
+    QDateTime ultima_tentativa() const { return ultima_tentativa_; }
+    // The engine's logs found damaged at their end, before the engine opened them
+    // (`reparar_logs`). GUI thread.
+    const QStringList& danos_logs() const { return danos_logs_; }
+
+  signals:
+    // A copy of this run has ended: made, not needed, or not made (`parada`). GUI thread.
+    void concluida();
+    // A copy is in place, whole, with its record and sums: where anything that takes the newest
+    // copy further starts. Emitted before `concluida`. GUI thread.
+    void copia_feita(const torvelina::Copia& copia);
 
   private:
-    friend void avisar_se_copias_paradas(QWebEngineView& vista, CopiaDeAbertura& copia);
+    struct Resultado {
+        std::optional<Copia> copia;
+        QStringList danos_tabelas;
+        std::optional<CopiasParadas> parada;
+    };
+    void olhar_relogio();
+    void copiar(const QDateTime& agora, std::function<void()> retratado = {});
+    void terminar(Resultado r);
 
-    QDateTime agora_;
-    std::promise<void> lidos_;
-    std::future<void> leitura_ = lidos_.get_future();
+    std::function<QDateTime()> relogio_;
+    std::promise<void> retratado_;
+    std::future<void> retrato_ = retratado_.get_future();
     std::thread fio_;
-    std::optional<Copia> feita_;
+    QTimer relogio_copias_;
+    QDate dia_feito_;             // the day whose copy ended (made or not needed)
+    QDateTime ultima_tentativa_;  // the start of the latest copy
+    std::vector<Copia> feitas_;
     QStringList danos_tabelas_;
-    mutable std::mutex trava_;
-    bool terminou_ = false;              // under trava_
-    QObject* contexto_ = nullptr;        // under trava_
-    std::function<void()> ao_terminar_;  // under trava_
-    // Set on the copy's thread before it is marked ended; read on the GUI thread after it.
+    QStringList danos_logs_;
     std::optional<CopiasParadas> parada_;
+    bool alguma_concluida_ = false;
 };
 
-// Once `vista`'s page has loaded and the copy at start has ended: when the copy could not be
+// Once `vista`'s page has loaded and a copy of this run has ended: when the copy could not be
 // made and copies have not been made for days, or none exists (see `avisar_copias_paradas`),
-// tells the user why and what to do, in the program's own notice. `copia` must outlive `vista`.
-// GUI thread.
-void avisar_se_copias_paradas(QWebEngineView& vista, CopiaDeAbertura& copia);
+// tells the user why and what to do, in the program's own notice, once a run. `copias` must
+// outlive `vista`. GUI thread.
+void avisar_se_copias_paradas(QWebEngineView& vista, CopiasDaExecucao& copias);
 
 // Damage the engine finds in its storage during a run, which it reports only in its storage
-// logs, and damage to its table files the copy at start found: when a log written in this run
+// logs, and damage to its table files the copies of the run found: when a log written in this run
 // reports damage, or table files were found damaged, the user has not already declined to
-// restore a copy for, the copy made at this run's start (which holds the damaged files) is
-// marked damaged and the user is asked, once, whether to restore the newest good copy. On yes
-// the restore is asked of the next start and `ao_aceitar` runs (closing the window, which ends
-// the run); on no the damage is remembered, so that the copies of the following runs, which hold
-// the data the user chose to keep, are not marked damaged for it. GUI thread only.
+// restore a copy for, the copies made in this run (which may hold the damaged files; those made
+// later too) are marked damaged and the user is asked, once, whether to restore the newest good
+// copy. On yes the restore is asked of the next start and `ao_aceitar` runs (closing the window,
+// which ends the run); on no the damage is remembered, so that the copies of the following runs,
+// which hold the data the user chose to keep, are not marked damaged for it. GUI thread only.
 class VigiaDanos : public QObject {
   public:
     // Takes the state of the storage logs now: call right before the profile is created.
-    // `copia` is this run's copy at start; it must outlive this object.
-    explicit VigiaDanos(CopiaDeAbertura& copia);
+    // `copias` are this run's copies; they must outlive this object.
+    explicit VigiaDanos(CopiasDaExecucao& copias);
     ~VigiaDanos() override;
 
     // Watches the storage logs from now on; `janela` asks the question.
@@ -102,8 +132,13 @@ class VigiaDanos : public QObject {
     // Asks whether to restore `oferta` (checked by its content) for `danos`. GUI thread.
     void perguntar(const std::optional<Copia>& oferta, const QStringList& danos);
 
+    // Marks the copies of this run damaged, those not yet marked. GUI thread.
+    void marcar_copias_da_execucao();
+
     LeitorLogs logs_;
-    CopiaDeAbertura& copia_;
+    CopiasDaExecucao& copias_;
+    std::vector<QString> marcadas_;  // the copies of this run already marked damaged
+    bool marcar_novas_ = false;      // damage found and not declined: the next copies hold it
     Janela janela_;
     std::function<void()> ao_aceitar_;
     QFileSystemWatcher observador_;

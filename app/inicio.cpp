@@ -75,20 +75,24 @@ void executar_janela(const Ganchos& ganchos, bool& reabrir) {
     // brings the running program's window back.
     const std::unique_ptr<InstanciaUnica> instancia = assumir_ou_entregar(pastas().PASTA);
     if (!instancia) return;
-    // A restore asked for by the previous run, then the copy of the storage, which reads it
-    // while the page is installed and is done reading before the engine's profile exists; its
-    // files go to the disk while the engine starts.
-    CopiaDeAbertura copia(ganchos.agora ? ganchos.agora() : QDateTime::currentDateTime());
+    // A restore asked for by the previous run, then the copy of the storage, which takes its
+    // files in an instant while the page is installed, before the engine's profile exists (the
+    // data as this run found them), and copies them while the engine starts.
+    CopiasDaExecucao copias(
+        ganchos.agora ? ganchos.agora : std::function(&QDateTime::currentDateTime), [] {
+            // Before the engine opens its local storage and before the copy takes it, on the logs
+            // cut back to their last whole entry: what this run stores must outlive damage the
+            // engine finds in the last block of its log.
+            for (const QString& falha : alinhar_logs_do_armazenamento_local(pastas().NAVEGADOR))
+                escrever_linha_erro(
+                    QStringLiteral("não foi possível preparar o registro do armazenamento local ") +
+                    falha);
+        });
     const QUrl endereco = QUrl::fromLocalFile(preparar_html());
     // A page update or a way back cut off by the end of the last run is finished or undone.
     conciliar_pagina_anterior();
-    copia.esperar_leitura();
-    // Before the engine opens its local storage: what this run stores must outlive damage the
-    // engine finds in the last block of its log.
-    for (const QString& falha : alinhar_logs_do_armazenamento_local(pastas().NAVEGADOR))
-        escrever_linha_erro(
-            QStringLiteral("não foi possível preparar o registro do armazenamento local ") + falha);
-    VigiaDanos danos(copia);
+    copias.esperar_retrato();
+    VigiaDanos danos(copias);
     recusar_udp_no_motor();
 
     // Declared in this order so that they go in reverse: the background thread is joined, then
@@ -116,11 +120,13 @@ void executar_janela(const Ganchos& ganchos, bool& reabrir) {
     reabrir_depois_de_falhas(*vista, endereco, ganchos.tentar_de_novo, saidas);
     oferecer_volta_no_menu(*vista, saidas.voltar);
     new VigiaDisco(*vista, pastas().PASTA);
-    avisar_se_copias_paradas(*vista, copia);
-    // Copies in the second place: once the copy at start has ended, then now and then while the
-    // program runs (a copy made meanwhile may call `pedir()` on it); the view's child.
-    new CopiasOutroLugar(
-        *vista, [&copia] { return copia.concluida(); }, ganchos.agora);
+    avisar_se_copias_paradas(*vista, copias);
+    // Copies in the second place: once the first copy of this run has ended, then now and then
+    // while the program runs, and after every copy made (the view's child).
+    auto* outro_lugar = new CopiasOutroLugar(
+        *vista, [&copias] { return copias.alguma_concluida(); }, ganchos.agora);
+    QObject::connect(&copias, &CopiasDaExecucao::copia_feita, outro_lugar,
+                     &CopiasOutroLugar::pedir);
     const Janela janela = criar_janela(vista.get());
     instancia->atender(janela.restaurar_e_mostrar);
     danos.vigiar(janela, [&reabrir, janela] {
@@ -148,6 +154,8 @@ void executar_janela(const Ganchos& ganchos, bool& reabrir) {
     carregar_pelo_programa(*pagina, endereco, CargaPrograma::PaginaNova);
     vista->showMaximized();
     if (ganchos.janela_aberta) ganchos.janela_aberta(*vista);
+    // One copy each new day while the program stays open.
+    copias.comecar(ganchos.olhar_relogio_copias);
 
     std::function<void(const Janela&)> corpo = ganchos.segundo_plano;
     if (!corpo) corpo = verificar_atualizacoes;

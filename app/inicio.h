@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <chrono>
 #include <functional>
 
 #include "app/decisoes_vigia.h"
@@ -23,9 +24,11 @@ struct Ganchos {
     // folder, after the user chose to restore a copy of the data; by default this executable,
     // detached.
     std::function<void()> reabrir;
-    // The start's clock, for the copies of the data (a test sets it ahead or back); the system's
-    // by default.
+    // The run's clock, for the copies of the data (a test sets it ahead or back, or moves it
+    // across midnight while the program runs); the system's by default.
     std::function<QDateTime()> agora;
+    // How often the running program looks at that clock for a new day's copy.
+    std::chrono::milliseconds olhar_relogio_copias = std::chrono::minutes(1);
     // The page's watch: its times, and the clock it measures with (a test's may jump, as after
     // the computer slept); the program's own by default.
     TemposVigia tempos_vigia;

@@ -78,28 +78,29 @@ qint64 tamanho_arvore(const QString& pasta) {
     return medir_arvore(pasta).bytes;
 }
 
+void percorrer_copiaveis(const QString& pasta,
+                         const std::function<void(const QString&, const QFileInfo&)>& f) {
+    percorrer(pasta, f, [&](const QString& relativo, const QFileInfo& info) {
+        // Left out, the copy would look whole and not be.
+        throw std::runtime_error(QDir(pasta).filePath(relativo).toStdString() +
+                                 " é um atalho para " + info.symLinkTarget().toStdString() +
+                                 ", que não existe ou não pode ser lido (um disco desconectado?)");
+    });
+}
+
 void copiar_arvore(const QString& origem, const QString& destino) {
     const QDir para(destino);
     if (!QDir().mkpath(destino))
         throw std::runtime_error("não foi possível criar " + destino.toStdString());
-    percorrer(
-        origem,
-        [&](const QString& relativo, const QFileInfo& info) {
-            const QString alvo = para.filePath(relativo);
-            if (info.isDir()) {
-                if (!QDir().mkpath(alvo))
-                    throw std::runtime_error("não foi possível criar " + alvo.toStdString());
-            } else {
-                copiar_arquivo(info.absoluteFilePath(), alvo);
-            }
-        },
-        [&](const QString& relativo, const QFileInfo& info) {
-            // Left out, the copy would look whole and not be.
-            throw std::runtime_error(
-                QDir(origem).filePath(relativo).toStdString() + " é um atalho para " +
-                info.symLinkTarget().toStdString() +
-                ", que não existe ou não pode ser lido (um disco desconectado?)");
-        });
+    percorrer_copiaveis(origem, [&](const QString& relativo, const QFileInfo& info) {
+        const QString alvo = para.filePath(relativo);
+        if (info.isDir()) {
+            if (!QDir().mkpath(alvo))
+                throw std::runtime_error("não foi possível criar " + alvo.toStdString());
+        } else {
+            copiar_arquivo(info.absoluteFilePath(), alvo);
+        }
+    });
 }
 
 void percorrer_arquivos(const QString& pasta,

@@ -38,6 +38,12 @@ void copiar_arvore(const QString& origem, const QString& destino);
 void percorrer_arquivos(const QString& pasta,
                         const std::function<void(const QString&, const QFileInfo&)>& f);
 
+// Calls `f` with each folder and regular file below `pasta` that `copiar_arvore` copies, by its
+// path relative to `pasta` ('/' between folders, parents before what they hold) and its
+// information. Raises as `copiar_arvore` for a link that leads nowhere. Any thread.
+void percorrer_copiaveis(const QString& pasta,
+                         const std::function<void(const QString&, const QFileInfo&)>& f);
+
 // Forces every file and folder below `pasta`, `pasta` included, to the disk. Raises as
 // `forcar_ao_disco`. Any thread.
 void forcar_arvore_ao_disco(const QString& pasta);

@@ -10,6 +10,7 @@
 #include "backup/decisoes_copia.h"
 #include "backup/disco.h"
 #include "backup/ligacoes.h"
+#include "backup/retrato_armazenamento.h"
 #include "backup/somas_copia.h"
 #include "core/espaco_livre.h"
 
@@ -26,8 +27,8 @@ void remover_parciais(const QString& copias) {
 }
 
 Copia fazer_copia(const QString& navegador, const QString& copias, const QDateTime& agora,
-                  const QString& versao, const Medida& medida, qint64 ordem,
-                  const std::function<void()>& lidos, SomasCopia& somas) {
+                  const QString& versao, qint64 ordem, const std::function<void()>& lidos,
+                  SomasCopia& somas) {
     if (!QDir().mkpath(copias))
         throw std::runtime_error("não foi possível criar " + copias.toStdString());
     so_do_usuario(copias);
@@ -37,16 +38,17 @@ Copia fazer_copia(const QString& navegador, const QString& copias, const QDateTi
     c.pasta = parcial;
     c.feita = agora;
     c.versao = versao;
-    c.tamanho = medida.bytes;
-    c.arquivos = medida.arquivos;
     c.ordem = ordem;
     try {
         if (!QDir().mkpath(parcial))
             throw std::runtime_error("não foi possível criar " + parcial.toStdString());
         so_do_usuario(parcial);
-        copiar_arvore(navegador, c.navegador());
-        somas.tabelas = tabelas_de(navegador);
-        lidos();
+        // One state of the data, also while the engine writes them.
+        somas.tabelas = copiar_retrato(navegador, c.navegador(), lidos);
+        // What the copy holds, which the engine may have changed since the storage was measured.
+        const Medida copiada = medir_arvore(c.navegador());
+        c.tamanho = copiada.bytes;
+        c.arquivos = copiada.arquivos;
         // From the copy's files, which the start does not wait for: what the copy holds.
         somas.arquivos = somar_arvore(c.navegador());
         forcar_arvore_ao_disco(c.navegador());
@@ -59,7 +61,12 @@ Copia fazer_copia(const QString& navegador, const QString& copias, const QDateTi
         c.pasta = final;
         forcar_pasta_ao_disco(copias);
     } catch (...) {
+        // Whether it failed for lack of room (the system's own words for it may be English, or
+        // none): looked at before the partial copy goes and frees its room. Under 1 MiB free,
+        // nothing a copy writes fits.
+        const bool cheio = disco_cheio(parcial, 1024 * 1024);
         apagar_arvore(parcial);
+        if (cheio) throw DiscoCheio("o disco do computador ficou cheio durante a cópia");
         throw;
     }
     return c;
@@ -98,8 +105,8 @@ CopiaDoInicio copiar_no_inicio_com(const QString& pasta_dados, const QString& na
     if (!sobraria_espaco(copias, r.tamanho, r.margem))
         return sem_copia(CopiaDoInicio::Resultado::SemEspaco);
     SomasCopia somas;
-    r.copia = fazer_copia(navegador, copias, agora, versao, medida, proxima_ordem(existentes),
-                          lidos, somas);
+    r.copia =
+        fazer_copia(navegador, copias, agora, versao, proxima_ordem(existentes), lidos, somas);
     r.resultado = CopiaDoInicio::Resultado::Feita;
     if (referencia) r.danos_tabelas = tabelas_alteradas(*referencia, navegador, &somas);
     // Only now that the new copy is complete.

@@ -31,19 +31,21 @@ struct CopiaDoInicio {
     qint64 margem = 0;  // bytes the copy had to leave free
 };
 
-// The copy at start, for the storage `navegador` of the data folder `pasta_dados`, at `agora`
-// by program version `versao`: removes copies a previous run left unfinished, copies the storage
-// into a temporary folder under PASTA/copias, its files forced to the disk, and renames it into
-// place whole when `precisa_copiar` says so and the disk keeps `margem` bytes free (by default
-// `margem_copia` of the storage's size), with the sums of its files (taken from the copy's files
-// once the storage is read), then removes the copies rotation no longer keeps (never to make
-// room); and compares the storage's table files with the newest earlier copy's sums (from the new
-// copy's sums, or, with no copy made, reading the storage's table files once it is read). Only
-// while no engine has the storage open. Raises std::runtime_error when the copy cannot be made;
-// nothing half-made is left then. `lidos`, when given, is called once, as soon as nothing of the
-// storage will be read any more (the copy's files are written but not yet forced to the disk, or
-// no copy is to be made, or the copy failed): from then on an engine may open the storage while
-// the copy is finished. Any thread, one at a time per data folder.
+// The copy of the day (at start, or while the program runs), for the storage `navegador` of the
+// data folder `pasta_dados`, at `agora` by program version `versao`: removes copies a previous
+// run left unfinished, copies the storage into a temporary folder under PASTA/copias as one state
+// of its data (`copiar_retrato`: also while an engine writes it), its files forced to the disk,
+// and renames it into place whole when `precisa_copiar` says so and the disk keeps `margem` bytes
+// free (by default `margem_copia` of the storage's size), with the sums of its files (taken from
+// the copy's files) and its size and files counted from what it holds, then removes the copies
+// rotation no longer keeps (never to make room); and compares the storage's table files with the
+// newest earlier copy's sums (from the new copy's sums, or, with no copy made, reading the
+// storage's table files). Raises std::runtime_error when the copy cannot be made, DiscoCheio
+// (core/espaco_livre.h) when the disk filled while it was written; nothing half-made is left
+// then. `lidos`, when given, is called once, as soon as nothing of the storage
+// will be read any more (its files taken, see `copiar_retrato`, or no copy is to be made, or the
+// copy failed): from then on an engine may open the storage while the copy is finished. Any
+// thread, one at a time per data folder, holding its lock.
 CopiaDoInicio copiar_no_inicio(const QString& pasta_dados, const QString& navegador,
                                const QDateTime& agora, const QString& versao,
                                std::optional<qint64> margem = std::nullopt,

@@ -11,7 +11,7 @@ namespace torvelina {
 // storage's files), "copia.json" (its record) and "somas.json" (the sums of its files).
 struct Copia {
     enum class Tipo {
-        Copia,        // taken at a start, before the engine opened the storage
+        Copia,        // a copy of the day, taken at a start or while the program runs
         Substituidos  // the storage a restore replaced, moved aside whole
     };
     QString pasta;    // the copy's folder, absolute

@@ -18,8 +18,9 @@ inline constexpr int SEMANAS_ANTERIORES = 4;
 // How many of the newest replaced-data sets rotation keeps.
 inline constexpr int SUBSTITUIDOS_GUARDADOS = 3;
 
-// Whether a start at `agora` copies the storage: only when there is something to copy, and the
-// newest copy taken at a start is from another calendar day (local time; earlier, or later when
+// Whether a copy at `agora` (at start or while the program runs) copies the storage: only when
+// there is something to copy, and the newest copy taken (not replaced data) is from another
+// calendar day (local time; earlier, or later when
 // the clock was set ahead once), was made by another program version than `versao` (another
 // engine is about to open the files), or there is none. `copias` newest first, as
 // `listar_copias` gives them. Pure.

@@ -42,12 +42,15 @@ qint64 megas_necessarios(qint64 a_gravar, qint64 margem) {
     return a_gravar / MIB + margem / MIB + (restos + MIB - 1) / MIB;
 }
 
-QString motivo_falha_gravacao(const QFileDevice& f, qint64 a_gravar) {
+bool disco_cheio(const QString& caminho, qint64 a_gravar) {
     // Where the bytes really go, a link followed.
-    const QString real = QFileInfo(f.fileName()).canonicalFilePath();
-    const qint64 livre = espaco_livre(real.isEmpty() ? f.fileName() : real);
-    return livre >= 0 && livre < std::max<qint64>(a_gravar, 1) ? QStringLiteral("disco cheio")
-                                                               : f.errorString();
+    const QString real = QFileInfo(caminho).canonicalFilePath();
+    const qint64 livre = espaco_livre(real.isEmpty() ? caminho : real);
+    return livre >= 0 && livre < std::max<qint64>(a_gravar, 1);
+}
+
+QString motivo_falha_gravacao(const QFileDevice& f, qint64 a_gravar) {
+    return disco_cheio(f.fileName(), a_gravar) ? QStringLiteral("disco cheio") : f.errorString();
 }
 
 }  // namespace torvelina

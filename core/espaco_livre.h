@@ -3,6 +3,7 @@
 #include <QFileDevice>
 #include <QString>
 #include <QtGlobal>
+#include <stdexcept>
 
 namespace torvelina {
 
@@ -28,6 +29,17 @@ bool sobraria(qint64 livre, qint64 a_gravar, qint64 margem);
 // `a_gravar` plus `margem` in MiB, rounded up, as the messages show what a write needs: exact for
 // any values (negative ones count as 0), never overflowing. Pure.
 qint64 megas_necessarios(qint64 a_gravar, qint64 margem);
+
+// A write failed because the disk had no room left: its description is Portuguese and says so, so
+// that the user is told to free space.
+struct DiscoCheio : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Whether the disk that holds `caminho` has fewer than `a_gravar` bytes free (at least 1 byte is
+// asked): after a write failed, whether it failed for lack of room. A disk whose free space the
+// system does not give is never full. Any thread.
+bool disco_cheio(const QString& caminho, qint64 a_gravar);
 
 // Why a write of `a_gravar` bytes into the file `f` failed, in words: "disco cheio" when the disk
 // that holds it has fewer bytes free (the system's own description of a full disk may read

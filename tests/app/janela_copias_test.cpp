@@ -18,6 +18,7 @@
 #include <QWebEngineView>
 #include <QWindow>
 #include <csignal>
+#include <functional>
 #include <iostream>
 
 #include "app/copias_programa.h"
@@ -511,6 +512,94 @@ TEST(CopiasJanela, TabelaAlteradaENotadaSemOsLogs) {
             "segunda segunda");
         EXPECT_EQ(teste::ler(tabela), teste::ler(copias[0].navegador() + "/" +
                                                  QDir(d.p.NAVEGADOR).relativeFilePath(tabela)));
+    }
+}
+
+// The largest of the local storage's database logs in the storage `navegador`.
+QString log_local(const QString& navegador) {
+    QString maior;
+    for (QDirIterator it(navegador + "/Local Storage", {"*.log"}, QDir::Files,
+                         QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QString log = it.next();
+        if (maior.isEmpty() || QFileInfo(log).size() > QFileInfo(maior).size()) maior = log;
+    }
+    return maior;
+}
+
+// The local storage's log at the next start, where the engine goes on appending: rotted in the
+// newest records of its last block, or cut by a power cut while the page saved one large value
+// (the log cut in the middle of what its last block holds, inside that value's records), or, as
+// a run that stores nothing leaves it, filled with zeros to its block's end. Everything the page
+// stores afterwards must survive the next start; the rot is asked about, the torn write is not
+// (the engine drops it, no copy holds it), and the damaged log is kept whole in the data folder.
+// The zeros are neither damage nor cut away: nothing is kept aside, and the log the engine finds
+// is the one the run before left.
+TEST(CopiasJanela, LogDanificadoNoFimNaoPerdeOQueVemDepois) {
+    // Where a log's bytes end, zeros after them left out.
+    const auto fim_dos_dados = [](const QByteArray& b) {
+        qsizetype fim = b.size();
+        while (fim > 0 && b[fim - 1] == 0) --fim;
+        return fim;
+    };
+    struct Caso {
+        const char* nome;
+        int enchimento;  // of the value the second day stores
+        std::function<void(const Dados&, const QString& log)> antes_do_terceiro_dia;
+        bool pergunta, guardado;
+    } casos[] = {
+        {"registro apodrecido no último bloco", 10,
+         [](const Dados&, const QString& log) { estragar_log(log); }, true, true},
+        {"gravação cortada pela falta de energia", 28000,
+         [&](const Dados&, const QString& log) {
+             const QByteArray b = teste::ler(log);
+             const qsizetype fim = fim_dos_dados(b);
+             QFile f(log);
+             ASSERT_TRUE(f.resize(((fim - 1) / 32768 * 32768 + fim) / 2));
+         },
+         false, true},
+        {"enchido até o fim do bloco, nada gravado depois", 10,
+         [&](const Dados& d, const QString& log) {
+             EXPECT_EQ(linha(executar(d.raiz, "", "nao", dia(2, 12), false, 10), "lido"),
+                       "segunda segunda");
+             const QByteArray b = teste::ler(log);
+             ASSERT_EQ(b.size() % 32768, 0);
+             ASSERT_LT(fim_dos_dados(b), b.size()) << "the log must end in zeros";
+         },
+         false, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const Dados d;
+        executar(d.raiz, "primeira", "nao", dia(1), false, 10);
+        executar(d.raiz, "segunda", "nao", dia(2), false, c.enchimento);
+        const std::vector<Copia> copias = listar_copias(pasta_copias(d.p.PASTA));
+        ASSERT_EQ(copias.size(), 1u);
+        const QString log = log_local(d.p.NAVEGADOR);
+        ASSERT_FALSE(log.isEmpty());
+        ASSERT_LT(QFileInfo(log).size(), 32768 * 3) << "the log must end in its first blocks";
+        c.antes_do_terceiro_dia(d, log);
+        const QByteArray antes = teste::ler(log);
+
+        const QString terceira = executar(d.raiz, "terceira", "nao", dia(3), false, 10);
+        if (c.pergunta)
+            EXPECT_EQ(linha(terceira, "pergunta"),
+                      QString("Torvelina|") +
+                          pergunta_restaurar(copias[0].feita).replace('\n', ' ') + "|fim")
+                << terceira.toStdString();
+        else
+            EXPECT_FALSE(terceira.contains("pergunta=")) << terceira.toStdString();
+        EXPECT_EQ(linha(executar(d.raiz, "", "nao", dia(3, 10), false, 10), "lido"),
+                  "terceira terceira");
+        const QString guardado = d.p.PASTA + "/danificados/" +
+                                 dia(3).toString("yyyy-MM-dd_HH-mm-ss") + "/" +
+                                 QDir(d.p.NAVEGADOR).relativeFilePath(log);
+        if (c.guardado) {
+            EXPECT_EQ(teste::ler_ou_ausente(guardado), antes);
+        } else {
+            EXPECT_FALSE(QDir(d.p.PASTA + "/danificados").exists());
+            EXPECT_TRUE(teste::ler(log).startsWith(antes)) << "the log was cut";
+        }
     }
 }
 

@@ -18,6 +18,7 @@
 #include "backup/copia_inicio.h"
 #include "backup/decisoes_copia.h"
 #include "backup/restauracao.h"
+#include "core/espaco_livre.h"
 #include "disco_pequeno.h"
 #include "valores_qt_legiveis.h"
 
@@ -482,6 +483,37 @@ TEST(CopiaInicio, DiscoQuaseCheioNaoCopiaNemApagaCopias) {
                   .entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)
                   .size(),
               8);
+}
+
+// The disk fills while a copy is being written (the engine, another program): the copy fails as a
+// full disk, said in Portuguese so that the user is told to free space, and nothing of it is
+// left. A large table copied by the system, and a large log cut by the program itself.
+TEST(CopiaInicio, DiscoQueEncheDuranteACopiaEDitoComoDiscoCheio) {
+    for (const char* grande :
+         {"Local Storage/leveldb/000005.ldb", "Local Storage/leveldb/000007.log"}) {
+        SCOPED_TRACE(grande);
+        teste::DiscoPequeno disco(64);
+        if (!disco.montado()) GTEST_SKIP() << "mounting a small file system needs root";
+        const QString pasta = QDir(disco.caminho()).filePath("dados");
+        const QString navegador = QDir(pasta).filePath("navegador");
+        armazenamento_falso(navegador, "antes");
+        teste::escrever(QDir(navegador).filePath(grande), QByteArray(20 << 20, 'x'));
+        // Once the storage's files are taken, the disk fills.
+        const auto encher = [&] { disco.encher_ate_sobrar(256 * 1024); };
+        try {
+            copiar_no_inicio(pasta, navegador, as(2026, 3, 9), "1.4.2", 0, encher);
+            ADD_FAILURE() << "a cópia foi feita num disco cheio";
+        } catch (const DiscoCheio& e) {
+            EXPECT_STREQ(e.what(), "o disco do computador ficou cheio durante a cópia");
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "falhou de outro jeito: " << e.what();
+        }
+        EXPECT_TRUE(listar_copias(pasta_copias(pasta)).empty());
+        EXPECT_EQ(QDir(pasta_copias(pasta))
+                      .entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)
+                      .size(),
+                  0);
+    }
 }
 
 }  // namespace
