@@ -29,8 +29,10 @@ fi
 cmake -S "$fonte" -B "$build" -G "$gerador" -DCMAKE_CXX_COMPILER="$compilador" "${lancador[@]}" \
     -DCMAKE_BUILD_TYPE=Release -DEMPACOTADO=ON -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF \
     -DURL_VERSAO=https://127.0.0.1:9/versao.json -DCHAVE_PUBLICA_PAGINA="$chave" >/dev/null
-# The test runs alone: every core is its own.
-cmake --build "$build" -j "$(nproc)" >/dev/null
+# Only the programs the package installs (the publisher's tool is built for nothing here); cpack
+# installs without building, so a target installed but not built here fails at once. The test
+# runs alone: every core is its own.
+cmake --build "$build" -j "$(nproc)" --target torvelina torvelina-restaurar >/dev/null
 rm -f "$build"/torvelina_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
 pacotes=("$build"/torvelina_*.deb)
