@@ -265,8 +265,8 @@ def main():
           "sem cabeçalho pré-compilado: %s): configuração %.1f s, compilação %.1f s"
           % (len(lista), sum(1 for c, _, _ in lista if not c.endswith(".rc")),
              sum(1 for c, _, _ in lista if c.endswith(".rc")),
-             " ".join(sem_pch) or "nenhum",
-             sum(1 for _, r, _ in resultados if r is None), configurado - inicio,
+             sum(1 for _, r, _ in resultados if r is None),
+             " ".join(sem_pch) or "nenhum", configurado - inicio,
              time.monotonic() - configurado))
     if erros:
         falhar("não compila para Windows:\n  " + "\n  ".join(dict.fromkeys(erros)))
