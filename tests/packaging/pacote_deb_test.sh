@@ -18,11 +18,21 @@ chave_editor=$build/chave-editor-teste.pem
 [ -f "$chave_editor" ] || openssl genpkey -algorithm ed25519 -out "$chave_editor"
 chave=$(openssl pkey -in "$chave_editor" -pubout -outform DER | tail -c 32 | openssl base64 -A)
 
+# ccache, when the machine has it: a fresh clone's package then costs only what changed since
+# the last package built here (the settings below are compiled into the program, so the suite's own
+# build cannot be packaged).
+lancador=()
+if [ -z "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ] && command -v ccache >/dev/null; then
+    lancador=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
 # Only what the package needs; the update check looks at a closed port on this machine.
-cmake -S "$fonte" -B "$build" -G "$gerador" -DCMAKE_CXX_COMPILER="$compilador" \
+cmake -S "$fonte" -B "$build" -G "$gerador" -DCMAKE_CXX_COMPILER="$compilador" "${lancador[@]}" \
     -DCMAKE_BUILD_TYPE=Release -DEMPACOTADO=ON -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF \
     -DURL_VERSAO=https://127.0.0.1:9/versao.json -DCHAVE_PUBLICA_PAGINA="$chave" >/dev/null
-cmake --build "$build" -j 2 >/dev/null
+# Only the programs the package installs (the publisher's tool is built for nothing here); cpack
+# installs without building, so a target installed but not built here fails at once. The test
+# runs alone: every core is its own.
+cmake --build "$build" -j "$(nproc)" --target torvelina torvelina-restaurar >/dev/null
 rm -f "$build"/torvelina_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
 pacotes=("$build"/torvelina_*.deb)
