@@ -12,6 +12,7 @@
 #include "backup/copia_inicio.h"
 #include "backup/copias_paradas.h"
 #include "backup/decisoes_copia.h"
+#include "backup/reparo_logs.h"
 #include "backup/restauracao.h"
 #include "backup/somas_copia.h"
 #include "core/arquivo_inteiro.h"
@@ -85,6 +86,12 @@ CopiaDeAbertura::CopiaDeAbertura(const QDateTime& agora) : agora_(agora) {
                                                   "atuais. Você pode tentar de novo com o "
                                                   "programa “Restaurar dados do Torvelina”."));
     }
+    // Before any engine opens them: a log damaged at its end is cut back so that what the page
+    // writes from now on is kept.
+    const ReparoLogs reparo = reparar_logs(p.PASTA, p.NAVEGADOR, agora);
+    for (const QString& r : reparo.rasgados)
+        dizer(QStringLiteral("gravação interrompida no armazenamento do navegador: ") + r);
+    danos_logs_ = reparo.danos;
     fio_ = std::thread([this, p, agora] {
         // A copy not made is remembered, so that the user is told once it has gone on for days,
         // and the restore program says why.
@@ -215,7 +222,7 @@ void VigiaDanos::acompanhar() {
 void VigiaDanos::verificar() {
     if (perguntou_ || !janela_.responder) return;
     const Pastas p = pastas();
-    QStringList danos = logs_.danos();
+    QStringList danos = copia_.danos_logs() + logs_.danos();
     // Read once the copy has ended (it calls this then), never waited for here.
     if (copia_.concluida()) {
         copia_.concluir();

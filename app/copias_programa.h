@@ -24,8 +24,9 @@ namespace torvelina {
 class CopiaDeAbertura {
   public:
     // Does the restore a previous run asked for, or finishes one cut off (a failure is shown in a
-    // message box, and the program opens on the data as they are), then starts the copy of the
-    // storage on a worker thread, so that it runs while the window is set up. `agora` is the
+    // message box, and the program opens on the data as they are), mends the engine's logs
+    // damaged at their end (`reparar_logs`), then starts the copy of the storage on a worker
+    // thread, so that it runs while the window is set up. `agora` is the
     // start's time. Raises RestauracaoInacabada when a restore cut off cannot be finished: the
     // program must not open then (its engine would start on an empty storage). GUI thread,
     // holding the data folder's lock, before the web engine's profile exists.
@@ -53,6 +54,9 @@ class CopiaDeAbertura {
     // The storage's table files found damaged at start (`tabelas_alteradas`), once `concluir`
     // has returned. GUI thread.
     const QStringList& danos_tabelas() const { return danos_tabelas_; }
+    // The engine's logs found damaged at their end, before the engine opened them
+    // (`reparar_logs`). GUI thread.
+    const QStringList& danos_logs() const { return danos_logs_; }
 
   private:
     friend void avisar_se_copias_paradas(QWebEngineView& vista, CopiaDeAbertura& copia);
@@ -63,6 +67,7 @@ class CopiaDeAbertura {
     std::thread fio_;
     std::optional<Copia> feita_;
     QStringList danos_tabelas_;
+    QStringList danos_logs_;
     mutable std::mutex trava_;
     bool terminou_ = false;              // under trava_
     QObject* contexto_ = nullptr;        // under trava_

@@ -81,8 +81,9 @@ void executar_janela(const Ganchos& ganchos, bool& reabrir) {
     // A page update or a way back cut off by the end of the last run is finished or undone.
     conciliar_pagina_anterior();
     copia.esperar_leitura();
-    // Before the engine opens its local storage: what this run stores must outlive damage the
-    // engine finds in the last block of its log.
+    // Before the engine opens its local storage, on the logs `copia` has cut back to their last
+    // whole entry: what this run stores must outlive damage the engine finds in the last block of
+    // its log.
     for (const QString& falha : alinhar_logs_do_armazenamento_local(pastas().NAVEGADOR))
         escrever_linha_erro(
             QStringLiteral("não foi possível preparar o registro do armazenamento local ") + falha);

@@ -15,7 +15,8 @@ namespace torvelina {
 // own. Every log of the page's local storage below `navegador` (the engine's storage) that ends
 // inside a block is so filled and forced to the disk; only while no engine has it open. A log that
 // cannot be filled is left as it was and named in the result, one line each; never raises. Any
-// thread.
+// thread. After `reparar_logs`, which cuts a log's unreadable end first: zeros after a record
+// the engine cannot read would be read as part of it, and the damage asked about at every start.
 QStringList alinhar_logs_do_armazenamento_local(const QString& navegador);
 
 // The size of the engine's log blocks.

@@ -18,6 +18,7 @@
 #include <QWebEngineView>
 #include <QWindow>
 #include <csignal>
+#include <functional>
 #include <iostream>
 
 #include "app/copias_programa.h"
@@ -511,6 +512,73 @@ TEST(CopiasJanela, TabelaAlteradaENotadaSemOsLogs) {
             "segunda segunda");
         EXPECT_EQ(teste::ler(tabela), teste::ler(copias[0].navegador() + "/" +
                                                  QDir(d.p.NAVEGADOR).relativeFilePath(tabela)));
+    }
+}
+
+// The largest of the local storage's database logs in the storage `navegador`.
+QString log_local(const QString& navegador) {
+    QString maior;
+    for (QDirIterator it(navegador + "/Local Storage", {"*.log"}, QDir::Files,
+                         QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QString log = it.next();
+        if (maior.isEmpty() || QFileInfo(log).size() > QFileInfo(maior).size()) maior = log;
+    }
+    return maior;
+}
+
+// The local storage's log damaged at its end, where the engine goes on appending: 7 bytes rotted
+// over its first record's header (a log of under one block, which the engine then reads as ending
+// there, silently), or a power cut while the page saved one large value (the log cut at 8192
+// bytes, in the middle of that record). Everything the page stores afterwards must survive the
+// next start; the rot is asked about, the torn write is not (the engine drops it, no copy holds
+// it), and the damaged log is kept whole in the data folder.
+TEST(CopiasJanela, LogDanificadoNoFimNaoPerdeOQueVemDepois) {
+    struct Caso {
+        const char* nome;
+        int enchimento;  // of the value the second day stores
+        std::function<void(QFile&)> danificar;
+        bool pergunta;
+    } casos[] = {
+        {"cabeçalho apodrecido", 10,
+         [](QFile& f) {
+             f.seek(0);
+             f.write("\xff\xff\xff\xff\xff\xff\x01", 7);
+         },
+         true},
+        {"gravação cortada pela falta de energia", 28000, [](QFile& f) { f.resize(8192); }, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const Dados d;
+        executar(d.raiz, "primeira", "nao", dia(1), false, 10);
+        executar(d.raiz, "segunda", "nao", dia(2), false, c.enchimento);
+        const std::vector<Copia> copias = listar_copias(pasta_copias(d.p.PASTA));
+        ASSERT_EQ(copias.size(), 1u);
+        const QString log = log_local(d.p.NAVEGADOR);
+        ASSERT_FALSE(log.isEmpty());
+        ASSERT_LT(QFileInfo(log).size(), 32768 * 2) << "the log must end in its first blocks";
+        {
+            QFile f(log);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            c.danificar(f);
+        }
+        const QByteArray danificado = teste::ler(log);
+
+        const QString terceira = executar(d.raiz, "terceira", "nao", dia(3), false, 10);
+        if (c.pergunta)
+            EXPECT_EQ(linha(terceira, "pergunta"),
+                      QString("Torvelina|") +
+                          pergunta_restaurar(copias[0].feita).replace('\n', ' ') + "|fim")
+                << terceira.toStdString();
+        else
+            EXPECT_FALSE(terceira.contains("pergunta=")) << terceira.toStdString();
+        EXPECT_EQ(linha(executar(d.raiz, "", "nao", dia(3, 10), false, 10), "lido"),
+                  "terceira terceira");
+        const QString guardado = d.p.PASTA + "/danificados/" +
+                                 dia(3).toString("yyyy-MM-dd_HH-mm-ss") + "/" +
+                                 QDir(d.p.NAVEGADOR).relativeFilePath(log);
+        EXPECT_EQ(teste::ler_ou_ausente(guardado), danificado);
     }
 }
 
