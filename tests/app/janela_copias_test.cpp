@@ -527,26 +527,46 @@ QString log_local(const QString& navegador) {
     return maior;
 }
 
-// The local storage's log damaged at its end, where the engine goes on appending: 7 bytes rotted
-// over its first record's header (a log of under one block, which the engine then reads as ending
-// there, silently), or a power cut while the page saved one large value (the log cut at 8192
-// bytes, in the middle of that record). Everything the page stores afterwards must survive the
-// next start; the rot is asked about, the torn write is not (the engine drops it, no copy holds
-// it), and the damaged log is kept whole in the data folder.
+// The local storage's log at the next start, where the engine goes on appending: rotted in the
+// newest records of its last block, or cut by a power cut while the page saved one large value
+// (the log cut in the middle of what its last block holds, inside that value's records), or, as
+// a run that stores nothing leaves it, filled with zeros to its block's end. Everything the page
+// stores afterwards must survive the next start; the rot is asked about, the torn write is not
+// (the engine drops it, no copy holds it), and the damaged log is kept whole in the data folder.
+// The zeros are neither damage nor cut away: nothing is kept aside, and the log the engine finds
+// is the one the run before left.
 TEST(CopiasJanela, LogDanificadoNoFimNaoPerdeOQueVemDepois) {
+    // Where a log's bytes end, zeros after them left out.
+    const auto fim_dos_dados = [](const QByteArray& b) {
+        qsizetype fim = b.size();
+        while (fim > 0 && b[fim - 1] == 0) --fim;
+        return fim;
+    };
     struct Caso {
         const char* nome;
         int enchimento;  // of the value the second day stores
-        std::function<void(QFile&)> danificar;
-        bool pergunta;
+        std::function<void(const Dados&, const QString& log)> antes_do_terceiro_dia;
+        bool pergunta, guardado;
     } casos[] = {
-        {"cabeçalho apodrecido", 10,
-         [](QFile& f) {
-             f.seek(0);
-             f.write("\xff\xff\xff\xff\xff\xff\x01", 7);
+        {"registro apodrecido no último bloco", 10,
+         [](const Dados&, const QString& log) { estragar_log(log); }, true, true},
+        {"gravação cortada pela falta de energia", 28000,
+         [&](const Dados&, const QString& log) {
+             const QByteArray b = teste::ler(log);
+             const qsizetype fim = fim_dos_dados(b);
+             QFile f(log);
+             ASSERT_TRUE(f.resize(((fim - 1) / 32768 * 32768 + fim) / 2));
          },
-         true},
-        {"gravação cortada pela falta de energia", 28000, [](QFile& f) { f.resize(8192); }, false},
+         false, true},
+        {"enchido até o fim do bloco, nada gravado depois", 10,
+         [&](const Dados& d, const QString& log) {
+             EXPECT_EQ(linha(executar(d.raiz, "", "nao", dia(2, 12), false, 10), "lido"),
+                       "segunda segunda");
+             const QByteArray b = teste::ler(log);
+             ASSERT_EQ(b.size() % 32768, 0);
+             ASSERT_LT(fim_dos_dados(b), b.size()) << "the log must end in zeros";
+         },
+         false, false},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -557,13 +577,9 @@ TEST(CopiasJanela, LogDanificadoNoFimNaoPerdeOQueVemDepois) {
         ASSERT_EQ(copias.size(), 1u);
         const QString log = log_local(d.p.NAVEGADOR);
         ASSERT_FALSE(log.isEmpty());
-        ASSERT_LT(QFileInfo(log).size(), 32768 * 2) << "the log must end in its first blocks";
-        {
-            QFile f(log);
-            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-            c.danificar(f);
-        }
-        const QByteArray danificado = teste::ler(log);
+        ASSERT_LT(QFileInfo(log).size(), 32768 * 3) << "the log must end in its first blocks";
+        c.antes_do_terceiro_dia(d, log);
+        const QByteArray antes = teste::ler(log);
 
         const QString terceira = executar(d.raiz, "terceira", "nao", dia(3), false, 10);
         if (c.pergunta)
@@ -578,7 +594,12 @@ TEST(CopiasJanela, LogDanificadoNoFimNaoPerdeOQueVemDepois) {
         const QString guardado = d.p.PASTA + "/danificados/" +
                                  dia(3).toString("yyyy-MM-dd_HH-mm-ss") + "/" +
                                  QDir(d.p.NAVEGADOR).relativeFilePath(log);
-        EXPECT_EQ(teste::ler_ou_ausente(guardado), danificado);
+        if (c.guardado) {
+            EXPECT_EQ(teste::ler_ou_ausente(guardado), antes);
+        } else {
+            EXPECT_FALSE(QDir(d.p.PASTA + "/danificados").exists());
+            EXPECT_TRUE(teste::ler(log).startsWith(antes)) << "the log was cut";
+        }
     }
 }
 
