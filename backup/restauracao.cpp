@@ -12,6 +12,7 @@
 #include "backup/copia_inicio.h"
 #include "backup/disco.h"
 #include "backup/ligacoes.h"
+#include "backup/pergunta_pendente.h"
 #include "backup/somas_copia.h"
 #include "core/arquivo_inteiro.h"
 #include "core/espaco_livre.h"
@@ -330,6 +331,9 @@ std::optional<Copia> restaurar_copia(const QString& pasta_dados, const QString& 
         remover_pedido(pasta_dados);
         falhar(copia, "os arquivos da cópia não puderam ser postos no lugar dos dados atuais");
     }
+    // The damage a question left unanswered was in the data just replaced: forgotten at once,
+    // as the restore program's own restore leaves no request that a next start would finish.
+    esquecer_pergunta_pendente(pasta_dados);
     passou(EtapaRestauracao::CopiaNoLugar);
     if (substituidos && outro_disco) apagar_arvore(fora);
     remover_pedido(pasta_dados);
@@ -380,6 +384,7 @@ std::optional<Copia> restaurar_pendente(const QString& pasta_dados, const QStrin
     // Cut off between its two renames: that was this request's restore, now finished.
     if (terminar_interrompida(navegador)) {
         if (etapa) etapa(EtapaRestauracao::CopiaNoLugar);
+        esquecer_pergunta_pendente(pasta_dados);
         remover_pedido(pasta_dados);
         return copia;
     }
@@ -392,6 +397,7 @@ std::optional<Copia> restaurar_pendente(const QString& pasta_dados, const QStrin
     // Cut off after the copy's files took the storage's place, before the request went.
     if (ja_no_lugar(pasta_copias(pasta_dados), navegador, *copia)) {
         if (etapa) etapa(EtapaRestauracao::CopiaNoLugar);
+        esquecer_pergunta_pendente(pasta_dados);
         remover_pedido(pasta_dados);
         girar_copias(pasta_copias(pasta_dados), {});
         return copia;

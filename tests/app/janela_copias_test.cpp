@@ -31,6 +31,7 @@
 #include "backup/copias.h"
 #include "backup/copias_paradas.h"
 #include "backup/outro_lugar.h"
+#include "backup/restauracao.h"
 #include "backup/trazer_copia.h"
 #include "core/encerramento.h"
 #include "core/identidade.h"
@@ -515,6 +516,30 @@ TEST(CopiasJanela, TabelaAlteradaENotadaSemOsLogs) {
     }
 }
 
+// The question closed by the program's end, then the copy restored (as the restore program does,
+// or a start asked to): the damage it was about is gone with the data replaced, so the next start
+// does not ask it again, nor offer an older copy over the data just restored.
+TEST(CopiasJanela, RestauracaoFeitaEsqueceAPerguntaSemResposta) {
+    const Dados d;
+    const QString& raiz = d.raiz;
+    const Pastas& p = d.p;
+    executar(raiz, "primeira", "nao", dia(1));
+    executar(raiz, "segunda", "nao", dia(2));
+    executar(raiz, "terceira", "nao", dia(3));
+    const std::vector<Copia> copias = listar_copias(pasta_copias(p.PASTA));
+    ASSERT_EQ(copias.size(), 2u);
+    danificar_logs(p.NAVEGADOR + "/Local Storage");
+    const QString terminada = executar(raiz, "", "termina", dia(4));
+    EXPECT_TRUE(terminada.contains("pergunta=Torvelina|O Torvelina encontrou dados danificados"))
+        << terminada.toStdString();
+    ASSERT_TRUE(QFileInfo::exists(pasta_copias(p.PASTA) + "/pergunta-pendente.json"));
+
+    ASSERT_TRUE(restaurar_copia(p.PASTA, p.NAVEGADOR, copias[0], dia(4, 10), "1.0"));
+    const QString depois = executar(raiz, "", "nao", dia(4, 11));
+    EXPECT_EQ(linha(depois, "lido"), "segunda segunda");
+    EXPECT_FALSE(depois.contains("pergunta=")) << depois.toStdString();
+}
+
 // The largest of the local storage's database logs in the storage `navegador`.
 QString log_local(const QString& navegador) {
     QString maior;
@@ -614,7 +639,8 @@ QString aviso_copias(const QString& saida) {
 
 // Copies the starts cannot make are told: with the copies folder not writable and no copy yet
 // while there are data, at once; on a disk without room for a copy's margin, once copies have
-// not been made for 2 days; a copy made again ends it. Each notice says why and what to do.
+// not been made for 2 days since the last one; a copy made again ends it. Each notice says why and
+// what to do.
 TEST(CopiasJanela, CopiasQueNaoPodemSerFeitasSaoDitas) {
     const auto dia = [](int d) { return QDateTime(QDate(2026, 3, d), QTime(9, 0)); };
     {
@@ -650,20 +676,19 @@ TEST(CopiasJanela, CopiasQueNaoPodemSerFeitasSaoDitas) {
     executar(raiz, "dia2", "nao", dia(2));
     ASSERT_EQ(listar_copias(pasta_copias(p.PASTA)).size(), 1u);
     disco.encher_ate_sobrar(qint64(250) * 1024 * 1024);
-    for (int d : {3, 4}) {
-        const QString saida = executar(raiz, "dia", "nao", dia(d));
-        EXPECT_EQ(aviso_copias(saida), "") << d << saida.toStdString();
-    }
-    const QString terceiro = executar(raiz, "dia5", "nao", dia(5));
-    EXPECT_TRUE(aviso_copias(terceiro).startsWith(
+    const QString primeiro = executar(raiz, "dia", "nao", dia(3));
+    EXPECT_EQ(aviso_copias(primeiro), "") << primeiro.toStdString();
+    // Two days after the last copy made.
+    const QString segundo = executar(raiz, "dia4", "nao", dia(4));
+    EXPECT_TRUE(aviso_copias(segundo).startsWith(
         "Torvelina|O Torvelina não consegue fazer a cópia diária dos dados "
-        "desde 03/03/2026: não há espaço livre suficiente no disco (a "
+        "desde 02/03/2026: não há espaço livre suficiente no disco (a "
         "cópia precisa de 30"))
-        << terceiro.toStdString();
-    EXPECT_TRUE(aviso_copias(terceiro).endsWith("a cópia é feita ao abrir.|fim"))
-        << terceiro.toStdString();
+        << segundo.toStdString();
+    EXPECT_TRUE(aviso_copias(segundo).endsWith("a cópia é feita ao abrir.|fim"))
+        << segundo.toStdString();
     for (const QString& f : QDir(raiz).entryList({"enchimento*"})) QFile::remove(raiz + "/" + f);
-    const QString livre = executar(raiz, "dia6", "nao", dia(6));
+    const QString livre = executar(raiz, "dia5", "nao", dia(5));
     EXPECT_FALSE(livre.contains("pergunta=")) << livre.toStdString();
     EXPECT_EQ(listar_copias(pasta_copias(p.PASTA)).size(), 2u);
     EXPECT_FALSE(copias_paradas(p.PASTA));

@@ -21,6 +21,7 @@
 #include "armazenamento_teste.h"
 #include "backup/arvore_arquivos.h"
 #include "backup/copia_inicio.h"
+#include "backup/pergunta_pendente.h"
 #include "disco_pequeno.h"
 #include "valores_qt_legiveis.h"
 
@@ -402,6 +403,7 @@ TEST(Restauracao, CortadaEmCadaEtapaETerminadaNoInicioSeguinte) {
                 amb.insert("TORVELINA_TESTE_COPIA", d.segunda.pasta);
             else
                 pedir_restauracao(d.pasta, d.segunda);
+            lembrar_pergunta_pendente(d.pasta, {"um dano nos dados substituídos"});
             QProcess filho;
             filho.setProcessEnvironment(amb);
             filho.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -416,6 +418,8 @@ TEST(Restauracao, CortadaEmCadaEtapaETerminadaNoInicioSeguinte) {
             EXPECT_EQ(QDir(d.pasta).entryList({"navegador*"}, QDir::Dirs | QDir::Hidden),
                       QStringList{"navegador"});
             EXPECT_FALSE(QFileInfo::exists(d.copias + "/restaurar.json"));
+            // The question left unanswered was about the data replaced.
+            EXPECT_EQ(pergunta_pendente(d.pasta), QStringList());
             QStringList substituidos;
             for (const Copia& c : listar_copias(d.copias))
                 if (c.tipo == Copia::Tipo::Substituidos) substituidos << marca_local(c.navegador());

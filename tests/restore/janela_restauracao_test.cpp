@@ -326,7 +326,7 @@ TEST(Restaurar, MostraPorQueAsCopiasNaoEstaoSendoFeitas) {
     EXPECT_EQ(texto_lista(janela),
               "Ainda não há cópias dos dados: não foi possível criar a pasta das cópias.");
 
-    // With copies made before it stopped: since when, and the same reason.
+    // With copies made before it stopped: since the last one, and the same reason.
     const QString origem = pastas_teste.raiz.filePath("origem");
     teste::armazenamento_falso(origem, "segunda");
     copiar_no_inicio(p.PASTA, origem, QDateTime(QDate(2026, 3, 1), QTime(8, 0)), "1.4.2", 0);
@@ -334,7 +334,7 @@ TEST(Restaurar, MostraPorQueAsCopiasNaoEstaoSendoFeitas) {
                            "não há espaço livre suficiente no disco", true);
     janela.recarregar();
     EXPECT_TRUE(paradas->text().startsWith(
-        "O Torvelina não consegue fazer a cópia diária dos dados desde 02/03/2026: não há espaço "
+        "O Torvelina não consegue fazer a cópia diária dos dados desde 01/03/2026: não há espaço "
         "livre suficiente no disco.\n\n"))
         << paradas->text().toStdString();
     EXPECT_TRUE(
