@@ -555,7 +555,8 @@ QString log_local(const QString& navegador) {
 // The local storage's log at the next start, where the engine goes on appending: rotted in the
 // newest records of its last block, or cut by a power cut while the page saved one large value
 // (the log cut in the middle of what its last block holds, inside that value's records), or, as
-// a run that stores nothing leaves it, filled with zeros to its block's end. Everything the page
+// a run that stores nothing leaves it, filled with zeros to its block's end (the only block,
+// where the first zeros are also the last, or the second). Everything the page
 // stores afterwards must survive the next start; the rot is asked about, the torn write is not
 // (the engine drops it, no copy holds it), and the damaged log is kept whole in the data folder.
 // The zeros are neither damage nor cut away: nothing is kept aside, and the log the engine finds
@@ -567,15 +568,22 @@ TEST(CopiasJanela, LogDanificadoNoFimNaoPerdeOQueVemDepois) {
         while (fim > 0 && b[fim - 1] == 0) --fim;
         return fim;
     };
+    // A log filled to its block's end, with zeros after its last record.
+    const auto enchido = [&](const QString& log, qint64 tamanho) {
+        const QByteArray b = teste::ler(log);
+        EXPECT_EQ(b.size(), tamanho);
+        EXPECT_LT(fim_dos_dados(b), b.size()) << "the log must end in zeros";
+    };
     struct Caso {
         const char* nome;
-        int enchimento;  // of the value the second day stores
+        QByteArray segunda;  // what the second day stores
+        int enchimento;      // of that value
         std::function<void(const Dados&, const QString& log)> antes_do_terceiro_dia;
         bool pergunta, guardado;
     } casos[] = {
-        {"registro apodrecido no último bloco", 10,
+        {"registro apodrecido no último bloco", "segunda", 10,
          [](const Dados&, const QString& log) { estragar_log(log); }, true, true},
-        {"gravação cortada pela falta de energia", 28000,
+        {"gravação cortada pela falta de energia", "segunda", 28000,
          [&](const Dados&, const QString& log) {
              const QByteArray b = teste::ler(log);
              const qsizetype fim = fim_dos_dados(b);
@@ -583,13 +591,13 @@ TEST(CopiasJanela, LogDanificadoNoFimNaoPerdeOQueVemDepois) {
              ASSERT_TRUE(f.resize(((fim - 1) / 32768 * 32768 + fim) / 2));
          },
          false, true},
-        {"enchido até o fim do bloco, nada gravado depois", 10,
+        {"enchido até o fim do seu único bloco, nada gravado depois", "", 10,
+         [&](const Dados&, const QString& log) { enchido(log, 32768); }, false, false},
+        {"enchido até o fim do segundo bloco, nada gravado depois", "segunda", 10,
          [&](const Dados& d, const QString& log) {
              EXPECT_EQ(linha(executar(d.raiz, "", "nao", dia(2, 12), false, 10), "lido"),
                        "segunda segunda");
-             const QByteArray b = teste::ler(log);
-             ASSERT_EQ(b.size() % 32768, 0);
-             ASSERT_LT(fim_dos_dados(b), b.size()) << "the log must end in zeros";
+             enchido(log, 2 * 32768);
          },
          false, false},
     };
@@ -597,7 +605,7 @@ TEST(CopiasJanela, LogDanificadoNoFimNaoPerdeOQueVemDepois) {
         SCOPED_TRACE(c.nome);
         const Dados d;
         executar(d.raiz, "primeira", "nao", dia(1), false, 10);
-        executar(d.raiz, "segunda", "nao", dia(2), false, c.enchimento);
+        executar(d.raiz, c.segunda, "nao", dia(2), false, c.enchimento);
         const std::vector<Copia> copias = listar_copias(pasta_copias(d.p.PASTA));
         ASSERT_EQ(copias.size(), 1u);
         const QString log = log_local(d.p.NAVEGADOR);
