@@ -1,6 +1,9 @@
 #include "app/aviso_disco.h"
 
+#include <QDir>
 #include <QMessageBox>
+#include <QSet>
+#include <QStorageInfo>
 #include <QWebEngineView>
 
 #include "app/aviso_programa.h"
@@ -36,8 +39,40 @@ QString aviso_disco(NivelDisco nivel, qint64 livre) {
     return {};
 }
 
-VigiaDisco::VigiaDisco(QWebEngineView& vista, QString pasta, std::chrono::milliseconds intervalo)
-    : QObject(&vista), vista_(&vista), pasta_(std::move(pasta)) {
+QStringList pastas_dos_discos(const QString& pasta_dados, const QString& navegador) {
+    QStringList pastas{pasta_dados};
+    QStringList raizes{QStorageInfo(pasta_dados).rootPath()};
+    QStringList a_ver{navegador};
+    QSet<QString> vistos;
+    while (!a_ver.isEmpty()) {
+        const QString pasta = a_ver.takeLast();
+        const QFileInfoList filhas =
+            QDir(pasta).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+        for (const QFileInfo& f : filhas) {
+            if (!f.isSymLink()) {
+                a_ver << f.absoluteFilePath();
+                continue;
+            }
+            const QString destino = f.canonicalFilePath();
+            if (destino.isEmpty()) continue;
+            const QString raiz = QStorageInfo(destino).rootPath();
+            if (!raizes.contains(raiz)) {
+                raizes << raiz;
+                pastas << destino;
+            }
+            // What lies behind the link may link further; a link back up is looked at once.
+            if (!vistos.contains(destino)) {
+                vistos << destino;
+                a_ver << destino;
+            }
+        }
+    }
+    return pastas;
+}
+
+VigiaDisco::VigiaDisco(QWebEngineView& vista, QStringList pastas,
+                       std::chrono::milliseconds intervalo)
+    : QObject(&vista), vista_(&vista), pastas_(std::move(pastas)) {
     relogio_.setInterval(intervalo);
     connect(&relogio_, &QTimer::timeout, this, &VigiaDisco::medir);
     // The first notice over the page, once it is there; from the event loop, not inside the
@@ -51,7 +86,12 @@ VigiaDisco::VigiaDisco(QWebEngineView& vista, QString pasta, std::chrono::millis
 
 void VigiaDisco::medir() {
     if (!vista_) return;
-    const qint64 livre = espaco_livre(pasta_);
+    // The disk with the least room counts.
+    qint64 livre = -1;
+    for (const QString& pasta : pastas_) {
+        const qint64 deste = espaco_livre(pasta);
+        if (deste >= 0 && (livre < 0 || deste < livre)) livre = deste;
+    }
     // While a notice is open this timer goes on (the notice is not shown inside its slot, where
     // it would not fire again): a worse level replaces its text, never waits behind it (the
     // person may leave it open for hours).

@@ -7,17 +7,16 @@
 #include <QWebEngineView>
 #include <algorithm>
 #include <memory>
-#include <nlohmann/json.hpp>
 
 #include "app/aviso_programa.h"
 #include "backup/arvore_arquivos.h"
 #include "backup/copia_inicio.h"
 #include "backup/copias_paradas.h"
 #include "backup/decisoes_copia.h"
+#include "backup/pergunta_pendente.h"
 #include "backup/reparo_logs.h"
 #include "backup/restauracao.h"
 #include "backup/somas_copia.h"
-#include "core/arquivo_inteiro.h"
 #include "core/espaco_livre.h"
 #include "core/identidade.h"
 #include "core/linha_erro.h"
@@ -39,36 +38,6 @@ void avisar_restauracao_nao_pedida(const Copia& oferta, const QString& motivo) {
                                     "atuais. Para restaurar a cópia de %1, feche o Torvelina e use "
                                     "o programa “Restaurar dados do Torvelina”.")
                          .arg(data_e_hora(oferta.feita)));
-}
-
-// The damage of a question that the program's end closed before the user answered (a shutdown,
-// a logout): no answer, so it is asked again at the next start, whether or not the engine reports
-// that damage again.
-QString arquivo_pendente(const QString& pasta_dados) {
-    return QDir(pasta_copias(pasta_dados)).filePath(QStringLiteral("pergunta-pendente.json"));
-}
-
-QStringList pergunta_pendente(const QString& pasta_dados) {
-    QFile f(arquivo_pendente(pasta_dados));
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    const nlohmann::ordered_json lista =
-        nlohmann::ordered_json::parse(f.read(1 << 20).toStdString(), nullptr, false);
-    QStringList danos;
-    if (lista.is_array())
-        for (const auto& d : lista)
-            if (d.is_string()) danos << QString::fromStdString(d.get<std::string>());
-    return danos;
-}
-
-void lembrar_pergunta_pendente(const QString& pasta_dados, const QStringList& danos) {
-    nlohmann::ordered_json lista = nlohmann::ordered_json::array();
-    for (const QString& d : danos) lista.push_back(d.toStdString());
-    gravar_arquivo_inteiro(arquivo_pendente(pasta_dados), QByteArray::fromStdString(lista.dump(2)),
-                           QStringLiteral("a pergunta sem resposta"));
-}
-
-void esquecer_pergunta_pendente(const QString& pasta_dados) {
-    QFile::remove(arquivo_pendente(pasta_dados));
 }
 
 }  // namespace
@@ -138,9 +107,7 @@ void CopiasDaExecucao::copiar(const QDateTime& agora, std::function<void()> retr
         // and the restore program says why.
         const auto nao_feita = [&](const QString& motivo, bool falta_espaco) {
             dizer(QStringLiteral("cópia dos dados não feita: ") + motivo);
-            const std::optional<CopiasParadas> antes = copias_paradas(p.PASTA);
-            r.parada = CopiasParadas{antes ? antes->desde : agora, motivo, falta_espaco};
-            anotar_copia_nao_feita(p.PASTA, agora, motivo, falta_espaco);
+            r.parada = anotar_copia_nao_feita(p.PASTA, agora, motivo, falta_espaco);
         };
         try {
             const CopiaDoInicio c =

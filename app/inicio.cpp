@@ -119,7 +119,7 @@ void executar_janela(const Ganchos& ganchos, bool& reabrir) {
     };
     reabrir_depois_de_falhas(*vista, endereco, ganchos.tentar_de_novo, saidas);
     oferecer_volta_no_menu(*vista, saidas.voltar);
-    new VigiaDisco(*vista, pastas().PASTA);
+    new VigiaDisco(*vista, pastas_dos_discos(pastas().PASTA, pastas().NAVEGADOR));
     avisar_se_copias_paradas(*vista, copias);
     // Copies in the second place: once the first copy of this run has ended, then now and then
     // while the program runs, and after every copy made (the view's child).

@@ -20,6 +20,9 @@ using json = nlohmann::ordered_json;
 
 const QString REGISTRO = QStringLiteral("copia.json");
 
+// Far past what one copy a second would reach in thousands of years, far below the overflow.
+constexpr qint64 MAIOR_ORDEM = qint64(1) << 40;
+
 const char* nome_tipo(Copia::Tipo tipo) {
     return tipo == Copia::Tipo::Substituidos ? "substituidos" : "copia";
 }
@@ -53,6 +56,9 @@ std::optional<Copia> ler_copia(const QString& pasta) {
     c.tamanho = inteiro(r, "tamanho", -1);
     c.arquivos = inteiro(r, "arquivos", -1);
     c.ordem = inteiro(r, "ordem", 0);
+    // An order no run of the program writes (a rotted record) would put this copy before every
+    // other and overflow the next one: read as a record without one.
+    if (c.ordem < 0 || c.ordem > MAIOR_ORDEM) c.ordem = 0;
     c.somas = texto("somas");
     c.restaurada = texto("restaurada");
     if (!QFileInfo(c.navegador()).isDir()) return std::nullopt;
@@ -130,7 +136,8 @@ bool conjunto_sem_dados(const QString& pasta) {
 
 qint64 proxima_ordem(const std::vector<Copia>& copias) {
     qint64 maior = 0;
-    for (const Copia& c : copias) maior = std::max(maior, c.ordem);
+    for (const Copia& c : copias)
+        if (c.ordem <= MAIOR_ORDEM) maior = std::max(maior, c.ordem);
     return maior + 1;
 }
 

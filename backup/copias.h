@@ -22,7 +22,8 @@ struct Copia {
     qint64 tamanho = 0;       // bytes of its files; -1 when its record does not say
     qint64 arquivos = -1;     // how many files it holds; -1 when its record does not say
     // Its place among the copies: a copy made later has a greater one, whatever the clock said
-    // (0 in the records of earlier versions, which are older than any that has one).
+    // (0 in the records of earlier versions, which are older than any that has one, and when the
+    // record holds an order no run writes: negative or absurdly large, as rotted bytes leave it).
     qint64 ordem = 0;
     // The BLAKE2b sum of its "somas.json" (the sums of its files), in hex; empty in the records
     // of earlier versions, which kept no sums.

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <nlohmann/json.hpp>
 
+#include "backup/copias.h"
 #include "core/arquivo_inteiro.h"
 
 namespace torvelina {
@@ -24,11 +25,23 @@ QString texto(const json& registro, const char* chave) {
 
 }  // namespace
 
-void anotar_copia_nao_feita(const QString& pasta_dados, const QDateTime& agora,
-                            const QString& motivo, bool falta_espaco) {
-    const std::optional<CopiasParadas> antes = copias_paradas(pasta_dados);
+CopiasParadas anotar_copia_nao_feita(const QString& pasta_dados, const QDateTime& agora,
+                                     const QString& motivo, bool falta_espaco) {
+    // A date ahead of the clock (a clock once set ahead, a rotted record) would never become two
+    // days old: taken as now.
+    const auto ate_agora = [&](const QDateTime& d) {
+        return d.isValid() && d <= agora ? d : agora;
+    };
+    CopiasParadas p{agora, motivo, falta_espaco};
+    if (const std::optional<CopiasParadas> antes = copias_paradas(pasta_dados))
+        p.desde = ate_agora(antes->desde);
+    for (const Copia& c : listar_copias(pasta_copias(pasta_dados)))
+        if (c.tipo == Copia::Tipo::Copia) {
+            p.desde = ate_agora(c.feita);
+            break;
+        }
     json registro = json::object();
-    registro["desde"] = (antes ? antes->desde : agora).toString(Qt::ISODate).toStdString();
+    registro["desde"] = p.desde.toString(Qt::ISODate).toStdString();
     registro["motivo"] = motivo.toStdString();
     registro["falta_espaco"] = falta_espaco;
     try {
@@ -37,6 +50,7 @@ void anotar_copia_nao_feita(const QString& pasta_dados, const QDateTime& agora,
     } catch (const std::exception&) {
         // The start tells the user all the same; only the date of the first is not kept.
     }
+    return p;
 }
 
 void esquecer_copias_paradas(const QString& pasta_dados) {
@@ -58,7 +72,8 @@ std::optional<CopiasParadas> copias_paradas(const QString& pasta_dados) {
 }
 
 bool avisar_copias_paradas(const CopiasParadas& paradas, const QDateTime& agora, bool ha_copias) {
-    return !ha_copias || paradas.desde.date().daysTo(agora.date()) >= 2;
+    const QDateTime desde = std::min(paradas.desde, agora);
+    return !ha_copias || desde.date().daysTo(agora.date()) >= 2;
 }
 
 QString o_que_fazer(const CopiasParadas& paradas) {

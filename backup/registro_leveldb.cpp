@@ -84,6 +84,9 @@ LeituraRegistro percorrer_registro_leveldb(
             // after it in the block are passed over without a word, records there lost with them.
             perder_entrada();
             const bool vazio = so_zeros(log, i + CABECALHO, ate);
+            // Zeros that end before their block does are room the system gave a write that never
+            // came, not padding: the engine would write on after them, in a block it skips.
+            if (vazio && ate < fim_do_bloco) break;
             i = ate;
             if (vazio)
                 lido_ate(i);

@@ -14,6 +14,7 @@
 #include "backup/disco.h"
 #include "backup/ligacoes.h"
 #include "backup/renomear.h"
+#include "backup/pergunta_pendente.h"
 #include "backup/somas_copia.h"
 #include "core/arquivo_inteiro.h"
 #include "core/espaco_livre.h"
@@ -381,6 +382,9 @@ std::optional<Copia> restaurar_copia(const QString& pasta_dados, const QString& 
                           por_que(*recusa, novo));
     }
     desfazer.dismiss();
+    // The damage a question left unanswered was in the data just replaced: forgotten at once,
+    // as the restore program's own restore leaves no request that a next start would finish.
+    esquecer_pergunta_pendente(pasta_dados);
     passou(EtapaRestauracao::CopiaNoLugar);
     if (substituidos && outro_disco) apagar_arvore(fora);
     remover_pedido(pasta_dados);
@@ -432,6 +436,7 @@ std::optional<Copia> restaurar_pendente(const QString& pasta_dados, const QStrin
     // Cut off between its two renames: that was this request's restore, now finished.
     if (terminar_interrompida(pasta_copias(pasta_dados), navegador)) {
         if (etapa) etapa(EtapaRestauracao::CopiaNoLugar);
+        esquecer_pergunta_pendente(pasta_dados);
         remover_pedido(pasta_dados);
         return copia;
     }
@@ -444,6 +449,7 @@ std::optional<Copia> restaurar_pendente(const QString& pasta_dados, const QStrin
     // Cut off after the copy's files took the storage's place, before the request went.
     if (ja_no_lugar(pasta_copias(pasta_dados), navegador, *copia)) {
         if (etapa) etapa(EtapaRestauracao::CopiaNoLugar);
+        esquecer_pergunta_pendente(pasta_dados);
         remover_pedido(pasta_dados);
         girar_copias(pasta_copias(pasta_dados), {});
         return copia;

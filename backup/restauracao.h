@@ -38,8 +38,9 @@ enum class EtapaRestauracao {
 // the name of the copy restored (listed, so a wrong choice is undone the same way; with the
 // copies on another disk, which a rename cannot reach, it is copied there and leaves its place
 // only once that copy is complete), the copy's files take its place, each step forced to the
-// disk, the request is removed, and rotation runs (`girar_copias`: older replaced-data sets go,
-// never this one). The copy itself stays. Returns the replaced set, or null when there was no
+// disk, the request and a damage question left unanswered (`pergunta_pendente`: that damage was
+// in the data replaced) are removed, and rotation runs (`girar_copias`: older replaced-data sets
+// go, never this one). The copy itself stays. Returns the replaced set, or null when there was no
 // storage to replace. Only while no engine has the storage open and this run holds the data
 // folder's lock. Raises std::runtime_error in Portuguese when the copy cannot be restored (it
 // changed or is damaged, a disk lacks room, a file cannot be copied or moved): the storage is

@@ -31,6 +31,7 @@
 #include "backup/copias.h"
 #include "backup/copias_paradas.h"
 #include "backup/outro_lugar.h"
+#include "backup/restauracao.h"
 #include "backup/trazer_copia.h"
 #include "core/encerramento.h"
 #include "core/identidade.h"
@@ -515,6 +516,30 @@ TEST(CopiasJanela, TabelaAlteradaENotadaSemOsLogs) {
     }
 }
 
+// The question closed by the program's end, then the copy restored (as the restore program does,
+// or a start asked to): the damage it was about is gone with the data replaced, so the next start
+// does not ask it again, nor offer an older copy over the data just restored.
+TEST(CopiasJanela, RestauracaoFeitaEsqueceAPerguntaSemResposta) {
+    const Dados d;
+    const QString& raiz = d.raiz;
+    const Pastas& p = d.p;
+    executar(raiz, "primeira", "nao", dia(1));
+    executar(raiz, "segunda", "nao", dia(2));
+    executar(raiz, "terceira", "nao", dia(3));
+    const std::vector<Copia> copias = listar_copias(pasta_copias(p.PASTA));
+    ASSERT_EQ(copias.size(), 2u);
+    danificar_logs(p.NAVEGADOR + "/Local Storage");
+    const QString terminada = executar(raiz, "", "termina", dia(4));
+    EXPECT_TRUE(terminada.contains("pergunta=Torvelina|O Torvelina encontrou dados danificados"))
+        << terminada.toStdString();
+    ASSERT_TRUE(QFileInfo::exists(pasta_copias(p.PASTA) + "/pergunta-pendente.json"));
+
+    ASSERT_TRUE(restaurar_copia(p.PASTA, p.NAVEGADOR, copias[0], dia(4, 10), "1.0"));
+    const QString depois = executar(raiz, "", "nao", dia(4, 11));
+    EXPECT_EQ(linha(depois, "lido"), "segunda segunda");
+    EXPECT_FALSE(depois.contains("pergunta=")) << depois.toStdString();
+}
+
 // The largest of the local storage's database logs in the storage `navegador`.
 QString log_local(const QString& navegador) {
     QString maior;
@@ -530,7 +555,8 @@ QString log_local(const QString& navegador) {
 // The local storage's log at the next start, where the engine goes on appending: rotted in the
 // newest records of its last block, or cut by a power cut while the page saved one large value
 // (the log cut in the middle of what its last block holds, inside that value's records), or, as
-// a run that stores nothing leaves it, filled with zeros to its block's end. Everything the page
+// a run that stores nothing leaves it, filled with zeros to its block's end (the only block,
+// where the first zeros are also the last, or the second). Everything the page
 // stores afterwards must survive the next start; the rot is asked about, the torn write is not
 // (the engine drops it, no copy holds it), and the damaged log is kept whole in the data folder.
 // The zeros are neither damage nor cut away: nothing is kept aside, and the log the engine finds
@@ -542,15 +568,22 @@ TEST(CopiasJanela, LogDanificadoNoFimNaoPerdeOQueVemDepois) {
         while (fim > 0 && b[fim - 1] == 0) --fim;
         return fim;
     };
+    // A log filled to its block's end, with zeros after its last record.
+    const auto enchido = [&](const QString& log, qint64 tamanho) {
+        const QByteArray b = teste::ler(log);
+        EXPECT_EQ(b.size(), tamanho);
+        EXPECT_LT(fim_dos_dados(b), b.size()) << "the log must end in zeros";
+    };
     struct Caso {
         const char* nome;
-        int enchimento;  // of the value the second day stores
+        QByteArray segunda;  // what the second day stores
+        int enchimento;      // of that value
         std::function<void(const Dados&, const QString& log)> antes_do_terceiro_dia;
         bool pergunta, guardado;
     } casos[] = {
-        {"registro apodrecido no último bloco", 10,
+        {"registro apodrecido no último bloco", "segunda", 10,
          [](const Dados&, const QString& log) { estragar_log(log); }, true, true},
-        {"gravação cortada pela falta de energia", 28000,
+        {"gravação cortada pela falta de energia", "segunda", 28000,
          [&](const Dados&, const QString& log) {
              const QByteArray b = teste::ler(log);
              const qsizetype fim = fim_dos_dados(b);
@@ -558,13 +591,13 @@ TEST(CopiasJanela, LogDanificadoNoFimNaoPerdeOQueVemDepois) {
              ASSERT_TRUE(f.resize(((fim - 1) / 32768 * 32768 + fim) / 2));
          },
          false, true},
-        {"enchido até o fim do bloco, nada gravado depois", 10,
+        {"enchido até o fim do seu único bloco, nada gravado depois", "", 10,
+         [&](const Dados&, const QString& log) { enchido(log, 32768); }, false, false},
+        {"enchido até o fim do segundo bloco, nada gravado depois", "segunda", 10,
          [&](const Dados& d, const QString& log) {
              EXPECT_EQ(linha(executar(d.raiz, "", "nao", dia(2, 12), false, 10), "lido"),
                        "segunda segunda");
-             const QByteArray b = teste::ler(log);
-             ASSERT_EQ(b.size() % 32768, 0);
-             ASSERT_LT(fim_dos_dados(b), b.size()) << "the log must end in zeros";
+             enchido(log, 2 * 32768);
          },
          false, false},
     };
@@ -572,7 +605,7 @@ TEST(CopiasJanela, LogDanificadoNoFimNaoPerdeOQueVemDepois) {
         SCOPED_TRACE(c.nome);
         const Dados d;
         executar(d.raiz, "primeira", "nao", dia(1), false, 10);
-        executar(d.raiz, "segunda", "nao", dia(2), false, c.enchimento);
+        executar(d.raiz, c.segunda, "nao", dia(2), false, c.enchimento);
         const std::vector<Copia> copias = listar_copias(pasta_copias(d.p.PASTA));
         ASSERT_EQ(copias.size(), 1u);
         const QString log = log_local(d.p.NAVEGADOR);
@@ -614,7 +647,8 @@ QString aviso_copias(const QString& saida) {
 
 // Copies the starts cannot make are told: with the copies folder not writable and no copy yet
 // while there are data, at once; on a disk without room for a copy's margin, once copies have
-// not been made for 2 days; a copy made again ends it. Each notice says why and what to do.
+// not been made for 2 days since the last one; a copy made again ends it. Each notice says why and
+// what to do.
 TEST(CopiasJanela, CopiasQueNaoPodemSerFeitasSaoDitas) {
     const auto dia = [](int d) { return QDateTime(QDate(2026, 3, d), QTime(9, 0)); };
     {
@@ -650,20 +684,19 @@ TEST(CopiasJanela, CopiasQueNaoPodemSerFeitasSaoDitas) {
     executar(raiz, "dia2", "nao", dia(2));
     ASSERT_EQ(listar_copias(pasta_copias(p.PASTA)).size(), 1u);
     disco.encher_ate_sobrar(qint64(250) * 1024 * 1024);
-    for (int d : {3, 4}) {
-        const QString saida = executar(raiz, "dia", "nao", dia(d));
-        EXPECT_EQ(aviso_copias(saida), "") << d << saida.toStdString();
-    }
-    const QString terceiro = executar(raiz, "dia5", "nao", dia(5));
-    EXPECT_TRUE(aviso_copias(terceiro).startsWith(
+    const QString primeiro = executar(raiz, "dia", "nao", dia(3));
+    EXPECT_EQ(aviso_copias(primeiro), "") << primeiro.toStdString();
+    // Two days after the last copy made.
+    const QString segundo = executar(raiz, "dia4", "nao", dia(4));
+    EXPECT_TRUE(aviso_copias(segundo).startsWith(
         "Torvelina|O Torvelina não consegue fazer a cópia diária dos dados "
-        "desde 03/03/2026: não há espaço livre suficiente no disco (a "
+        "desde 02/03/2026: não há espaço livre suficiente no disco (a "
         "cópia precisa de 30"))
-        << terceiro.toStdString();
-    EXPECT_TRUE(aviso_copias(terceiro).endsWith("a cópia é feita ao abrir.|fim"))
-        << terceiro.toStdString();
+        << segundo.toStdString();
+    EXPECT_TRUE(aviso_copias(segundo).endsWith("a cópia é feita ao abrir.|fim"))
+        << segundo.toStdString();
     for (const QString& f : QDir(raiz).entryList({"enchimento*"})) QFile::remove(raiz + "/" + f);
-    const QString livre = executar(raiz, "dia6", "nao", dia(6));
+    const QString livre = executar(raiz, "dia5", "nao", dia(5));
     EXPECT_FALSE(livre.contains("pergunta=")) << livre.toStdString();
     EXPECT_EQ(listar_copias(pasta_copias(p.PASTA)).size(), 2u);
     EXPECT_FALSE(copias_paradas(p.PASTA));

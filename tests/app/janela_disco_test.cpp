@@ -178,5 +178,25 @@ TEST(DiscoNoInicio, CheioAoAbrirDizOQueFazer) {
         << falha.toStdString();
 }
 
+// The page's IndexedDB moved to a second disk and linked back (a layout the README supports):
+// that disk is watched too, and filling it is told, though the data folder's disk has room.
+TEST(DiscoNoInicio, PastaDoArmazenamentoEmOutroDiscoTambemEVigiada) {
+    teste::DiscoPequeno dados(1024);
+    teste::DiscoPequeno segundo(600);
+    if (!dados.montado() || !segundo.montado())
+        GTEST_SKIP() << "montar um disco de teste exige root";
+    const Pastas p = teste::pastas_em(dados.caminho());
+    ASSERT_TRUE(QDir().mkpath(p.NAVEGADOR));
+    ASSERT_TRUE(QDir().mkpath(segundo.caminho() + "/IndexedDB"));
+    ASSERT_TRUE(QFile::link(segundo.caminho() + "/IndexedDB", p.NAVEGADOR + "/IndexedDB"));
+    qint64 deixado = 0;
+    const QStringList avisos = avisos_da_execucao(dados, [&](QStringList& avisos) {
+        segundo.encher_ate_sobrar(250 * MB);
+        deixado = segundo.livre() / MB;
+        ASSERT_TRUE(teste::processar_ate([&] { return !avisos.isEmpty(); }, 60000));
+    });
+    conferir(avisos, {{QUASE_CHEIO, deixado}});
+}
+
 }  // namespace
 }  // namespace torvelina

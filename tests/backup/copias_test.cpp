@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
@@ -16,6 +17,7 @@
 
 #include "armazenamento_teste.h"
 #include "backup/copia_inicio.h"
+#include "backup/copias_paradas.h"
 #include "backup/decisoes_copia.h"
 #include "backup/restauracao.h"
 #include "core/espaco_livre.h"
@@ -370,6 +372,66 @@ TEST(CopiaInicio, RelogioAdiantadoUmaVezNaoParaAsCopias) {
     ASSERT_FALSE(lista.empty());
     EXPECT_EQ(marca_local(lista[0].navegador()), "local 2026-04-05");
     for (const Copia& c : lista) EXPECT_LT(c.feita, as(2027, 1, 1)) << c.pasta.toStdString();
+}
+
+// An old copy's record rotted to the largest order there is: the copies made afterwards still
+// come first, each once a day, and the newest is the one offered.
+TEST(CopiaInicio, OrdemAbsurdaNoRegistroNaoReordenaAsCopias) {
+    Dados d;
+    armazenamento_falso(d.navegador, "a");
+    const Copia velha = *copiar_no_inicio(d.pasta, d.navegador, as(2026, 3, 1), "1.0", 0).copia;
+    QString registro = QString::fromUtf8(teste::ler(velha.pasta + "/copia.json"));
+    registro.replace(QRegularExpression(R"("ordem": \d+)"), R"("ordem": 9223372036854775807)");
+    teste::escrever(velha.pasta + "/copia.json", registro.toUtf8());
+    ASSERT_TRUE(copiar_no_inicio(d.pasta, d.navegador, as(2026, 3, 2), "1.0", 0).copia);
+    const CopiaDoInicio terceira = copiar_no_inicio(d.pasta, d.navegador, as(2026, 3, 3), "1.0", 0);
+    ASSERT_TRUE(terceira.copia);
+    EXPECT_GT(terceira.copia->ordem, 0);
+    EXPECT_EQ(copiar_no_inicio(d.pasta, d.navegador, as(2026, 3, 3, 9), "1.0", 0).resultado,
+              CopiaDoInicio::Resultado::Dispensada);
+    const std::vector<Copia> lista = listar_copias(d.copias);
+    ASSERT_EQ(lista.size(), 3u);
+    EXPECT_EQ(lista[0].feita, as(2026, 3, 3));
+    EXPECT_EQ(lista[1].feita, as(2026, 3, 2));
+    EXPECT_EQ(lista[2].feita, as(2026, 3, 1));
+}
+
+// Copies that stop are told two days after the newest copy made, whatever the clock said once:
+// a start whose clock was ahead (or a rotted record dated ahead) does not silence the notice, and
+// it says since the last copy, not since the first start that failed.
+TEST(CopiaInicio, CopiasParadasContamDaUltimaCopiaComORelogioDeAgora) {
+    const auto paradas_em = [](const QString& pasta, const QDateTime& agora) {
+        anotar_copia_nao_feita(pasta, agora, "sem espaço", true);
+        return copias_paradas(pasta).value_or(CopiasParadas{});
+    };
+    {
+        SCOPED_TRACE("relógio adiantado uma vez, sem cópias");
+        const Dados d;
+        paradas_em(d.pasta, as(2027, 1, 10));
+        const CopiasParadas hoje = paradas_em(d.pasta, as(2026, 3, 5));
+        EXPECT_EQ(hoje.desde, as(2026, 3, 5));
+        EXPECT_FALSE(avisar_copias_paradas(hoje, as(2026, 3, 5), true));
+        const CopiasParadas depois = paradas_em(d.pasta, as(2026, 3, 7));
+        EXPECT_EQ(depois.desde, as(2026, 3, 5));
+        EXPECT_TRUE(avisar_copias_paradas(depois, as(2026, 3, 7), true));
+    }
+    {
+        SCOPED_TRACE("registro apodrecido com data adiantada");
+        const Dados d;
+        QDir().mkpath(d.pasta);
+        teste::escrever(d.pasta + "/copias-paradas.json",
+                        R"({"desde": "2099-01-01T00:00:00", "motivo": "x"})");
+        EXPECT_FALSE(avisar_copias_paradas(*copias_paradas(d.pasta), as(2026, 3, 5), true));
+        EXPECT_EQ(paradas_em(d.pasta, as(2026, 3, 5)).desde, as(2026, 3, 5));
+    }
+    SCOPED_TRACE("desde a última cópia");
+    const Dados d;
+    armazenamento_falso(d.navegador, "a");
+    copiar_no_inicio(d.pasta, d.navegador, as(2026, 3, 1), "1.0", 0);
+    const CopiasParadas p = paradas_em(d.pasta, as(2026, 3, 3));
+    EXPECT_EQ(p.desde, as(2026, 3, 1));
+    EXPECT_TRUE(avisar_copias_paradas(p, as(2026, 3, 3), true));
+    EXPECT_TRUE(aviso_copias_paradas(p, true).contains("desde 01/03/2026"));
 }
 
 // Seven copies, then a start whose clock was set back: its copy is made, kept, and is the newest

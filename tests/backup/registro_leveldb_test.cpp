@@ -105,7 +105,7 @@ TEST(RegistroLeveldb, LeComoOMotor) {
         {"zeros até o fim do arquivo, antes do fim do bloco",
          dois + QByteArray(500, '\0'),
          {"a100", "b200"},
-         fim_dois + 500,
+         fim_dois,
          true},
         {"soma no cabeçalho do enchimento", soma_na_cabeca, {"a100", "b200"}, B, true},
         {"cabeçalho cortado", depois.left(fim_d + 3), {"a100", "b200", "d300"}, fim_d, true},
@@ -173,6 +173,11 @@ TEST(RegistroLeveldb, CortarEDepoisEncherNaAbertura) {
          false,
          true},
         {"apodrecido no fim", podre, {"a100", "b200", "n5"}, true, false},
+        {"zeros depois do último registro, antes do fim do bloco",
+         dois + QByteArray(500, '\0'),
+         {"a100", "b200", "n5"},
+         false,
+         true},
     };
     const QDateTime agora(QDate(2026, 3, 4), QTime(9, 0));
     for (const Caso& c : casos) {

@@ -22,6 +22,7 @@
 #include "backup/arvore_arquivos.h"
 #include "backup/copia_inicio.h"
 #include "backup/ligacoes.h"
+#include "backup/pergunta_pendente.h"
 #include "disco_pequeno.h"
 #include "valores_qt_legiveis.h"
 
@@ -548,6 +549,7 @@ TEST(Restauracao, CortadaEmCadaEtapaETerminadaNoInicioSeguinte) {
                 amb.insert("TORVELINA_TESTE_COPIA", d.segunda.pasta);
             else
                 pedir_restauracao(d.pasta, d.segunda);
+            lembrar_pergunta_pendente(d.pasta, {"um dano nos dados substituídos"});
             QProcess filho;
             filho.setProcessEnvironment(amb);
             filho.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -568,6 +570,8 @@ TEST(Restauracao, CortadaEmCadaEtapaETerminadaNoInicioSeguinte) {
                           QStringList{"navegador"});
             }
             EXPECT_FALSE(QFileInfo::exists(d.copias + "/restaurar.json"));
+            // The question left unanswered was about the data replaced.
+            EXPECT_EQ(pergunta_pendente(d.pasta), QStringList());
             QStringList substituidos;
             QStringList listadas;
             for (const Copia& c : listar_copias(d.copias)) {

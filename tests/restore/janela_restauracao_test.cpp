@@ -277,13 +277,13 @@ TEST(Restaurar, MostraPorQueAsCopiasNaoEstaoSendoFeitas) {
     EXPECT_EQ(texto_lista(janela),
               "Ainda não há cópias dos dados: não foi possível criar a pasta das cópias.");
 
-    // With copies made before it stopped: since when, and the same reason.
+    // With copies made before it stopped: since the last one, and the same reason.
     teste::copia_de_segunda(pastas_teste, QDateTime(QDate(2026, 3, 1), QTime(8, 0)));
     anotar_copia_nao_feita(p.PASTA, QDateTime(QDate(2026, 3, 5), QTime(8, 0)),
                            "não há espaço livre suficiente no disco", true);
     janela.recarregar();
     EXPECT_TRUE(paradas->text().startsWith(
-        "O Torvelina não consegue fazer a cópia diária dos dados desde 02/03/2026: não há espaço "
+        "O Torvelina não consegue fazer a cópia diária dos dados desde 01/03/2026: não há espaço "
         "livre suficiente no disco.\n\n"))
         << paradas->text().toStdString();
     EXPECT_TRUE(
