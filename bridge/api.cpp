@@ -88,13 +88,16 @@ qint64 Api::maximo_base64() const {
     return (limites_.arquivo + 2) / 3 * 4;
 }
 
+void Api::falhar_sem_lugar(qint64 total) const {
+    falhar(QString("há arquivos demais esperando para serem salvos (%1 MB); espere os outros "
+                   "terminarem e tente de novo")
+               .arg(megabytes(total / 4 * 3)));
+}
+
 std::shared_ptr<const void> Api::reservar(qint64 tamanho) {
     qint64 antes = em_espera_.load();
     do {
-        if (tamanho > limites_.em_espera - antes)
-            falhar(QString("há arquivos demais esperando para serem salvos (%1 MB); espere os "
-                           "outros terminarem e tente de novo")
-                       .arg(megabytes((antes + tamanho) / 4 * 3)));
+        if (tamanho > limites_.em_espera - antes) falhar_sem_lugar(antes + tamanho);
     } while (!em_espera_.compare_exchange_weak(antes, antes + tamanho));
     return std::shared_ptr<const void>(nullptr,
                                        [this, tamanho](const void*) { em_espera_ -= tamanho; });
@@ -266,7 +269,10 @@ void Api::receber_parte(const QString& segredo, double id, const QString& texto)
     // fails, before any dialog, on its size.
     const bool sem_lugar =
         carga.tamanho > maximo_base64() || em_espera_ + carga.tamanho > limites_.em_espera;
-    if (sem_lugar) carga.ascii = QByteArray();
+    if (sem_lugar) {
+        carga.ascii = QByteArray();
+        carga.sem_lugar = true;
+    }
     if (carga.fora_do_ascii || carga.interrompida || sem_lugar) return;
     const auto* c = texto.utf16();
     if (std::any_of(c, c + texto.size(), [](char16_t u) { return u >= 128; })) {
@@ -308,8 +314,13 @@ void Api::chamar(const QString& segredo, double id, const QString& operacao,
     // Whatever the call brings counts until it ends, not only a save's content: a page could
     // otherwise pile up calls that wait for a dialog, each with a huge name.
     try {
-        chamada.reserva =
-            reservar((chamada.carga ? chamada.carga->tamanho : 0) + caracteres(argumentos));
+        const std::optional<Carga>& carga = chamada.carga;
+        // A content dropped for the ceiling fails on it, even once the others have ended: what
+        // was dropped cannot be saved. One too large holds nothing, and fails on its size.
+        if (carga && carga->sem_lugar && carga->tamanho <= maximo_base64())
+            falhar_sem_lugar(em_espera_ + carga->tamanho);
+        const qint64 conteudo = carga && carga->tamanho <= maximo_base64() ? carga->tamanho : 0;
+        chamada.reserva = reservar(conteudo + caracteres(argumentos));
     } catch (const std::exception& e) {
         emit resposta(id, false, QString::fromUtf8(e.what()));
         return;

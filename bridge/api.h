@@ -122,6 +122,7 @@ class Api : public QObject {
         QByteArray ascii;
         bool fora_do_ascii = false;
         bool interrompida = false;  // pieces were dropped: the content can never be whole
+        bool sem_lugar = false;     // dropped, the contents held leaving it no room
         qint64 tamanho = 0;         // characters received, kept or not
     };
     // What a call brings from the GUI thread to its worker: the pieces of its content, its place
@@ -141,6 +142,8 @@ class Api : public QObject {
     // Holds `tamanho` base64 characters for a save until the returned share goes; fails at once
     // when the contents held would pass the ceiling.
     std::shared_ptr<const void> reservar(qint64 tamanho);
+    // Raises the ceiling's failure, `total` base64 characters being what would be held.
+    [[noreturn]] void falhar_sem_lugar(qint64 total) const;
     qint64 maximo_base64() const;
     // The page sends each content's pieces and then its call in one go, so pieces of one call
     // at most are pending; those of another call are never completed. GUI thread only.

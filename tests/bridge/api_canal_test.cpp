@@ -319,6 +319,35 @@ TEST_F(ApiCanal, ConteudoGrandeDemaisENoTetoFalhamAntesDoDialogo) {
     EXPECT_EQ(l.dialogos, 2);
 }
 
+// A content dropped because the ceiling had no room for it fails on the ceiling, even when the
+// saves that filled it have ended before its call came: nothing of it was kept to be saved.
+TEST_F(ApiCanal, ConteudoDescartadoPeloTetoFalhaMesmoComLugarDepois) {
+    ApiLimitada l;
+    Api& limitada = *l.api;
+    const auto partes = [&](double id, qsizetype caracteres) {
+        const QString conteudo(caracteres, 'A');
+        for (qsizetype i = 0; i < conteudo.size(); i += Api::PEDACO)
+            limitada.receber_parte("s", id, conteudo.mid(i, Api::PEDACO));
+    };
+    const auto salvar = [&](double id) {
+        limitada.chamar("s", id, "salvar_arquivo", QJsonArray{"copia.json"});
+    };
+    partes(1, 3 << 20);
+    salvar(1);
+    partes(2, 3 << 20);
+    salvar(2);
+    partes(3, 3 << 20);  // no room: dropped
+    l.soltar = true;
+    EXPECT_EQ(l.resposta(1), std::make_pair(true, QString("")));
+    EXPECT_EQ(l.resposta(2), std::make_pair(true, QString("")));
+    ASSERT_EQ(limitada.conteudo_em_espera(), 0);
+    salvar(3);
+    EXPECT_EQ(l.resposta(3).first, false);
+    EXPECT_TRUE(l.resposta(3).second.startsWith("há arquivos demais esperando para serem salvos"))
+        << l.resposta(3).second.toStdString();
+    EXPECT_EQ(l.dialogos, 2);
+}
+
 // Whatever a call brings counts towards the ceiling until it ends, its suggested name too: a page
 // cannot pile up saves that wait for their dialog with huge names instead of huge contents.
 TEST_F(ApiCanal, NomesEnormesContamNoTetoComoOConteudo) {
