@@ -274,6 +274,19 @@ struct ApiLimitada {
         });
     }
 
+    // The page sends a content of `caracteres` base64 characters for call `id`, piece by piece.
+    void partes(double id, qsizetype caracteres) {
+        const QString conteudo(caracteres, 'A');
+        for (qsizetype i = 0; i < conteudo.size(); i += Api::PEDACO)
+            api->receber_parte("s", id, conteudo.mid(i, Api::PEDACO));
+    }
+    // Then its call to save what it sent.
+    void salvar(double id) { api->chamar("s", id, "salvar_arquivo", QJsonArray{"copia.json"}); }
+    void enviar(double id, qsizetype caracteres) {
+        partes(id, caracteres);
+        salvar(id);
+    }
+
     // The answer to call `id`, waited for up to 5 s.
     std::pair<bool, QString> resposta(double id) {
         for (int i = 0; i < 500; ++i) {
@@ -292,18 +305,12 @@ struct ApiLimitada {
 TEST_F(ApiCanal, ConteudoGrandeDemaisENoTetoFalhamAntesDoDialogo) {
     ApiLimitada l;
     Api& limitada = *l.api;
-    const auto enviar = [&](double id, qsizetype caracteres) {
-        const QString conteudo(caracteres, 'A');
-        for (qsizetype i = 0; i < conteudo.size(); i += Api::PEDACO)
-            limitada.receber_parte("s", id, conteudo.mid(i, Api::PEDACO));
-        limitada.chamar("s", id, "salvar_arquivo", QJsonArray{"copia.json"});
-    };
     // 5 MiB of base64 is 3.75 MiB of file: too large, at once.
-    enviar(1, 5 << 20);
+    l.enviar(1, 5 << 20);
     // Three of 3 MiB of base64 each fit under the ceiling only two at a time.
-    enviar(2, 3 << 20);
-    enviar(3, 3 << 20);
-    enviar(4, 3 << 20);
+    l.enviar(2, 3 << 20);
+    l.enviar(3, 3 << 20);
+    l.enviar(4, 3 << 20);
     EXPECT_EQ(l.resposta(1), std::make_pair(false, QString("o arquivo é grande demais para ser "
                                                            "salvo pelo programa (mais de 4 MB; o "
                                                            "limite é 3 MB)")));
@@ -324,24 +331,16 @@ TEST_F(ApiCanal, ConteudoGrandeDemaisENoTetoFalhamAntesDoDialogo) {
 TEST_F(ApiCanal, ConteudoDescartadoPeloTetoFalhaMesmoComLugarDepois) {
     ApiLimitada l;
     Api& limitada = *l.api;
-    const auto partes = [&](double id, qsizetype caracteres) {
-        const QString conteudo(caracteres, 'A');
-        for (qsizetype i = 0; i < conteudo.size(); i += Api::PEDACO)
-            limitada.receber_parte("s", id, conteudo.mid(i, Api::PEDACO));
-    };
-    const auto salvar = [&](double id) {
-        limitada.chamar("s", id, "salvar_arquivo", QJsonArray{"copia.json"});
-    };
-    partes(1, 3 << 20);
-    salvar(1);
-    partes(2, 3 << 20);
-    salvar(2);
-    partes(3, 3 << 20);  // no room: dropped
+    l.partes(1, 3 << 20);
+    l.salvar(1);
+    l.partes(2, 3 << 20);
+    l.salvar(2);
+    l.partes(3, 3 << 20);  // no room: dropped
     l.soltar = true;
     EXPECT_EQ(l.resposta(1), std::make_pair(true, QString("")));
     EXPECT_EQ(l.resposta(2), std::make_pair(true, QString("")));
     ASSERT_EQ(limitada.conteudo_em_espera(), 0);
-    salvar(3);
+    l.salvar(3);
     EXPECT_EQ(l.resposta(3).first, false);
     EXPECT_TRUE(l.resposta(3).second.startsWith("há arquivos demais esperando para serem salvos"))
         << l.resposta(3).second.toStdString();
