@@ -81,8 +81,8 @@ pedido.onsuccess = () => {
 }
 
 // Closes `v` once this run's attempt at the second place is done, as TORVELINA_TESTE_OUTRO_LUGAR
-// asks: "gravada", once the copy was written there; "falhou", once a failure there is noted;
-// "aviso", once its notice was answered.
+// asks: "gravada", once the copy was written there; "falhou", once a failure there is noted,
+// dated no later than the run's clock; "aviso", once its notice was answered.
 void fechar_depois_do_outro_lugar(QWebEngineView& v, const QObject& vigia) {
     const QString esperar = qEnvironmentVariable("TORVELINA_TESTE_OUTRO_LUGAR");
     const std::optional<EstadoOutroLugar> estado = estado_outro_lugar(pastas().PASTA);
@@ -91,7 +91,9 @@ void fechar_depois_do_outro_lugar(QWebEngineView& v, const QObject& vigia) {
         (esperar == "gravada" && estado && estado->gravada_em.isValid() &&
          estado->gravada_em ==
              QDateTime::fromString(qEnvironmentVariable("TORVELINA_TESTE_AGORA"), Qt::ISODate)) ||
-        (esperar == "falhou" && estado && estado->falha_desde.isValid()) ||
+        (esperar == "falhou" && estado && estado->falha_desde.isValid() &&
+         estado->falha_desde <=
+             QDateTime::fromString(qEnvironmentVariable("TORVELINA_TESTE_AGORA"), Qt::ISODate)) ||
         (esperar == "aviso" && vigia.property("avisos_outro_lugar").isValid());
     if (pronto)
         v.close();
@@ -772,6 +774,49 @@ TEST(CopiasJanela, OutroLugarAusenteHaSeteDiasEDito) {
         << saida.toStdString();
     EXPECT_TRUE(aviso.contains("A última cópia guardada lá é de 02/03/2026."))
         << aviso.toStdString();
+}
+
+// The notice about the second place closed by the program's end (a shutdown, SIGTERM) before the
+// user read it is no notice given: the next start gives it again.
+TEST(CopiasJanela, AvisoDoOutroLugarFechadoPeloFimDoProgramaEDadoDeNovo) {
+    const auto dia = [](int d) { return QDateTime(QDate(2026, 3, d), QTime(9, 0)); };
+    const Dados d;
+    executar(d.raiz, "dia1", "nao", dia(1));
+    const QString lugar = d.dir.filePath("pen drive");
+    guardar_outro_lugar(
+        d.p.PASTA, {lugar, criar_chave_copias(novo_codigo_recuperacao(), {1, 8 << 20}), dia(1)});
+    QDir().mkpath(lugar);
+    executar(d.raiz, "dia2", "nao", dia(2), false, 20000, "gravada");
+    QDir(lugar).removeRecursively();
+    executar(d.raiz, "dia3", "nao", dia(3), false, 20000, "falhou");
+    const QString inicio = "Torvelina|O Torvelina não consegue guardar a cópia dos dados em “";
+    const QString terminada = executar(d.raiz, "dia10", "termina", dia(10), false, 20000, "aviso");
+    EXPECT_TRUE(linha(terminada, "pergunta").startsWith(inicio)) << terminada.toStdString();
+    const QString de_novo = executar(d.raiz, "dia11", "nao", dia(11), false, 20000, "aviso");
+    EXPECT_TRUE(linha(de_novo, "pergunta").startsWith(inicio)) << de_novo.toStdString();
+}
+
+// The second place missing while the clock was once set years ahead: the failure is not dated
+// in a year to come, which would never be 7 days old; the user is told 7 days after the clock
+// was put right.
+TEST(CopiasJanela, OutroLugarAusenteComORelogioAdiantadoUmaVezEDito) {
+    const auto dia = [](int d) { return QDateTime(QDate(2026, 3, d), QTime(9, 0)); };
+    const Dados d;
+    executar(d.raiz, "dia1", "nao", dia(1));
+    const QString lugar = d.dir.filePath("pen drive");
+    guardar_outro_lugar(
+        d.p.PASTA, {lugar, criar_chave_copias(novo_codigo_recuperacao(), {1, 8 << 20}), dia(1)});
+    QDir().mkpath(lugar);
+    executar(d.raiz, "dia2", "nao", dia(2), false, 20000, "gravada");
+    QDir(lugar).removeRecursively();
+    executar(d.raiz, "adiantado", "nao", dia(2).addYears(5), false, 20000, "falhou");
+    executar(d.raiz, "dia3", "nao", dia(3), false, 20000, "falhou");
+    const QString saida = executar(d.raiz, "dia10", "nao", dia(10), false, 20000, "aviso");
+    const QString aviso = linha(saida, "pergunta");
+    EXPECT_TRUE(
+        aviso.startsWith("Torvelina|O Torvelina não consegue guardar a cópia dos dados em “" +
+                         lugar + "” desde 03/03/2026: a pasta “" + lugar + "” não foi encontrada"))
+        << saida.toStdString();
 }
 
 }  // namespace
