@@ -223,7 +223,9 @@ GravacaoOutroLugar copiar_para_outro_lugar(const QString& pasta_dados, const QDa
     const auto falhou = [&](const QString& motivo, bool conferida) {
         g.resultado = Resultado::Falhou;
         g.motivo = motivo;
-        if (!estado.falha_desde.isValid()) estado.falha_desde = agora;
+        // A date ahead of the clock (a clock once set ahead) would never become 7 days old, and
+        // the user would never be told: taken as now.
+        if (!estado.falha_desde.isValid() || estado.falha_desde > agora) estado.falha_desde = agora;
         estado.motivo = motivo;
         estado.conferida = conferida;
         gravar_estado(pasta_dados, estado);
