@@ -705,27 +705,32 @@ TEST(CopiasJanela, CopiasQueNaoPodemSerFeitasSaoDitas) {
 }
 
 // A restore cut off between its two renames (the storage moved aside, the copy's files beside
-// it), whose last rename the system keeps refusing (a folder mounted on itself): the start says
-// the restore could not be finished, opens no engine on an empty storage and removes nothing;
-// the next start finishes it and the page finds its data.
+// it), or on its way back (only the storage moved aside, kept as a copies' disk keeps it),
+// whose last rename the system keeps refusing (a folder mounted on itself): the start says the
+// restore could not be finished, opens no engine on an empty storage and removes nothing; the
+// next start finishes it and the page finds its data.
 TEST(CopiasJanela, RestauracaoQueNaoPodeSerTerminadaNaoAbreVazio) {
-    const Dados d;
-    const QString& raiz = d.raiz;
-    const Pastas& p = d.p;
-    executar(raiz, "guardado", "nao");
-    const QString restaurando = p.NAVEGADOR + ".restaurando";
-    ASSERT_TRUE(QDir().rename(p.NAVEGADOR, restaurando));
-    if (QProcess::execute("mount", {"--bind", restaurando, restaurando}) != 0)
-        GTEST_SKIP() << "mounting a folder on itself needs root";
-    const QString presa = executar(raiz, "", "nao");
-    QProcess::execute("umount", {restaurando});
-    EXPECT_TRUE(linha(presa, "falha").contains("não pôde ser terminada")) << presa.toStdString();
-    EXPECT_FALSE(presa.contains("lido=")) << presa.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(p.NAVEGADOR));
-    EXPECT_TRUE(QFileInfo::exists(restaurando + "/Local Storage"));
+    for (const char* fora : {".restaurando", ".substituido"}) {
+        SCOPED_TRACE(fora);
+        const Dados d;
+        const QString& raiz = d.raiz;
+        const Pastas& p = d.p;
+        executar(raiz, "guardado", "nao");
+        const QString presa = p.NAVEGADOR + fora;
+        ASSERT_TRUE(QDir().rename(p.NAVEGADOR, presa));
+        if (QProcess::execute("mount", {"--bind", presa, presa}) != 0)
+            GTEST_SKIP() << "mounting a folder on itself needs root";
+        const QString saida = executar(raiz, "", "nao");
+        QProcess::execute("umount", {presa});
+        EXPECT_TRUE(linha(saida, "falha").contains("não pôde ser terminada"))
+            << saida.toStdString();
+        EXPECT_FALSE(saida.contains("lido=")) << saida.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(p.NAVEGADOR));
+        EXPECT_TRUE(QFileInfo::exists(presa + "/Local Storage"));
 
-    EXPECT_EQ(linha(executar(raiz, "", "nao"), "lido"), "guardado guardado");
-    EXPECT_FALSE(QFileInfo::exists(restaurando));
+        EXPECT_EQ(linha(executar(raiz, "", "nao"), "lido"), "guardado guardado");
+        EXPECT_FALSE(QFileInfo::exists(presa));
+    }
 }
 
 // The data taken to a new computer: the program keeps its newest copy in the second place by
