@@ -1705,13 +1705,24 @@ TEST(PaginaHostil, NenhumPedidoDaPaginaAlcancaEsteComputador) {
                     const wt = new WebTransport('https://127.0.0.1:%2/');
                     resultados.push('webtransport ' + await wt.ready.then(() => 'aberto', () => 'recusado'));
                 } catch (e) { resultados.push('webtransport recusado'); }
-                const pc = new RTCPeerConnection({iceServers: [{urls: 'stun:127.0.0.1:%2'}]});
-                pc.createDataChannel('d');
-                await pc.setLocalDescription(await pc.createOffer());
-                await new Promise(ok => { pc.onicegatheringstatechange = () => {
-                    if (pc.iceGatheringState == 'complete') ok(); }; setTimeout(ok, 5000); });
-                pc.close();
-                resultados.push('stun recusado');
+                // A TURN server over TCP or TLS is a TCP connection the page opens where it
+                // likes, unseen by the network's check: from the page and from its frame.
+                for (const [nome, onde] of [['pagina', window], ['quadro', q.contentWindow]]) {
+                    let pc;
+                    try {
+                        pc = new onde.RTCPeerConnection({iceServers: [{urls: 'stun:127.0.0.1:%2'},
+                            {urls: ['turn:127.0.0.1:%1?transport=tcp',
+                                    'turns:127.0.0.1:%1?transport=tcp',
+                                    'turn:127.0.0.1:%2?transport=udp'],
+                             username: 'paciente', credential: 'x'}]});
+                    } catch (e) { resultados.push('webrtc ' + nome + ' recusado'); continue; }
+                    pc.createDataChannel('d');
+                    await pc.setLocalDescription(await pc.createOffer());
+                    await new Promise(ok => { pc.onicegatheringstatechange = () => {
+                        if (pc.iceGatheringState == 'complete') ok(); }; setTimeout(ok, 5000); });
+                    pc.close();
+                    resultados.push('webrtc ' + nome + ' disponível');
+                }
                 fim = true;
             })())JS")
                   .arg(porta, porta_udp));
