@@ -176,11 +176,14 @@ QString pergunta_restaurar(const QDateTime& feita) {
         .arg(feita.toString(QStringLiteral("dd/MM/yyyy")), feita.toString(QStringLiteral("HH:mm")));
 }
 
-VigiaDanos::VigiaDanos(CopiasDaExecucao& copias) : logs_(pastas().NAVEGADOR), copias_(copias) {
+VigiaDanos::VigiaDanos(CopiasDaExecucao& copias)
+    : logs_(pastas().NAVEGADOR), copias_(copias), tabelas_(pastas().PASTA, pastas().NAVEGADOR) {
     // A log changes several times as its database opens: read it once it has settled.
     espera_.setSingleShot(true);
     espera_.setInterval(300);
     connect(&espera_, &QTimer::timeout, this, &VigiaDanos::verificar);
+    // A table written or deleted changes its database's folder.
+    connect(&espera_, &QTimer::timeout, this, [this] { tabelas_.pedir(); });
     connect(&observador_, &QFileSystemWatcher::fileChanged, &espera_, qOverload<>(&QTimer::start));
     connect(&observador_, &QFileSystemWatcher::directoryChanged, &espera_,
             qOverload<>(&QTimer::start));
@@ -192,6 +195,7 @@ void VigiaDanos::vigiar(Janela janela, std::function<void()> ao_aceitar) {
     janela_ = std::move(janela);
     ao_aceitar_ = std::move(ao_aceitar);
     acompanhar();
+    tabelas_.pedir();
     // The damage a copy found in the table files, and the copies made after damage was found.
     connect(&copias_, &CopiasDaExecucao::concluida, this, [this] {
         if (marcar_novas_) marcar_copias_da_execucao();

@@ -14,6 +14,7 @@
 #include "backup/copias.h"
 #include "backup/copias_paradas.h"
 #include "backup/danos_armazenamento.h"
+#include "backup/somas_tabelas.h"
 #include "core/janela.h"
 
 class QWebEngineView;
@@ -108,7 +109,9 @@ class CopiasDaExecucao : public QObject {
 void avisar_se_copias_paradas(QWebEngineView& vista, CopiasDaExecucao& copias);
 
 // Damage the engine finds in its storage during a run, which it reports only in its storage
-// logs, and damage to its table files the copies of the run found: when a log written in this run
+// logs, and damage to its table files the copies of the run found (the sums of the tables the
+// engine writes in the run are noted as they appear, on a thread of their own, for the next
+// start): when a log written in this run
 // reports damage, or table files were found damaged, the user has not already declined to
 // restore a copy for, the copies made in this run (which may hold the damaged files; those made
 // later too) are marked damaged and the user is asked, once, whether to restore the newest good
@@ -143,6 +146,9 @@ class VigiaDanos : public QObject {
     std::function<void()> ao_aceitar_;
     QFileSystemWatcher observador_;
     QTimer espera_;
+    // The sums of the tables the engine writes in this run, noted as they appear, for the next
+    // start to compare (no copy holds them).
+    AnotacaoTabelas tabelas_;
     bool perguntou_ = false;
     bool disse_recusado_ = false;
     // Checks the offer's content; last, so it is joined before the rest goes (what it posted
