@@ -13,6 +13,7 @@
 #include "backup/copia_inicio.h"
 #include "backup/copias_paradas.h"
 #include "backup/decisoes_copia.h"
+#include "backup/descartes_logs.h"
 #include "backup/pergunta_pendente.h"
 #include "backup/reparo_logs.h"
 #include "backup/restauracao.h"
@@ -66,7 +67,9 @@ CopiasDaExecucao::CopiasDaExecucao(std::function<QDateTime()> relogio,
     const ReparoLogs reparo = reparar_logs(p.PASTA, p.NAVEGADOR, agora);
     for (const QString& r : reparo.rasgados)
         dizer(QStringLiteral("gravação interrompida no armazenamento do navegador: ") + r);
-    danos_logs_ = reparo.danos;
+    // Records in an earlier block that the engine would drop without a word, read before it
+    // opens the logs (it may turn them into tables then).
+    danos_logs_ = reparo.danos + descartes_sem_aviso_nos_logs(p.NAVEGADOR);
     if (preparar) preparar();
     copiar(agora, [this] { retratado_.set_value(); });
 }

@@ -31,12 +31,13 @@ class CopiasDaExecucao : public QObject {
   public:
     // Does the restore a previous run asked for, or finishes one cut off (a failure is shown in a
     // message box, and the program opens on the data as they are), mends the engine's logs
-    // damaged at their end (`reparar_logs`), then starts the copy of the start on a worker thread.
-    // `relogio` is the run's clock (a test's may move across midnight). Raises RestauracaoInacabada
-    // when a restore cut off cannot be finished: the program must not open then (its engine would
-    // start on an empty storage). `preparar`, when given, runs after the restore and before the
-    // copy takes the storage (on this thread). GUI thread, holding the data folder's lock, before
-    // the web engine's profile exists.
+    // damaged at their end (`reparar_logs`) and reads them for records in an earlier block the
+    // engine would drop without a word (`descartes_sem_aviso_nos_logs`), then starts the copy of
+    // the start on a worker thread. `relogio` is the run's clock (a test's may move across
+    // midnight). Raises RestauracaoInacabada when a restore cut off cannot be finished: the program
+    // must not open then (its engine would start on an empty storage). `preparar`, when given, runs
+    // after the restore and before the copy takes the storage (on this thread). GUI thread, holding
+    // the data folder's lock, before the web engine's profile exists.
     explicit CopiasDaExecucao(std::function<QDateTime()> relogio,
                               const std::function<void()>& preparar = {});
     // Waits for a copy in progress, which keeps the data folder's lock until then.
@@ -67,8 +68,8 @@ class CopiasDaExecucao : public QObject {
     // and when that copy was tried; null once a copy was made. GUI thread.
     const std::optional<CopiasParadas>& parada() const { return parada_; }
     QDateTime ultima_tentativa() const { return ultima_tentativa_; }
-    // The engine's logs found damaged at their end, before the engine opened them
-    // (`reparar_logs`). GUI thread.
+    // The engine's logs found damaged at their end, or in an earlier block that the engine
+    // would pass over without a word, before the engine opened them. GUI thread.
     const QStringList& danos_logs() const { return danos_logs_; }
 
   signals:
