@@ -13,6 +13,7 @@
 #include "backup/copia_inicio.h"
 #include "backup/copias_paradas.h"
 #include "backup/decisoes_copia.h"
+#include "backup/descartes_logs.h"
 #include "backup/pergunta_pendente.h"
 #include "backup/reparo_logs.h"
 #include "backup/restauracao.h"
@@ -66,7 +67,9 @@ CopiasDaExecucao::CopiasDaExecucao(std::function<QDateTime()> relogio,
     const ReparoLogs reparo = reparar_logs(p.PASTA, p.NAVEGADOR, agora);
     for (const QString& r : reparo.rasgados)
         dizer(QStringLiteral("gravação interrompida no armazenamento do navegador: ") + r);
-    danos_logs_ = reparo.danos;
+    // Records in an earlier block that the engine would drop without a word, read before it
+    // opens the logs (it may turn them into tables then).
+    danos_logs_ = reparo.danos + descartes_sem_aviso_nos_logs(p.NAVEGADOR);
     if (preparar) preparar();
     copiar(agora, [this] { retratado_.set_value(); });
 }
@@ -176,11 +179,14 @@ QString pergunta_restaurar(const QDateTime& feita) {
         .arg(feita.toString(QStringLiteral("dd/MM/yyyy")), feita.toString(QStringLiteral("HH:mm")));
 }
 
-VigiaDanos::VigiaDanos(CopiasDaExecucao& copias) : logs_(pastas().NAVEGADOR), copias_(copias) {
+VigiaDanos::VigiaDanos(CopiasDaExecucao& copias)
+    : logs_(pastas().NAVEGADOR), copias_(copias), tabelas_(pastas().PASTA, pastas().NAVEGADOR) {
     // A log changes several times as its database opens: read it once it has settled.
     espera_.setSingleShot(true);
     espera_.setInterval(300);
     connect(&espera_, &QTimer::timeout, this, &VigiaDanos::verificar);
+    // A table written or deleted changes its database's folder.
+    connect(&espera_, &QTimer::timeout, this, [this] { tabelas_.pedir(); });
     connect(&observador_, &QFileSystemWatcher::fileChanged, &espera_, qOverload<>(&QTimer::start));
     connect(&observador_, &QFileSystemWatcher::directoryChanged, &espera_,
             qOverload<>(&QTimer::start));
@@ -192,6 +198,7 @@ void VigiaDanos::vigiar(Janela janela, std::function<void()> ao_aceitar) {
     janela_ = std::move(janela);
     ao_aceitar_ = std::move(ao_aceitar);
     acompanhar();
+    tabelas_.pedir();
     // The damage a copy found in the table files, and the copies made after damage was found.
     connect(&copias_, &CopiasDaExecucao::concluida, this, [this] {
         if (marcar_novas_) marcar_copias_da_execucao();

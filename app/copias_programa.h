@@ -14,6 +14,7 @@
 #include "backup/copias.h"
 #include "backup/copias_paradas.h"
 #include "backup/danos_armazenamento.h"
+#include "backup/somas_tabelas.h"
 #include "core/janela.h"
 
 class QWebEngineView;
@@ -30,12 +31,13 @@ class CopiasDaExecucao : public QObject {
   public:
     // Does the restore a previous run asked for, or finishes one cut off (a failure is shown in a
     // message box, and the program opens on the data as they are), mends the engine's logs
-    // damaged at their end (`reparar_logs`), then starts the copy of the start on a worker thread.
-    // `relogio` is the run's clock (a test's may move across midnight). Raises RestauracaoInacabada
-    // when a restore cut off cannot be finished: the program must not open then (its engine would
-    // start on an empty storage). `preparar`, when given, runs after the restore and before the
-    // copy takes the storage (on this thread). GUI thread, holding the data folder's lock, before
-    // the web engine's profile exists.
+    // damaged at their end (`reparar_logs`) and reads them for records in an earlier block the
+    // engine would drop without a word (`descartes_sem_aviso_nos_logs`), then starts the copy of
+    // the start on a worker thread. `relogio` is the run's clock (a test's may move across
+    // midnight). Raises RestauracaoInacabada when a restore cut off cannot be finished: the program
+    // must not open then (its engine would start on an empty storage). `preparar`, when given, runs
+    // after the restore and before the copy takes the storage (on this thread). GUI thread, holding
+    // the data folder's lock, before the web engine's profile exists.
     explicit CopiasDaExecucao(std::function<QDateTime()> relogio,
                               const std::function<void()>& preparar = {});
     // Waits for a copy in progress, which keeps the data folder's lock until then.
@@ -66,8 +68,8 @@ class CopiasDaExecucao : public QObject {
     // and when that copy was tried; null once a copy was made. GUI thread.
     const std::optional<CopiasParadas>& parada() const { return parada_; }
     QDateTime ultima_tentativa() const { return ultima_tentativa_; }
-    // The engine's logs found damaged at their end, before the engine opened them
-    // (`reparar_logs`). GUI thread.
+    // The engine's logs found damaged at their end, or in an earlier block that the engine
+    // would pass over without a word, before the engine opened them. GUI thread.
     const QStringList& danos_logs() const { return danos_logs_; }
 
   signals:
@@ -108,7 +110,9 @@ class CopiasDaExecucao : public QObject {
 void avisar_se_copias_paradas(QWebEngineView& vista, CopiasDaExecucao& copias);
 
 // Damage the engine finds in its storage during a run, which it reports only in its storage
-// logs, and damage to its table files the copies of the run found: when a log written in this run
+// logs, and damage to its table files the copies of the run found (the sums of the tables the
+// engine writes in the run are noted as they appear, on a thread of their own, for the next
+// start): when a log written in this run
 // reports damage, or table files were found damaged, the user has not already declined to
 // restore a copy for, the copies made in this run (which may hold the damaged files; those made
 // later too) are marked damaged and the user is asked, once, whether to restore the newest good
@@ -143,6 +147,9 @@ class VigiaDanos : public QObject {
     std::function<void()> ao_aceitar_;
     QFileSystemWatcher observador_;
     QTimer espera_;
+    // The sums of the tables the engine writes in this run, noted as they appear, for the next
+    // start to compare (no copy holds them).
+    AnotacaoTabelas tabelas_;
     bool perguntou_ = false;
     bool disse_recusado_ = false;
     // Checks the offer's content; last, so it is joined before the rest goes (what it posted

@@ -12,6 +12,7 @@
 #include "backup/ligacoes.h"
 #include "backup/retrato_armazenamento.h"
 #include "backup/somas_copia.h"
+#include "backup/somas_tabelas.h"
 #include "core/espaco_livre.h"
 
 namespace torvelina {
@@ -72,14 +73,6 @@ Copia fazer_copia(const QString& navegador, const QString& copias, const QDateTi
     return c;
 }
 
-// The sums of the newest copy taken at a start that has readable ones.
-std::optional<SomasCopia> somas_de_referencia(const std::vector<Copia>& copias) {
-    for (const Copia& c : copias)
-        if (c.tipo == Copia::Tipo::Copia)
-            if (auto somas = ler_somas(c)) return somas;
-    return std::nullopt;
-}
-
 CopiaDoInicio copiar_no_inicio_com(const QString& pasta_dados, const QString& navegador,
                                    const QDateTime& agora, const QString& versao,
                                    std::optional<qint64> margem,
@@ -92,11 +85,19 @@ CopiaDoInicio copiar_no_inicio_com(const QString& pasta_dados, const QString& na
     const bool ha_dados = QFileInfo(navegador).isDir() && r.tamanho > 0;
     const std::vector<Copia> existentes = listar_copias(copias);
     const std::optional<SomasCopia> referencia =
-        ha_dados ? somas_de_referencia(existentes) : std::nullopt;
+        ha_dados ? somas_da_copia_mais_nova(existentes) : std::nullopt;
+    // The table files against the newest earlier copy's sums and those noted since, from the
+    // new copy's sums when one was made; then the tables born since are noted.
+    const auto conferir_tabelas = [&](const SomasCopia* agora) {
+        if (referencia) r.danos_tabelas = tabelas_alteradas(*referencia, navegador, agora);
+        for (const QString& d : tabelas_anotadas_alteradas(pasta_dados, navegador, agora))
+            if (!r.danos_tabelas.contains(d)) r.danos_tabelas << d;
+        anotar_tabelas(pasta_dados, navegador);
+    };
     const auto sem_copia = [&](CopiaDoInicio::Resultado resultado) {
         r.resultado = resultado;
         lidos();
-        if (referencia) r.danos_tabelas = tabelas_alteradas(*referencia, navegador);
+        conferir_tabelas(nullptr);
         return r;
     };
     if (!precisa_copiar(existentes, agora, versao, ha_dados))
@@ -108,9 +109,9 @@ CopiaDoInicio copiar_no_inicio_com(const QString& pasta_dados, const QString& na
     r.copia =
         fazer_copia(navegador, copias, agora, versao, proxima_ordem(existentes), lidos, somas);
     r.resultado = CopiaDoInicio::Resultado::Feita;
-    if (referencia) r.danos_tabelas = tabelas_alteradas(*referencia, navegador, &somas);
     // Only now that the new copy is complete.
     girar_copias(copias, r.copia->pasta);
+    conferir_tabelas(&somas);
     return r;
 }
 

@@ -26,7 +26,8 @@ struct CopiaDoInicio {
     std::optional<Copia> copia;
     qint64 tamanho = 0;  // bytes the storage holds (what a copy takes)
     // The storage's table files damaged since the newest earlier copy with sums was made
-    // (`tabelas_alteradas`), whether a copy was made or not.
+    // (`tabelas_alteradas`), or since their sums were noted (`tabelas_anotadas_alteradas`),
+    // whether a copy was made or not.
     QStringList danos_tabelas;
     qint64 margem = 0;  // bytes the copy had to leave free
 };
@@ -39,12 +40,13 @@ struct CopiaDoInicio {
 // free (by default `margem_copia` of the storage's size), with the sums of its files (taken from
 // the copy's files) and its size and files counted from what it holds, then removes the copies
 // rotation no longer keeps (never to make room); and compares the storage's table files with the
-// newest earlier copy's sums (from the new copy's sums, or, with no copy made, reading the
-// storage's table files). Raises std::runtime_error when the copy cannot be made, DiscoCheio
-// (core/espaco_livre.h) when the disk filled while it was written; nothing half-made is left
-// then. `lidos`, when given, is called once, as soon as nothing of the storage
-// will be read any more (its files taken, see `copiar_retrato`, or no copy is to be made, or the
-// copy failed): from then on an engine may open the storage while the copy is finished. Any
+// newest earlier copy's sums and with those noted for tables born since (from the new copy's
+// sums, or, with no copy made, reading the storage's table files), then notes the sums of the
+// tables the newest copy does not hold (`anotar_tabelas`). Raises std::runtime_error when the copy
+// cannot be made, DiscoCheio (core/espaco_livre.h) when the disk filled while it was written;
+// nothing half-made is left then. `lidos`, when given, is called once, as soon as nothing of the
+// storage will be read any more (its files taken, see `copiar_retrato`, or no copy is to be made,
+// or the copy failed): from then on an engine may open the storage while the copy is finished. Any
 // thread, one at a time per data folder, holding its lock.
 CopiaDoInicio copiar_no_inicio(const QString& pasta_dados, const QString& navegador,
                                const QDateTime& agora, const QString& versao,

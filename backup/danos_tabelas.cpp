@@ -6,7 +6,7 @@
 namespace torvelina {
 
 QStringList tabelas_alteradas(const SomasCopia& referencia, const QString& navegador,
-                              const SomasCopia* agora) {
+                              const SomasCopia* agora, OrigemSomas origem) {
     const std::map<QString, Tabela> tabelas = agora ? agora->tabelas : tabelas_de(navegador);
     QStringList danos;
     for (const auto& [caminho, antes] : referencia.tabelas) {
@@ -28,9 +28,13 @@ QStringList tabelas_alteradas(const SomasCopia& referencia, const QString& naveg
             }
         }
         if (soma != soma_antes->second)
-            danos << caminho + QStringLiteral(
-                                   ": o conteúdo deste arquivo mudou desde a cópia dos dados, e o "
-                                   "navegador nunca o reescreve");
+            danos << caminho + (origem == OrigemSomas::Copia
+                                    ? QStringLiteral(": o conteúdo deste arquivo mudou desde a "
+                                                     "cópia dos dados, e o navegador nunca o "
+                                                     "reescreve")
+                                    : QStringLiteral(": o conteúdo deste arquivo mudou desde que o "
+                                                     "Torvelina o anotou, e o navegador nunca o "
+                                                     "reescreve"));
     }
     return danos;
 }

@@ -55,6 +55,7 @@ LeituraRegistro percorrer_registro_leveldb(
     bool em_entrada = false;  // inside an entry begun by a first fragment
     QByteArray juntos;        // its fragments so far
     bool dano = false;        // bytes that cannot be read since `r.inteiro`
+    qint64 fim_entradas = 0;  // the end of the last whole entry
     const auto lido_ate = [&](qint64 i) {
         if (em_entrada) return;
         r.inteiro = i;
@@ -87,6 +88,9 @@ LeituraRegistro percorrer_registro_leveldb(
             // Zeros that end before their block does are room the system gave a write that never
             // came, not padding: the engine would write on after them, in a block it skips.
             if (vazio && ate < fim_do_bloco) break;
+            // Neither the writer nor the start leaves bytes after padding, nor pads a whole
+            // block: a block that starts with zeros lost what it held.
+            if (!vazio || i % B == 0) r.descartes_sem_aviso.push_back(i);
             i = ate;
             if (vazio)
                 lido_ate(i);
@@ -115,6 +119,7 @@ LeituraRegistro percorrer_registro_leveldb(
                 continue;
             }
             if (entrada) entrada(dados, i);
+            fim_entradas = i;
         } else if (!em_entrada) {
             dano = true;  // a middle or last fragment with no first
             continue;
@@ -123,11 +128,16 @@ LeituraRegistro percorrer_registro_leveldb(
             if (tipo == Meio) continue;
             em_entrada = false;
             if (entrada) entrada(juntos, i);
+            fim_entradas = i;
             juntos.clear();
         }
         lido_ate(i);
     }
     r.so_rasgado = !dano;
+    // Only those with an entry after them lost records: after the last entry, zeros are a
+    // write that never came (whole blocks of them too), and bytes that cannot be read are the
+    // end's damage.
+    std::erase_if(r.descartes_sem_aviso, [&](qint64 c) { return c >= fim_entradas; });
     return r;
 }
 

@@ -4,6 +4,7 @@
 #include <QtGlobal>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace torvelina {
 
@@ -27,6 +28,13 @@ struct LeituraRegistro {
     // there cannot be read (a wrong sum, type or length, a fragment out of its entry, bytes
     // after a padding's header): damage, those bytes lost.
     bool so_rasgado = true;
+    // Where, before the last whole entry, a header of zeros starts a block or is followed in its
+    // block by
+    // bytes that are not zeros (a zeroed sector over records, say): the engine passes over the
+    // rest of that block as padding, without a word, and the entries there are lost (its writer
+    // and the start only pad after a record, with zeros to the block's end). The headers'
+    // offsets, in order.
+    std::vector<qint64> descartes_sem_aviso;
 };
 
 // Reads the bytes of a log (the whole file, or the part of it read so far) as the engine reads

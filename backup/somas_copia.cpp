@@ -30,15 +30,15 @@ void iniciar_sodium() {
         throw std::runtime_error("a biblioteca de somas (libsodium) não pôde ser iniciada");
 }
 
-QByteArray somar(QByteArrayView dados) {
+}  // namespace
+
+QByteArray somar_bytes(QByteArrayView dados) {
     iniciar_sodium();
     unsigned char soma[crypto_generichash_BYTES];
     crypto_generichash(soma, sizeof soma, reinterpret_cast<const unsigned char*>(dados.data()),
                        dados.size(), nullptr, 0);
     return QByteArray(reinterpret_cast<const char*>(soma), sizeof soma).toHex();
 }
-
-}  // namespace
 
 bool e_tabela(const QString& relativo) {
     return relativo.endsWith(QLatin1String(".ldb")) || relativo.endsWith(QLatin1String(".sst"));
@@ -102,7 +102,7 @@ QString gravar_somas(const QString& pasta, const SomasCopia& somas) {
     const QString caminho = QDir(pasta).filePath(ARQUIVO_SOMAS);
     gravar_arquivo_inteiro(caminho, texto, QStringLiteral("as somas da cópia ") + pasta);
     forcar_ao_disco(caminho);
-    return QString::fromLatin1(somar(texto));
+    return QString::fromLatin1(somar_bytes(texto));
 }
 
 std::optional<SomasCopia> ler_somas(const Copia& copia) {
@@ -112,7 +112,7 @@ std::optional<SomasCopia> ler_somas(const Copia& copia) {
         return std::nullopt;
     const QByteArray texto = arquivo.readAll();
     try {
-        if (QString::fromLatin1(somar(texto)) != copia.somas) return std::nullopt;
+        if (QString::fromLatin1(somar_bytes(texto)) != copia.somas) return std::nullopt;
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -134,6 +134,13 @@ std::optional<SomasCopia> ler_somas(const Copia& copia) {
                 QDateTime::fromMSecsSinceEpoch(tabela["nascimento"].get<qint64>(), Qt::UTC)};
         }
     return somas;
+}
+
+std::optional<SomasCopia> somas_da_copia_mais_nova(const std::vector<Copia>& copias) {
+    for (const Copia& c : copias)
+        if (c.tipo == Copia::Tipo::Copia)
+            if (auto somas = ler_somas(c)) return somas;
+    return std::nullopt;
 }
 
 SituacaoCopia conferir_conteudo(const Copia& copia, std::stop_token parar) {

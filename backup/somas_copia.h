@@ -32,6 +32,10 @@ struct SomasCopia {
 // Whether the relative path `relativo` names a table file. Pure.
 bool e_tabela(const QString& relativo);
 
+// BLAKE2b-256 of `dados`, in hex. Raises std::runtime_error when libsodium cannot start. Any
+// thread.
+QByteArray somar_bytes(QByteArrayView dados);
+
 // BLAKE2b-256 of a file's bytes, in hex. Raises std::runtime_error naming the file when it cannot
 // be read. With `parar` requested it stops early and returns nothing. Any thread.
 QByteArray somar_arquivo(const QString& caminho, std::stop_token parar = {});
@@ -53,6 +57,11 @@ QString gravar_somas(const QString& pasta, const SomasCopia& somas);
 // null otherwise (a record of an earlier version, or a sums file damaged or gone). Never raises.
 // Any thread.
 std::optional<SomasCopia> ler_somas(const Copia& copia);
+
+// The sums of the newest copy in `copias` (newest first; copies, not replaced data) whose sums
+// can be read (`ler_somas`): what the storage's table files are compared with at start. Null when
+// none has. Never raises. Any thread.
+std::optional<SomasCopia> somas_da_copia_mais_nova(const std::vector<Copia>& copias);
 
 // `conferir_copia`, then, for a copy whose record has sums, its content: Danificada when its
 // sums file or any file's bytes are not what they were when it was made, or files are missing or

@@ -32,6 +32,8 @@
 #include "backup/copias_paradas.h"
 #include "backup/outro_lugar.h"
 #include "backup/restauracao.h"
+#include "backup/somas_copia.h"
+#include "backup/somas_tabelas.h"
 #include "backup/trazer_copia.h"
 #include "core/encerramento.h"
 #include "core/identidade.h"
@@ -80,21 +82,39 @@ pedido.onsuccess = () => {
 </script>)";
 }
 
-// Closes `v` once this run's attempt at the second place is done, as TORVELINA_TESTE_OUTRO_LUGAR
-// asks: "gravada", once the copy was written there; "falhou", once a failure there is noted,
-// dated no later than the run's clock; "aviso", once its notice was answered.
+// Whether every table file of the storage has its sum noted or held by the newest copy, as the
+// run notes them once the engine has written them.
+bool tabelas_anotadas() {
+    const Pastas p = pastas();
+    const SomasCopia anotadas = somas_tabelas_anotadas(p.PASTA);
+    const std::optional<SomasCopia> copia =
+        somas_da_copia_mais_nova(listar_copias(pasta_copias(p.PASTA)));
+    const auto tem = [](const SomasCopia& s, const QString& caminho, const Tabela& t) {
+        return s.tabelas.contains(caminho) && s.tabelas.at(caminho) == t &&
+               s.arquivos.contains(caminho);
+    };
+    for (const auto& [caminho, t] : tabelas_de(p.NAVEGADOR))
+        if (!tem(anotadas, caminho, t) && !(copia && tem(*copia, caminho, t))) return false;
+    return true;
+}
+
+// Closes `v` once the sums of the storage's tables are noted and this run's attempt at the second
+// place is done, as TORVELINA_TESTE_OUTRO_LUGAR asks: "gravada", once the copy was written there;
+// "falhou", once a failure there is noted, dated no later than the run's clock; "aviso", once its
+// notice was answered.
 void fechar_depois_do_outro_lugar(QWebEngineView& v, const QObject& vigia) {
     const QString esperar = qEnvironmentVariable("TORVELINA_TESTE_OUTRO_LUGAR");
     const std::optional<EstadoOutroLugar> estado = estado_outro_lugar(pastas().PASTA);
     const bool pronto =
-        esperar.isEmpty() ||
-        (esperar == "gravada" && estado && estado->gravada_em.isValid() &&
-         estado->gravada_em ==
-             QDateTime::fromString(qEnvironmentVariable("TORVELINA_TESTE_AGORA"), Qt::ISODate)) ||
-        (esperar == "falhou" && estado && estado->falha_desde.isValid() &&
-         estado->falha_desde <=
-             QDateTime::fromString(qEnvironmentVariable("TORVELINA_TESTE_AGORA"), Qt::ISODate)) ||
-        (esperar == "aviso" && vigia.property("avisos_outro_lugar").isValid());
+        tabelas_anotadas() &&
+        (esperar.isEmpty() ||
+         (esperar == "gravada" && estado && estado->gravada_em.isValid() &&
+          estado->gravada_em ==
+              QDateTime::fromString(qEnvironmentVariable("TORVELINA_TESTE_AGORA"), Qt::ISODate)) ||
+         (esperar == "falhou" && estado && estado->falha_desde.isValid() &&
+          estado->falha_desde <=
+              QDateTime::fromString(qEnvironmentVariable("TORVELINA_TESTE_AGORA"), Qt::ISODate)) ||
+         (esperar == "aviso" && vigia.property("avisos_outro_lugar").isValid()));
     if (pronto)
         v.close();
     else
@@ -509,6 +529,48 @@ TEST(CopiasJanela, TabelaAlteradaENotadaSemOsLogs) {
                   "segunda segunda");
         EXPECT_EQ(teste::ler(tabela), teste::ler(copias[0].navegador() + "/" +
                                                  QDir(d.p.NAVEGADOR).relativeFilePath(tabela)));
+    }
+}
+
+// 64 bytes changed in a table file of local storage that the engine wrote after the newest copy
+// was taken (the start after a run with a large log turns that log into a table once the copy has
+// its files), so that no copy holds its sum: the run that saw it born noted its sum, and the next
+// start, on a day that makes a copy and on one that does not, finds it changed, asks, and yes
+// restores the newest copy.
+TEST(CopiasJanela, TabelaNascidaDepoisDaCopiaAlteradaENotada) {
+    for (const QDateTime& danificado : {dia(4), dia(3, 10)}) {
+        SCOPED_TRACE(danificado.toString().toStdString());
+        const Dados d;
+        constexpr int grande = 3000000;
+        executar(d.raiz, "primeira", "nao", dia(1), false, grande);
+        executar(d.raiz, "segunda", "nao", dia(2), false, grande);
+        EXPECT_EQ(teste::valor_impresso(executar(d.raiz, "", "nao", dia(3), false, grande), "lido"),
+                  "segunda segunda");
+        const std::vector<Copia> copias = listar_copias(pasta_copias(d.p.PASTA));
+        ASSERT_EQ(copias.size(), 2u);
+        // The largest table that the newest copy does not hold.
+        QString tabela;
+        for (QDirIterator it(d.p.NAVEGADOR + "/Local Storage", {"*.ldb"}, QDir::Files,
+                             QDirIterator::Subdirectories);
+             it.hasNext();) {
+            const QString t = it.next();
+            const QString relativo = QDir(d.p.NAVEGADOR).relativeFilePath(t);
+            if (!QFileInfo::exists(copias[0].navegador() + "/" + relativo) &&
+                (tabela.isEmpty() || QFileInfo(t).size() > QFileInfo(tabela).size()))
+                tabela = t;
+        }
+        ASSERT_FALSE(tabela.isEmpty()) << "no table born after the newest copy";
+        ASSERT_TRUE(teste::apodrecer(tabela));
+
+        const QString saida = executar(d.raiz, "", "sim", danificado, false, grande);
+        EXPECT_EQ(
+            teste::valor_impresso(saida, "pergunta"),
+            QString("Torvelina|") + pergunta_restaurar(copias[0].feita).replace('\n', ' ') + "|fim")
+            << saida.toStdString();
+        EXPECT_TRUE(saida.contains("reaberto")) << saida.toStdString();
+        const QString depois = executar(d.raiz, "", "nao", danificado.addSecs(600), false, grande);
+        EXPECT_EQ(teste::valor_impresso(depois, "lido"), "segunda segunda");
+        EXPECT_FALSE(depois.contains("pergunta=")) << depois.toStdString();
     }
 }
 

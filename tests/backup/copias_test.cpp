@@ -20,6 +20,7 @@
 #include "backup/copias_paradas.h"
 #include "backup/decisoes_copia.h"
 #include "backup/restauracao.h"
+#include "backup/somas_tabelas.h"
 #include "core/espaco_livre.h"
 #include "disco_pequeno.h"
 #include "valores_qt_legiveis.h"
@@ -109,6 +110,100 @@ TEST(CopiaInicio, TabelaAlteradaNoDiscoENotada) {
     teste::escrever(tabela, QByteArray(8192, 'y'));
     EXPECT_EQ(copiar_no_inicio(d.pasta, d.navegador, as(2026, 3, 4), "1.4.2", 0).danos_tabelas,
               QStringList());
+}
+
+// A table file's bytes as the engine leaves them once written: its end is a table's footer.
+QByteArray tabela_inteira(char letra) {
+    return QByteArray(8192, letra) + QByteArray("\x57\xfb\x80\x8b\x24\x75\x47\xdb", 8);
+}
+
+// The tables the engine writes after the newest copy was taken: their sums are noted once they
+// are whole, and a start compares them as it compares those a copy holds, on a day that copies and
+// on one that does not; a note is forgotten once a copy holds the same bytes or the engine deletes
+// the table, never replaced by rotted bytes, and a notes file whose bytes rotted is not read.
+TEST(CopiaInicio, TabelaNascidaDepoisDaCopiaAlteradaENotada) {
+    Dados d;
+    armazenamento_falso(d.navegador, "segunda");
+    ASSERT_EQ(copiar_no_inicio(d.pasta, d.navegador, as(2026, 3, 2), "1.4.2", 0).resultado,
+              CopiaDoInicio::Resultado::Feita);
+    const QString leveldb = d.navegador + "/Local Storage/leveldb/";
+    const QString nova = leveldb + "000007.ldb", escrevendo = leveldb + "000009.ldb";
+    teste::escrever(nova, tabela_inteira('n'));
+    teste::escrever(escrevendo, QByteArray(4096, 'e'));
+    const auto anotadas = [&] {
+        QStringList nomes;
+        for (const auto& [caminho, t] : somas_tabelas_anotadas(d.pasta).tabelas) nomes << caminho;
+        return nomes;
+    };
+    // The table still being written is left for later.
+    EXPECT_FALSE(anotar_tabelas(d.pasta, d.navegador));
+    EXPECT_EQ(anotadas(), QStringList{"Local Storage/leveldb/000007.ldb"});
+    EXPECT_EQ(copiar_no_inicio(d.pasta, d.navegador, as(2026, 3, 2, 12), "1.4.2", 0).danos_tabelas,
+              QStringList());
+    teste::escrever(escrevendo, tabela_inteira('e'));
+    EXPECT_TRUE(anotar_tabelas(d.pasta, d.navegador));
+    EXPECT_EQ(anotadas(), QStringList({"Local Storage/leveldb/000007.ldb",
+                                       "Local Storage/leveldb/000009.ldb"}));
+
+    // A sum in the notes file rotted: the file is not read, so nothing is taken for damage.
+    const QString notas = d.pasta + "/somas-tabelas.json";
+    const QByteArray texto = teste::ler(notas);
+    QByteArray podre = texto;
+    const qsizetype soma = podre.indexOf("\"soma\": \"") + 9;
+    podre[soma] = podre[soma] == 'a' ? 'b' : 'a';
+    teste::escrever(notas, podre);
+    EXPECT_EQ(anotadas(), QStringList());
+    teste::escrever(notas, texto);
+
+    ASSERT_TRUE(teste::apodrecer(nova));
+    const QStringList dano{
+        "Local Storage/leveldb/000007.ldb: o conteúdo deste arquivo mudou desde que o Torvelina o "
+        "anotou, e o navegador nunca o reescreve"};
+    const CopiaDoInicio sem_copia =
+        copiar_no_inicio(d.pasta, d.navegador, as(2026, 3, 2, 18), "1.4.2", 0);
+    EXPECT_EQ(sem_copia.resultado, CopiaDoInicio::Resultado::Dispensada);
+    EXPECT_EQ(sem_copia.danos_tabelas, dano);
+    // The new copy holds the rotted bytes: the note is kept, the intact table's goes.
+    const CopiaDoInicio com_copia =
+        copiar_no_inicio(d.pasta, d.navegador, as(2026, 3, 3), "1.4.2", 0);
+    EXPECT_EQ(com_copia.resultado, CopiaDoInicio::Resultado::Feita);
+    EXPECT_EQ(com_copia.danos_tabelas, dano);
+    EXPECT_EQ(anotadas(), QStringList{"Local Storage/leveldb/000007.ldb"});
+    EXPECT_EQ(copiar_no_inicio(d.pasta, d.navegador, as(2026, 3, 3, 12), "1.4.2", 0).danos_tabelas,
+              dano);
+
+    // Deleted by the engine: forgotten.
+    ASSERT_TRUE(QFile::remove(nova));
+    EXPECT_TRUE(anotar_tabelas(d.pasta, d.navegador));
+    EXPECT_EQ(anotadas(), QStringList());
+}
+
+// While the program runs, a table is noted on the noting's own thread when asked, and a table
+// that was still being written when asked is noted once it is whole, without being asked again.
+TEST(CopiaInicio, TabelasDaExecucaoAnotadasEmSeuFio) {
+    Dados d;
+    armazenamento_falso(d.navegador, "segunda");
+    const QString leveldb = d.navegador + "/Local Storage/leveldb/";
+    teste::escrever(leveldb + "000005.ldb", tabela_inteira('i'));
+    teste::escrever(leveldb + "000007.ldb", QByteArray(4096, 'e'));
+    AnotacaoTabelas anotacao(d.pasta, d.navegador);
+    const auto esperar_anotada = [&](const QString& nome) {
+        const QDeadlineTimer prazo(std::chrono::minutes(1));
+        while (!somas_tabelas_anotadas(d.pasta).tabelas.contains("Local Storage/leveldb/" + nome)) {
+            if (prazo.hasExpired()) return false;
+            QThread::msleep(20);
+        }
+        return true;
+    };
+    anotacao.pedir();
+    // Noted once the whole table is: the other was seen still being written.
+    ASSERT_TRUE(esperar_anotada("000005.ldb"));
+    EXPECT_FALSE(
+        somas_tabelas_anotadas(d.pasta).tabelas.contains("Local Storage/leveldb/000007.ldb"));
+    teste::escrever(leveldb + "000007.ldb", tabela_inteira('e'));
+    ASSERT_TRUE(esperar_anotada("000007.ldb"));
+    EXPECT_EQ(somas_tabelas_anotadas(d.pasta).arquivos.at("Local Storage/leveldb/000007.ldb"),
+              somar_arquivo(leveldb + "000007.ldb"));
 }
 
 TEST(CopiaInicio, QuandoCopiar) {

@@ -7,10 +7,12 @@
 #include <QDateTime>
 #include <QDir>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <functional>
 
 #include "arquivos_teste.h"
 #include "backup/alinhar_logs.h"
+#include "backup/descartes_logs.h"
 #include "backup/reparo_logs.h"
 #include "valores_qt_legiveis.h"
 
@@ -210,6 +212,68 @@ TEST(RegistroLeveldb, CortarEDepoisEncherNaAbertura) {
         }
         EXPECT_FALSE(QDir(raiz.filePath("danificados/2026-03-05_09-00-00")).exists());
     }
+}
+
+// Records lost in an earlier block that the engine passes over without a word: a block that
+// starts with zeros (a zeroed sector at its start, or the whole block), or a header of zeros with
+// records after it in its block. Padding, damage the engine logs (a wrong sum) and the end of a
+// log (cut back at start) are not such; the storage's logs with them are named, one line each.
+TEST(RegistroLeveldb, DescartesSemAvisoNoMeio) {
+    QByteArray log;
+    for (int n = 0; log.size() < 3 * B + B / 2; ++n) log = escrever(log, valor('a' + n % 26, 1000));
+    std::vector<qint64> fins;
+    percorrer_registro_leveldb(log, [&](QByteArrayView, qint64 fim) { fins.push_back(fim); });
+    const auto zerar = [](QByteArray b, qint64 de, qint64 n) {
+        for (qint64 k = de; k < de + n; ++k) b[k] = 0;
+        return b;
+    };
+    // A header inside block `b`, with room for a sector after it in the block.
+    const auto cabeca_no_bloco = [&](qint64 b) {
+        return *std::find_if(fins.begin(), fins.end(), [b](qint64 f) {
+            return f > b * B + 100 && f < (b + 1) * B - 4096 - 7;
+        });
+    };
+    const qint64 cabeca_no_meio = cabeca_no_bloco(1);
+    const qint64 cabeca_no_fim = cabeca_no_bloco(3);
+    QByteArray soma_errada = log;
+    soma_errada[B + 500] = ~soma_errada[B + 500];
+    struct Caso {
+        const char* nome;
+        QByteArray log;
+        std::vector<qint64> descartes;
+    } casos[] = {
+        {"inteiro", log, {}},
+        {"enchido até o fim do bloco", alinhado(log), {}},
+        {"setor zerado no início de um bloco", zerar(log, B, 4096), {B}},
+        {"bloco inteiro zerado", zerar(log, B, B), {B}},
+        {"setor zerado sobre um cabeçalho no meio do bloco",
+         zerar(log, cabeca_no_meio, 4096),
+         {cabeca_no_meio}},
+        {"soma errada no meio, que o motor relata", soma_errada, {}},
+        {"cabeçalho zerado no último bloco, com registros depois",
+         zerar(log, cabeca_no_fim, 7),
+         {}},
+        {"blocos inteiros de zeros depois da última entrada",
+         alinhado(log) + QByteArray(2 * B, '\0'),
+         {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(ler_registro_leveldb(c.log).descartes_sem_aviso, c.descartes);
+    }
+
+    const QTemporaryDir raiz;
+    const QString navegador = raiz.filePath("navegador");
+    teste::escrever(navegador + "/Local Storage/leveldb/000003.log", zerar(log, B, 4096));
+    teste::escrever(navegador + "/IndexedDB/file__0.indexeddb.leveldb/000005.log", log);
+    teste::escrever(navegador + "/IndexedDB/file__0.indexeddb.leveldb/000007.log",
+                    zerar(zerar(log, B, 4096), cabeca_no_bloco(2), 4096));
+    EXPECT_EQ(descartes_sem_aviso_nos_logs(navegador),
+              QStringList({"IndexedDB/file__0.indexeddb.leveldb/000007.log: 2 trechos ilegíveis "
+                           "no meio do arquivo, o primeiro no byte 32768, que o navegador "
+                           "descarta sem avisar",
+                           "Local Storage/leveldb/000003.log: um trecho ilegível no meio do "
+                           "arquivo, no byte 32768, que o navegador descarta sem avisar"}));
 }
 
 }  // namespace
