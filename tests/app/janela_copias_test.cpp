@@ -853,9 +853,11 @@ TEST(CopiasJanela, AvisoDoOutroLugarFechadoPeloFimDoProgramaEDadoDeNovo) {
     executar(d.raiz, "dia3", "nao", dia(3), false, 20000, "falhou");
     const QString inicio = "Torvelina|O Torvelina não consegue guardar a cópia dos dados em “";
     const QString terminada = executar(d.raiz, "dia10", "termina", dia(10), false, 20000, "aviso");
-    EXPECT_TRUE(teste::valor_impresso(terminada, "pergunta").startsWith(inicio)) << terminada.toStdString();
+    EXPECT_TRUE(teste::valor_impresso(terminada, "pergunta").startsWith(inicio))
+        << terminada.toStdString();
     const QString de_novo = executar(d.raiz, "dia11", "nao", dia(11), false, 20000, "aviso");
-    EXPECT_TRUE(teste::valor_impresso(de_novo, "pergunta").startsWith(inicio)) << de_novo.toStdString();
+    EXPECT_TRUE(teste::valor_impresso(de_novo, "pergunta").startsWith(inicio))
+        << de_novo.toStdString();
 }
 
 // The second place missing while the clock was once set years ahead: the failure is not dated
