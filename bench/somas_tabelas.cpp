@@ -46,7 +46,7 @@ QByteArray aleatorios(qint64 n) {
 
 // A log of whole records, one to a block, as the engine's writer leaves a log of large entries.
 QByteArray log_de_registros(qint64 n) {
-    constexpr qint64 B = LeituraRegistro::BLOCO_REGISTRO;
+    constexpr qint64 B = BLOCO_DO_LOG;
     QByteArray log;
     while (log.size() < n) {
         const QByteArray tipo_e_dados = QByteArray(1, 1) + aleatorios(B - 7);
