@@ -21,16 +21,16 @@ void CaixaDoPrograma::sim_e_nao(const QString& sim, const QString& nao) {
     get()->setDefaultButton(QMessageBox::No);
 }
 
-void mostrar_aviso(QWidget* janela, const QString& texto, QPointer<QMessageBox>* aberto) {
+bool mostrar_aviso(QWidget* janela, const QString& texto, QPointer<QMessageBox>* aberto) {
     // Over a window the person has closed there is no one to read it, and a box shown then
     // would keep the program running with no window.
-    if (janela && !janela->isVisible()) return;
+    if (janela && !janela->isVisible()) return false;
     CaixaDoPrograma aviso(janela, QMessageBox::Warning, texto, QMessageBox::Ok);
     aviso->setObjectName(QStringLiteral("aviso_programa"));
     // A guarded pointer, nulled as the box goes: nothing is written through `aberto` afterwards,
     // when its owner may have gone with the window.
     if (aberto) *aberto = aviso.get();
-    executar_dialogo(aviso.get());
+    return executar_dialogo(aviso.get()).has_value();
 }
 
 void mostrar_aviso_depois(QWidget* janela, const QString& texto) {

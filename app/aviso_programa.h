@@ -28,12 +28,13 @@ class CaixaDoPrograma : public NoHeap<QMessageBox> {
 
 // The program's own notice: `texto` in a warning box over `janela`, titled with the program's
 // name, as plain text (it may name files and folders), with OK; returns once the person has
-// closed it, or at once when the program is closing (see executar_dialogo). The page cannot
+// closed it, or at once when the program is closing (see executar_dialogo); whether the person
+// closed it (not when nothing was shown or the program's end closed it). The page cannot
 // hide or change it, and it stays until it is read. Nothing is shown over a window that is
 // closed (hidden). While it is open, `aberto` (when given) points to its box, whose text its
 // caller may change (a guarded pointer: null once the box has gone). Its object name is
 // "aviso_programa". GUI thread.
-void mostrar_aviso(QWidget* janela, const QString& texto, QPointer<QMessageBox>* aberto = nullptr);
+bool mostrar_aviso(QWidget* janela, const QString& texto, QPointer<QMessageBox>* aberto = nullptr);
 
 // The same notice, shown from the event loop once the caller has returned (the caller may be
 // inside the engine's own signal, no place for a dialog's loop). Nothing is shown when `janela`

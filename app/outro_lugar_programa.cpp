@@ -64,8 +64,10 @@ void CopiasOutroLugar::comecar() {
     const QDateTime agora = relogio_();
     const bool primeira = primeira_;
     primeira_ = false;
-    fio_ = std::jthread([this, pasta, agora, primeira](std::stop_token parar) {
+    const QDateTime marcar = std::exchange(marcar_avisado_, QDateTime());
+    fio_ = std::jthread([this, pasta, agora, primeira, marcar](std::stop_token parar) {
         QString aviso;
+        if (marcar.isValid()) marcar_outro_lugar_avisado(pasta, marcar);
         try {
             const GravacaoOutroLugar g = copiar_para_outro_lugar(pasta, agora, [&parar](qint64) {
                 if (parar.stop_requested()) throw Interrompida{};
@@ -73,21 +75,22 @@ void CopiasOutroLugar::comecar() {
             if (g.resultado == GravacaoOutroLugar::Resultado::Falhou)
                 escrever_linha_erro(QStringLiteral("cópia não guardada no outro lugar: ") +
                                     g.motivo);
-            if (primeira) aviso = tomar_aviso_outro_lugar(pasta, agora);
+            if (primeira) aviso = aviso_devido_outro_lugar(pasta, agora);
         } catch (const Interrompida&) {
             return;
         }
         // Dropped should this object go first (it stops and joins this thread).
         QMetaObject::invokeMethod(
-            this, [this, aviso] { terminou(aviso); }, Qt::QueuedConnection);
+            this, [this, aviso, agora] { terminou(aviso, agora); }, Qt::QueuedConnection);
     });
 }
 
-void CopiasOutroLugar::terminou(const QString& aviso) {
+void CopiasOutroLugar::terminou(const QString& aviso, const QDateTime& quando) {
     rodando_ = false;
     if (!periodico_.isActive()) periodico_.start();
     if (!aviso.isEmpty()) {
         aviso_ = aviso;
+        aviso_em_ = quando;
         mostrar_aviso_pendente();
     }
     if (de_novo_) comecar();
@@ -96,7 +99,10 @@ void CopiasOutroLugar::terminou(const QString& aviso) {
 void CopiasOutroLugar::mostrar_aviso_pendente() {
     if (!pagina_pronta_ || aviso_.isEmpty() || !vista_) return;
     const QString aviso = std::exchange(aviso_, QString());
-    mostrar_aviso(vista_, aviso);
+    const QPointer<CopiasOutroLugar> eu(this);
+    if (!mostrar_aviso(vista_, aviso) || !eu) return;
+    marcar_avisado_ = aviso_em_;
+    pedir();
 }
 
 }  // namespace torvelina

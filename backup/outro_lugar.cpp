@@ -223,7 +223,9 @@ GravacaoOutroLugar copiar_para_outro_lugar(const QString& pasta_dados, const QDa
     const auto falhou = [&](const QString& motivo, bool conferida) {
         g.resultado = Resultado::Falhou;
         g.motivo = motivo;
-        if (!estado.falha_desde.isValid()) estado.falha_desde = agora;
+        // A date ahead of the clock (a clock once set ahead) would never become 7 days old, and
+        // the user would never be told: taken as now.
+        if (!estado.falha_desde.isValid() || estado.falha_desde > agora) estado.falha_desde = agora;
         estado.motivo = motivo;
         estado.conferida = conferida;
         gravar_estado(pasta_dados, estado);
@@ -293,12 +295,17 @@ GravacaoOutroLugar copiar_para_outro_lugar(const QString& pasta_dados, const QDa
     return alcancado(Resultado::Gravada, arquivo, copia->feita);
 }
 
-QString tomar_aviso_outro_lugar(const QString& pasta_dados, const QDateTime& agora) {
-    std::optional<EstadoOutroLugar> estado = estado_outro_lugar(pasta_dados);
+QString aviso_devido_outro_lugar(const QString& pasta_dados, const QDateTime& agora) {
+    const std::optional<EstadoOutroLugar> estado = estado_outro_lugar(pasta_dados);
     if (!estado || !avisar_outro_lugar(*estado, agora)) return {};
+    return aviso_outro_lugar(*estado);
+}
+
+void marcar_outro_lugar_avisado(const QString& pasta_dados, const QDateTime& agora) {
+    std::optional<EstadoOutroLugar> estado = estado_outro_lugar(pasta_dados);
+    if (!estado || !avisar_outro_lugar(*estado, agora)) return;
     estado->avisado = true;
     gravar_estado(pasta_dados, *estado);
-    return aviso_outro_lugar(*estado);
 }
 
 bool avisar_outro_lugar(const EstadoOutroLugar& estado, const QDateTime& agora) {

@@ -79,10 +79,16 @@ struct GravacaoOutroLugar {
 GravacaoOutroLugar copiar_para_outro_lugar(const QString& pasta_dados, const QDateTime& agora,
                                            const std::function<void(qint64)>& gravados = {});
 
-// The notice due at a start at `agora` (`avisar_outro_lugar`), marked told so that it is given
-// once per run of failures; empty when none is due. Never raises. Any thread, holding the data
-// folder's lock.
-QString tomar_aviso_outro_lugar(const QString& pasta_dados, const QDateTime& agora);
+// The notice due at a start at `agora` (`avisar_outro_lugar`); empty when none is due. It stays
+// due until `marcar_outro_lugar_avisado`: a notice the program's end closed (a shutdown, a power
+// cut before it was shown) was never read. Never raises. Any thread, holding the data folder's
+// lock.
+QString aviso_devido_outro_lugar(const QString& pasta_dados, const QDateTime& agora);
+
+// Marks told the notice due at `agora`, once the user has closed it, so that it is given once per
+// run of failures; nothing when it is no longer due (the place reached since, say). Never raises.
+// Any thread, holding the data folder's lock, not while `copiar_para_outro_lugar` runs.
+void marcar_outro_lugar_avisado(const QString& pasta_dados, const QDateTime& agora);
 
 // Whether the user is told at a start at `agora` of `estado`: a failure that began
 // DIAS_SEM_OUTRO_LUGAR calendar days ago or more, not told yet. Pure.

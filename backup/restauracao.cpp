@@ -147,13 +147,12 @@ bool confere(const QString& pasta, const std::map<QString, QByteArray>& somas) {
     }
 }
 
-// The copy's files `novo` could not be put in place of the storage (`recusa`, the system's
-// answer) after it was moved aside: nothing is removed, and the next start finishes the restore.
-[[noreturn]] void inacabada(RecusaRenomear recusa, const QString& novo, const std::string& onde) {
+// The files of `pasta` (`o_que`: the copy's, or the storage moved aside) could not be put in
+// place of the storage (`recusa`, the system's answer) after it was moved aside: nothing is
+// removed, and the next start finishes the restore.
+[[noreturn]] void inacabada(RecusaRenomear recusa, const QString& pasta, const std::string& o_que) {
     std::string texto =
-        "a restauração dos dados não pôde ser terminada: os arquivos da cópia não puderam ser "
-        "postos no lugar" +
-        onde + por_que(recusa, novo) +
+        "a restauração dos dados não pôde ser terminada: " + o_que + por_que(recusa, pasta) +
         ". Nada foi apagado: a restauração será terminada na próxima vez em que o Torvelina for "
         "aberto.";
     if (recusa != RecusaRenomear::NaoPermitido)
@@ -202,17 +201,19 @@ bool terminar_interrompida(const QString& copias, const QString& navegador) {
             // a second copy of a listed copy.
             apagar_arvore(novo);
         } else {
-            if (const auto recusa = renomear(novo, navegador)) inacabada(*recusa, novo, "");
+            if (const auto recusa = renomear(novo, navegador))
+                inacabada(*recusa, novo, "os arquivos da cópia não puderam ser postos no lugar");
             terminada = true;
         }
     }
     if (QFileInfo(velho).isDir()) {
         // Kept whole on the copies' disk before it was moved aside; back in place when the way
-        // back was cut off.
+        // back was cut off, or the start stops: an engine started with no storage in place would
+        // open an empty one, and the next start would remove these data as a second copy.
         if (QFileInfo::exists(navegador))
             apagar_arvore(velho);
-        else
-            renomear(velho, navegador);
+        else if (const auto recusa = renomear(velho, navegador))
+            inacabada(*recusa, velho, "os dados não puderam ser postos de volta no lugar");
     }
     // Only once the storage is in place: a set the storage never reached is then surely empty.
     if (QFileInfo::exists(navegador)) apagar_conjuntos_sem_dados(copias);
@@ -375,7 +376,8 @@ std::optional<Copia> restaurar_copia(const QString& pasta_dados, const QString& 
         // start puts the copy's files in place.
         if (!substituidos || renomear(fora, navegador)) {
             desfazer.dismiss();
-            inacabada(*recusa, novo, " dos dados atuais");
+            inacabada(*recusa, novo,
+                      "os arquivos da cópia não puderam ser postos no lugar dos dados atuais");
         }
         conjunto_vazio = substituidos ? substituidos->pasta : QString();
         falhar(copia, "os arquivos da cópia não puderam ser postos no lugar dos dados atuais" +

@@ -54,6 +54,20 @@ constexpr char SEM_SELETORES[] = R"JS(
 })();
 )JS";
 
+// WebRTC connects to its TURN servers over TCP or TLS without a request the engine lets the
+// program check (the network's check sees none): a page would reach any service on this computer
+// or the local network with them. The page gets no peer connection at all, in any frame, before
+// any of its scripts.
+constexpr char SEM_WEBRTC[] = R"JS(
+(function () {
+    "use strict";
+    ["RTCPeerConnection", "webkitRTCPeerConnection"].forEach(function (nome) {
+        Object.defineProperty(window, nome,
+            { value: undefined, writable: false, configurable: false, enumerable: false });
+    });
+})();
+)JS";
+
 // Qt makes us subclass the page to decide on navigations, new windows and the page's dialogs.
 class PaginaSistema : public QWebEnginePage {
   public:
@@ -69,6 +83,14 @@ class PaginaSistema : public QWebEnginePage {
         seletores.setWorldId(QWebEngineScript::MainWorld);
         seletores.setRunsOnSubFrames(true);
         scripts().insert(seletores);
+
+        QWebEngineScript sem_webrtc;
+        sem_webrtc.setName("torvelina-sem-webrtc");
+        sem_webrtc.setSourceCode(QString::fromUtf8(SEM_WEBRTC));
+        sem_webrtc.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        sem_webrtc.setWorldId(QWebEngineScript::MainWorld);
+        sem_webrtc.setRunsOnSubFrames(true);
+        scripts().insert(sem_webrtc);
 
         // Pop-ups never open inside the program; web and mail ones go out only after a click.
         connect(this, &QWebEnginePage::newWindowRequested, this,

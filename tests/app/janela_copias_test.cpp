@@ -81,8 +81,8 @@ pedido.onsuccess = () => {
 }
 
 // Closes `v` once this run's attempt at the second place is done, as TORVELINA_TESTE_OUTRO_LUGAR
-// asks: "gravada", once the copy was written there; "falhou", once a failure there is noted;
-// "aviso", once its notice was answered.
+// asks: "gravada", once the copy was written there; "falhou", once a failure there is noted,
+// dated no later than the run's clock; "aviso", once its notice was answered.
 void fechar_depois_do_outro_lugar(QWebEngineView& v, const QObject& vigia) {
     const QString esperar = qEnvironmentVariable("TORVELINA_TESTE_OUTRO_LUGAR");
     const std::optional<EstadoOutroLugar> estado = estado_outro_lugar(pastas().PASTA);
@@ -91,7 +91,9 @@ void fechar_depois_do_outro_lugar(QWebEngineView& v, const QObject& vigia) {
         (esperar == "gravada" && estado && estado->gravada_em.isValid() &&
          estado->gravada_em ==
              QDateTime::fromString(qEnvironmentVariable("TORVELINA_TESTE_AGORA"), Qt::ISODate)) ||
-        (esperar == "falhou" && estado && estado->falha_desde.isValid()) ||
+        (esperar == "falhou" && estado && estado->falha_desde.isValid() &&
+         estado->falha_desde <=
+             QDateTime::fromString(qEnvironmentVariable("TORVELINA_TESTE_AGORA"), Qt::ISODate)) ||
         (esperar == "aviso" && vigia.property("avisos_outro_lugar").isValid());
     if (pronto)
         v.close();
@@ -703,27 +705,32 @@ TEST(CopiasJanela, CopiasQueNaoPodemSerFeitasSaoDitas) {
 }
 
 // A restore cut off between its two renames (the storage moved aside, the copy's files beside
-// it), whose last rename the system keeps refusing (a folder mounted on itself): the start says
-// the restore could not be finished, opens no engine on an empty storage and removes nothing;
-// the next start finishes it and the page finds its data.
+// it), or on its way back (only the storage moved aside, kept as a copies' disk keeps it),
+// whose last rename the system keeps refusing (a folder mounted on itself): the start says the
+// restore could not be finished, opens no engine on an empty storage and removes nothing; the
+// next start finishes it and the page finds its data.
 TEST(CopiasJanela, RestauracaoQueNaoPodeSerTerminadaNaoAbreVazio) {
-    const Dados d;
-    const QString& raiz = d.raiz;
-    const Pastas& p = d.p;
-    executar(raiz, "guardado", "nao");
-    const QString restaurando = p.NAVEGADOR + ".restaurando";
-    ASSERT_TRUE(QDir().rename(p.NAVEGADOR, restaurando));
-    if (QProcess::execute("mount", {"--bind", restaurando, restaurando}) != 0)
-        GTEST_SKIP() << "mounting a folder on itself needs root";
-    const QString presa = executar(raiz, "", "nao");
-    QProcess::execute("umount", {restaurando});
-    EXPECT_TRUE(linha(presa, "falha").contains("não pôde ser terminada")) << presa.toStdString();
-    EXPECT_FALSE(presa.contains("lido=")) << presa.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(p.NAVEGADOR));
-    EXPECT_TRUE(QFileInfo::exists(restaurando + "/Local Storage"));
+    for (const char* fora : {".restaurando", ".substituido"}) {
+        SCOPED_TRACE(fora);
+        const Dados d;
+        const QString& raiz = d.raiz;
+        const Pastas& p = d.p;
+        executar(raiz, "guardado", "nao");
+        const QString presa = p.NAVEGADOR + fora;
+        ASSERT_TRUE(QDir().rename(p.NAVEGADOR, presa));
+        if (QProcess::execute("mount", {"--bind", presa, presa}) != 0)
+            GTEST_SKIP() << "mounting a folder on itself needs root";
+        const QString saida = executar(raiz, "", "nao");
+        QProcess::execute("umount", {presa});
+        EXPECT_TRUE(linha(saida, "falha").contains("não pôde ser terminada"))
+            << saida.toStdString();
+        EXPECT_FALSE(saida.contains("lido=")) << saida.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(p.NAVEGADOR));
+        EXPECT_TRUE(QFileInfo::exists(presa + "/Local Storage"));
 
-    EXPECT_EQ(linha(executar(raiz, "", "nao"), "lido"), "guardado guardado");
-    EXPECT_FALSE(QFileInfo::exists(restaurando));
+        EXPECT_EQ(linha(executar(raiz, "", "nao"), "lido"), "guardado guardado");
+        EXPECT_FALSE(QFileInfo::exists(presa));
+    }
 }
 
 // The data taken to a new computer: the program keeps its newest copy in the second place by
@@ -772,6 +779,49 @@ TEST(CopiasJanela, OutroLugarAusenteHaSeteDiasEDito) {
         << saida.toStdString();
     EXPECT_TRUE(aviso.contains("A última cópia guardada lá é de 02/03/2026."))
         << aviso.toStdString();
+}
+
+// The notice about the second place closed by the program's end (a shutdown, SIGTERM) before the
+// user read it is no notice given: the next start gives it again.
+TEST(CopiasJanela, AvisoDoOutroLugarFechadoPeloFimDoProgramaEDadoDeNovo) {
+    const auto dia = [](int d) { return QDateTime(QDate(2026, 3, d), QTime(9, 0)); };
+    const Dados d;
+    executar(d.raiz, "dia1", "nao", dia(1));
+    const QString lugar = d.dir.filePath("pen drive");
+    guardar_outro_lugar(
+        d.p.PASTA, {lugar, criar_chave_copias(novo_codigo_recuperacao(), {1, 8 << 20}), dia(1)});
+    QDir().mkpath(lugar);
+    executar(d.raiz, "dia2", "nao", dia(2), false, 20000, "gravada");
+    QDir(lugar).removeRecursively();
+    executar(d.raiz, "dia3", "nao", dia(3), false, 20000, "falhou");
+    const QString inicio = "Torvelina|O Torvelina não consegue guardar a cópia dos dados em “";
+    const QString terminada = executar(d.raiz, "dia10", "termina", dia(10), false, 20000, "aviso");
+    EXPECT_TRUE(linha(terminada, "pergunta").startsWith(inicio)) << terminada.toStdString();
+    const QString de_novo = executar(d.raiz, "dia11", "nao", dia(11), false, 20000, "aviso");
+    EXPECT_TRUE(linha(de_novo, "pergunta").startsWith(inicio)) << de_novo.toStdString();
+}
+
+// The second place missing while the clock was once set years ahead: the failure is not dated
+// in a year to come, which would never be 7 days old; the user is told 7 days after the clock
+// was put right.
+TEST(CopiasJanela, OutroLugarAusenteComORelogioAdiantadoUmaVezEDito) {
+    const auto dia = [](int d) { return QDateTime(QDate(2026, 3, d), QTime(9, 0)); };
+    const Dados d;
+    executar(d.raiz, "dia1", "nao", dia(1));
+    const QString lugar = d.dir.filePath("pen drive");
+    guardar_outro_lugar(
+        d.p.PASTA, {lugar, criar_chave_copias(novo_codigo_recuperacao(), {1, 8 << 20}), dia(1)});
+    QDir().mkpath(lugar);
+    executar(d.raiz, "dia2", "nao", dia(2), false, 20000, "gravada");
+    QDir(lugar).removeRecursively();
+    executar(d.raiz, "adiantado", "nao", dia(2).addYears(5), false, 20000, "falhou");
+    executar(d.raiz, "dia3", "nao", dia(3), false, 20000, "falhou");
+    const QString saida = executar(d.raiz, "dia10", "nao", dia(10), false, 20000, "aviso");
+    const QString aviso = linha(saida, "pergunta");
+    EXPECT_TRUE(
+        aviso.startsWith("Torvelina|O Torvelina não consegue guardar a cópia dos dados em “" +
+                         lugar + "” desde 03/03/2026: a pasta “" + lugar + "” não foi encontrada"))
+        << saida.toStdString();
 }
 
 }  // namespace

@@ -25,11 +25,13 @@
 
 #include "app/inicio.h"
 #include "app/janela_apoio.h"
+#include "bridge/pagina_sistema.h"
 #include "core/encerramento.h"
 #include "core/identidade.h"
 #include "core/pastas.h"
 #include "servidor/servidor_https.h"
 #include "update/pagina_anterior.h"
+#include "update/substituir.h"
 #include "update/verificar.h"
 #include "versions/registro.h"
 
@@ -244,6 +246,57 @@ TEST(PaginaEmProva, ProvaInterrompidaContinuaNoInicioSeguinte) {
     clinica.rodar([&](QWebEngineView&) { aviso_lido(clinica, VOLTOU_DA_1_5_0); });
     EXPECT_EQ(clinica.avisos, QStringList{VOLTOU_DA_1_5_0});
     EXPECT_EQ(ler_info()["html"], "1.4.2");
+}
+
+// A newer page is put in place while the page on trial is asked whether it has its notice, and
+// the page reloads itself before the program loads the newer one: the trial that begins at that
+// load's end asks anew (the question on its way was the earlier trial's, whose answer is
+// dropped), and the newer page passes. Neither page answers the question before its load has
+// ended (their `toast` throws), and the newer page is busy in its load event, so that the
+// question sent meanwhile is answered after the load has ended; whether the engine runs it there
+// is its own matter, so the scene is played three times.
+TEST(PaginaEmProva, ProvaQueComecaNoFimDeUmaCargaPerguntaDeNovo) {
+    const QByteArray nunca_responde =
+        "<!doctype html><meta charset=utf-8><title>sistema</title><p>Versão %1</p><script>"
+        "Object.defineProperty(window, 'toast', { get() { throw 1; } });</script>";
+    const QByteArray responde_depois_de_carregar =
+        "<!doctype html><meta charset=utf-8><title>sistema</title><p>Versão %1</p><script>"
+        "const aviso = t => document.title = t;"
+        "Object.defineProperty(window, 'toast', { get() {"
+        "  if (document.readyState !== 'complete') throw 1; return aviso; } });"
+        "onload = () => { const t = Date.now(); while (Date.now() - t < 1000); };</script>";
+    const auto com_versao = [](const QByteArray& html, const QString& versao) {
+        return QString::fromUtf8(html).arg(versao).toUtf8();
+    };
+    Clinica clinica;
+    clinica.servidor.rota("/versao.json", Resposta::texto("{}"));
+    // As an update puts its page in place, up to the program's own load.
+    const auto por_no_lugar = [](const QString& versao, const QByteArray& html) {
+        const QString novo = caminho_pagina_instalada() + ".novo";
+        teste::escrever(novo, html);
+        guardar_pagina_anterior(versao_atual(), novo, versao);
+        substituir_arquivo(novo, caminho_pagina_instalada());
+        definir_versao_html(versao);
+    };
+    QStringList aprovadas;
+    clinica.rodar([&](QWebEngineView& v) {
+        for (int vez = 1; vez <= 3; ++vez) {
+            const QString em_prova = QString("2.%1.0").arg(vez);
+            const QString nova = QString("2.%1.1").arg(vez);
+            por_no_lugar(em_prova, com_versao(nunca_responde, em_prova));
+            carregar_pelo_programa(*v.page(), QUrl::fromLocalFile(caminho_pagina_instalada()),
+                                   CargaPrograma::PaginaNova);
+            ASSERT_TRUE(teste::processar_ate(
+                [&] { return js(v, "document.body.innerText").toString().contains(em_prova); },
+                30000));
+            por_no_lugar(nova, com_versao(responde_depois_de_carregar, nova));
+            v.page()->runJavaScript("location.reload()");
+            if (teste::processar_ate(
+                    [&] { return pagina_anterior() && !pagina_anterior()->em_prova; }, 20000))
+                aprovadas << ler_info()["html"].get<std::string>().c_str();
+        }
+    });
+    EXPECT_EQ(aprovadas, QStringList({"2.1.1", "2.2.1", "2.3.1"}));
 }
 
 // The program closed while a good new page is still loading: the load cut off by the closing is

@@ -1497,30 +1497,66 @@ TEST(PaginaHostil, UmaFalhaDaPaginaNaoDesfazOQueOUsuarioDecidiu) {
 
 // The program puts a page in place (an update) while the page's own reload waits for its busy
 // leave handler: the program's load is the program's, whatever the timing, and the new page
-// starts with nothing decided.
+// starts with nothing decided (dialogs silenced, addresses refused). The engine waits for the
+// handler only a moment before it goes on with the page's load, so the program's load is made as
+// soon as the handler runs, and the scene is played a few times: a load made after that moment
+// proves nothing either way.
 TEST(PaginaHostil, CargaDoProgramaNaoSeConfundeComADaPagina) {
-    Programa p(
+    const QByteArray pagina_ocupada =
         "<script>let saidas = 0; onbeforeunload = () => { if (++saidas < 2) return;"
-        "  document.title = 'ocupada'; const t = Date.now(); while (Date.now() - t < 6000); };"
-        "</script>");
+        "  document.title = 'ocupada'; const t = Date.now(); while (Date.now() - t < 3000); };"
+        "</script>";
+    const RegistroDoSistema& registro = RegistroDoSistema::instancia();
+    Programa p(pagina_ocupada + "<script>window.nova = 0;</script>");
     Respondedor r;
     r.calar = [](const DialogoVisto& d) { return d.texto == "segundo"; };
-    QStringList depois;
+    r.negar = [](const DialogoVisto& d) { return d.texto.endsWith("Permitir?"); };
+    const int VEZES = 3;
+    QStringList vistos, esperados;
     p.rodar([&](QWebEngineView& v) {
-        js(v, "alert('primeiro'); alert('segundo'); 1");
-        ASSERT_EQ(r.vistos.size(), 2u);
-        v.page()->runJavaScript("location.reload()");
-        // The page's reload, made by the program, waits for the leave handler: the update's
-        // load comes now.
-        ASSERT_TRUE(teste::processar_ate([&] { return v.title() == "ocupada"; }, 20000));
-        escrever(caminho_pagina_instalada(), CABECALHO + "<script>window.nova = true;</script>");
-        carregar_como_o_programa(v);
-        ASSERT_TRUE(ate(v, "window.nova === true", 30000));
-        r.vistos.clear();
-        js(v, "alert('na página nova'); 1");
-        for (const DialogoVisto& d : r.vistos) depois << d.texto;
+        for (int vez = 1; vez <= VEZES; ++vez) {
+            // What the user decides for this page: its dialogs silenced, its addresses refused.
+            r.vistos.clear();
+            registro.limpar();
+            js(v, "alert('primeiro'); alert('segundo'); 1");
+            js(v,
+               "window.fim = false; (async () => { for (let i = 0; i < 7; i++)"
+               "await torvelina.abrir_link('https://exemplo.invalid/antes' + i); fim = true; })()");
+            ASSERT_TRUE(ate(v, "fim"));
+            ASSERT_EQ(r.vistos.size(), 3u);
+            ASSERT_TRUE(r.vistos.back().texto.endsWith("Permitir?"));
+            escrever(caminho_pagina_instalada(), CABECALHO + pagina_ocupada +
+                                                     QByteArray("<script>window.nova = ") +
+                                                     QByteArray::number(vez) + ";</script>");
+            // The update's load, made the moment the handler of the page's own reload runs.
+            bool carregada = false;
+            const QMetaObject::Connection c = QObject::connect(
+                v.page(), &QWebEnginePage::titleChanged, &v, [&](const QString& titulo) {
+                    if (titulo != "ocupada" || carregada) return;
+                    carregada = true;
+                    carregar_como_o_programa(v);
+                });
+            v.page()->runJavaScript("location.reload()");
+            ASSERT_TRUE(teste::processar_ate([&] { return carregada; }, 20000));
+            QObject::disconnect(c);
+            ASSERT_TRUE(ate(v, QString("window.nova === %1").arg(vez), 30000));
+
+            r.vistos.clear();
+            registro.limpar();
+            js(v, "alert('na página nova'); 1");
+            js(v,
+               "window.fim = false; torvelina.abrir_link('https://exemplo.invalid/nova')"
+               ".then(() => fim = true)");
+            ASSERT_TRUE(ate(v, "fim"));
+            teste::processar_ate([&] { return !registro.enderecos().isEmpty(); }, 5000);
+            QStringList textos;
+            for (const DialogoVisto& d : r.vistos) textos << d.texto;
+            vistos << QString::number(vez) + ": " + textos.join('|') + " " +
+                          registro.enderecos().join(' ');
+            esperados << QString::number(vez) + ": na página nova https://exemplo.invalid/nova";
+        }
     });
-    EXPECT_EQ(depois, QStringList({"na página nova"}));
+    EXPECT_EQ(vistos, esperados);
 }
 
 // abrir_link without a click: the sixth address of a page load is asked about however slowly
@@ -1669,13 +1705,24 @@ TEST(PaginaHostil, NenhumPedidoDaPaginaAlcancaEsteComputador) {
                     const wt = new WebTransport('https://127.0.0.1:%2/');
                     resultados.push('webtransport ' + await wt.ready.then(() => 'aberto', () => 'recusado'));
                 } catch (e) { resultados.push('webtransport recusado'); }
-                const pc = new RTCPeerConnection({iceServers: [{urls: 'stun:127.0.0.1:%2'}]});
-                pc.createDataChannel('d');
-                await pc.setLocalDescription(await pc.createOffer());
-                await new Promise(ok => { pc.onicegatheringstatechange = () => {
-                    if (pc.iceGatheringState == 'complete') ok(); }; setTimeout(ok, 5000); });
-                pc.close();
-                resultados.push('stun recusado');
+                // A TURN server over TCP or TLS is a TCP connection the page opens where it
+                // likes, unseen by the network's check: from the page and from its frame.
+                for (const [nome, onde] of [['pagina', window], ['quadro', q.contentWindow]]) {
+                    let pc;
+                    try {
+                        pc = new onde.RTCPeerConnection({iceServers: [{urls: 'stun:127.0.0.1:%2'},
+                            {urls: ['turn:127.0.0.1:%1?transport=tcp',
+                                    'turns:127.0.0.1:%1?transport=tcp',
+                                    'turn:127.0.0.1:%2?transport=udp'],
+                             username: 'paciente', credential: 'x'}]});
+                    } catch (e) { resultados.push('webrtc ' + nome + ' recusado'); continue; }
+                    pc.createDataChannel('d');
+                    await pc.setLocalDescription(await pc.createOffer());
+                    await new Promise(ok => { pc.onicegatheringstatechange = () => {
+                        if (pc.iceGatheringState == 'complete') ok(); }; setTimeout(ok, 5000); });
+                    pc.close();
+                    resultados.push('webrtc ' + nome + ' disponível');
+                }
                 fim = true;
             })())JS")
                   .arg(porta, porta_udp));

@@ -150,7 +150,7 @@ TEST(OutroLugar, LugarAusenteOuRetiradoNaoDeixaNadaEEDitoDepoisDeSeteDias) {
                             "” não foi encontrada (o pen drive ou o disco dela está "
                             "desconectado?)");
     EXPECT_FALSE(QFileInfo::exists(lugar));
-    EXPECT_EQ(tomar_aviso_outro_lugar(pc.pasta, dia(2)), "");
+    EXPECT_EQ(aviso_devido_outro_lugar(pc.pasta, dia(2)), "");
 
     // Day 4: back, write-protected.
     ASSERT_TRUE(montar(disco.caminho(), "ro,size=64m"));
@@ -177,15 +177,19 @@ TEST(OutroLugar, LugarAusenteOuRetiradoNaoDeixaNadaEEDitoDepoisDeSeteDias) {
     ASSERT_TRUE(estado);
     EXPECT_EQ(estado->falha_desde, dia(2));
     EXPECT_EQ(estado->ultima_copia, dia(1));
-    EXPECT_EQ(tomar_aviso_outro_lugar(pc.pasta, dia(8)), "");
-    EXPECT_EQ(tomar_aviso_outro_lugar(pc.pasta, dia(9)),
-              "O Torvelina não consegue guardar a cópia dos dados em “" + lugar +
-                  "” desde 02/03/2026: " + g.motivo +
-                  ".\n\nA última cópia guardada lá é de 01/03/2026.\n\nConecte o pen drive ou o "
-                  "disco dessa pasta (ou confira a pasta na rede) e deixe o Torvelina aberto: a "
-                  "cópia é guardada lá sozinha. Para escolher outro lugar, use o programa "
-                  "“Restaurar dados do Torvelina”.");
-    EXPECT_EQ(tomar_aviso_outro_lugar(pc.pasta, dia(10)), "");  // once
+    EXPECT_EQ(aviso_devido_outro_lugar(pc.pasta, dia(8)), "");
+    const QString aviso =
+        "O Torvelina não consegue guardar a cópia dos dados em “" + lugar +
+        "” desde 02/03/2026: " + g.motivo +
+        ".\n\nA última cópia guardada lá é de 01/03/2026.\n\nConecte o pen drive ou o "
+        "disco dessa pasta (ou confira a pasta na rede) e deixe o Torvelina aberto: a "
+        "cópia é guardada lá sozinha. Para escolher outro lugar, use o programa "
+        "“Restaurar dados do Torvelina”.";
+    EXPECT_EQ(aviso_devido_outro_lugar(pc.pasta, dia(9)), aviso);
+    // Due until the user has closed it; then once.
+    EXPECT_EQ(aviso_devido_outro_lugar(pc.pasta, dia(10)), aviso);
+    marcar_outro_lugar_avisado(pc.pasta, dia(10));
+    EXPECT_EQ(aviso_devido_outro_lugar(pc.pasta, dia(10)), "");
 
     // Day 11: the pen drive back as it was pulled, a partial file left on it by the cut.
     ASSERT_TRUE(montar(disco.caminho()));
