@@ -29,6 +29,9 @@ class NoHeap {
     D* get() const { return d_.data(); }
     D* operator->() const { return d_.data(); }
     explicit operator bool() const { return !d_.isNull(); }
+    // Gives the dialog up, to be deleted by its parent or by its own closing
+    // (Qt::WA_DeleteOnClose) instead; null when it has gone already.
+    D* soltar() { return std::exchange(d_, nullptr).data(); }
 
   private:
     QPointer<D> d_;

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "app/aviso_disco.h"
+#include "app/aviso_programa.h"
 #include "app/copias_programa.h"
 #include "app/dialogos_em_curso.h"
 #include "app/downloads_pagina.h"
@@ -22,10 +23,8 @@
 #include "app/idioma.h"
 #include "app/instalacao_pagina.h"
 #include "app/janela_principal.h"
-#include "app/menu_contexto.h"
 #include "app/outro_lugar_programa.h"
-#include "app/reabertura_pagina.h"
-#include "app/vigia_pagina.h"
+#include "app/saude_pagina.h"
 #include "app/vista_programa.h"
 #include "backup/alinhar_logs.h"
 #include "bridge/api.h"
@@ -104,21 +103,9 @@ void executar_janela(const Ganchos& ganchos, bool& reabrir) {
     vista->setPage(pagina.get());
     preparar_vista(*vista);
     controlar_downloads(*perfil, *vista);
-    auto* vigia = new VigiaPagina(
-        *vista, endereco, ganchos.tempos_vigia,
+    cuidar_da_pagina(
+        *vista, endereco, ganchos.tentar_de_novo, ganchos.tempos_vigia,
         ganchos.relogio_vigia ? ganchos.relogio_vigia : std::function(&RelogioVigia::now));
-    SaidasDeFalha saidas;
-    saidas.tratar = [vigia = QPointer<VigiaPagina>(vigia)] {
-        return vigia && vigia->tratar_fim_do_renderizador();
-    };
-    saidas.versao_anterior = [vigia = QPointer<VigiaPagina>(vigia)] {
-        return vigia ? vigia->versao_anterior() : std::nullopt;
-    };
-    saidas.voltar = [vigia = QPointer<VigiaPagina>(vigia)] {
-        if (vigia) vigia->voltar();
-    };
-    reabrir_depois_de_falhas(*vista, endereco, ganchos.tentar_de_novo, saidas);
-    oferecer_volta_no_menu(*vista, saidas.voltar);
     new VigiaDisco(*vista, pastas_dos_discos(pastas().PASTA, pastas().NAVEGADOR));
     avisar_se_copias_paradas(*vista, copias);
     // Copies in the second place: once the first copy of this run has ended, then now and then
@@ -209,12 +196,11 @@ int executar_programa(const Ganchos& ganchos) {
 
 int recusar_abertura(const QString& motivo) {
     escrever_linha_erro(QStringLiteral("não foi possível iniciar: ") + motivo);
-    // The reason names files and folders: plain text.
-    QMessageBox caixa(QMessageBox::Critical, QString::fromUtf8(APP_NOME),
-                      QStringLiteral("Não foi possível abrir o programa:\n\n") + motivo,
-                      QMessageBox::Ok);
-    caixa.setTextFormat(Qt::PlainText);
-    caixa.exec();
+    // Shown even when the failed start had begun to close: the person must learn why.
+    CaixaDoPrograma caixa(nullptr, QMessageBox::Critical,
+                          QStringLiteral("Não foi possível abrir o programa:\n\n") + motivo,
+                          QMessageBox::Ok);
+    caixa->exec();
     return 1;
 }
 

@@ -11,7 +11,6 @@
 #include "app/dialogos_em_curso.h"
 #include "app/processo.h"
 #include "bridge/pagina_sistema.h"
-#include "core/identidade.h"
 #include "core/linha_erro.h"
 #include "update/pagina_anterior.h"
 
@@ -35,8 +34,7 @@ QString aviso_de_volta(const Volta& v, bool pedida_pelo_usuario) {
 
 VigiaPagina::VigiaPagina(QWebEngineView& vista, QUrl endereco, TemposVigia tempos,
                          std::function<MomentoVigia()> relogio)
-    : QObject(&vista),
-      vista_(&vista),
+    : vista_(&vista),
       endereco_(std::move(endereco)),
       tempos_(tempos),
       relogio_(std::move(relogio)) {
@@ -216,9 +214,8 @@ void VigiaPagina::julgar() {
 void VigiaPagina::perguntar() {
     if (!vista_) return;
     const std::optional<QString> anterior = versao_anterior();
-    NoHeap<QMessageBox> caixa(QMessageBox::Warning, QString::fromUtf8(APP_NOME),
-                              QStringLiteral("A página do sistema não está respondendo."),
-                              QMessageBox::NoButton, vista_);
+    CaixaDoPrograma caixa(vista_, QMessageBox::Warning,
+                          QStringLiteral("A página do sistema não está respondendo."));
     QPushButton* esperar = caixa->addButton(QStringLiteral("Esperar"), QMessageBox::RejectRole);
     QPushButton* reabrir =
         caixa->addButton(QStringLiteral("Reabrir a página"), QMessageBox::AcceptRole);

@@ -29,7 +29,7 @@ namespace torvelina {
 // A new page on trial (pagina_anterior().em_prova) that fails (julgar_prova) is replaced by the
 // kept page, loaded at the same address, whose notice says so; its version is not offered again.
 // A trial cut short by closing the program goes on at the next start. The engine's storage is
-// never touched. GUI thread; lasts as long as the view.
+// never touched. GUI thread; a part of the page's health (cuidar_da_pagina), which owns it.
 class VigiaPagina : public QObject {
   public:
     // `vista` must hold the page made by criar_pagina_sistema, not loaded yet; `relogio` tells the

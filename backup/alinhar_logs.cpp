@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "backup/disco.h"
+#include "backup/registro_leveldb.h"
 
 namespace torvelina {
 

@@ -19,7 +19,4 @@ namespace torvelina {
 // the engine cannot read would be read as part of it, and the damage asked about at every start.
 QStringList alinhar_logs_do_armazenamento_local(const QString& navegador);
 
-// The size of the engine's log blocks.
-inline constexpr qint64 BLOCO_DO_LOG = 32 * 1024;
-
 }  // namespace torvelina

@@ -64,6 +64,18 @@ bool refeita_pelo_motor(const QString& nome) {
            nome.endsWith(QStringLiteral("DawnCache"));
 }
 
+QStringList arquivos_dos_bancos(const QString& navegador, const QStringList& nomes) {
+    QStringList arquivos;
+    const QFileInfoList topo = QDir(navegador).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QFileInfo& pasta : topo) {
+        if (refeita_pelo_motor(pasta.fileName())) continue;
+        QDirIterator it(pasta.absoluteFilePath(), nomes, QDir::Files,
+                        QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
+        while (it.hasNext()) arquivos << it.next();
+    }
+    return arquivos;
+}
+
 Medida medir_arvore(const QString& pasta) {
     Medida m;
     percorrer(pasta, [&](const QString&, const QFileInfo& info) {

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <functional>
 
@@ -10,6 +11,11 @@ namespace torvelina {
 // Whether a folder directly inside the engine's storage is one the engine rebuilds by itself
 // (its caches), and so is neither copied nor counted. Any thread.
 bool refeita_pelo_motor(const QString& nome);
+
+// The files matching `nomes` (wildcards) in the folders below the engine's storage `navegador`,
+// links followed, its caches left out: the databases' own files, none from the storage's top.
+// Any thread.
+QStringList arquivos_dos_bancos(const QString& navegador, const QStringList& nomes);
 
 // What a copy's files come to: bytes and number of regular files.
 struct Medida {

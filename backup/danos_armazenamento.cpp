@@ -1,7 +1,6 @@
 #include "backup/danos_armazenamento.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -47,15 +46,9 @@ bool log_relata_dano(const QString& texto, bool existia) {
 EstadoLogs estado_dos_logs(const QString& navegador) {
     EstadoLogs estado;
     // Links followed, as the copies follow them: a folder linked elsewhere is still the engine's.
-    const QFileInfoList topo = QDir(navegador).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QFileInfo& pasta : topo) {
-        if (refeita_pelo_motor(pasta.fileName())) continue;
-        QDirIterator it(pasta.absoluteFilePath(), {QStringLiteral("LOG")}, QDir::Files,
-                        QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
-        while (it.hasNext()) {
-            const QFileInfo log(it.next());
-            estado[log.absoluteFilePath()] = {log.size(), log.lastModified()};
-        }
+    for (const QString& caminho : arquivos_dos_bancos(navegador, {QStringLiteral("LOG")})) {
+        const QFileInfo log(caminho);
+        estado[log.absoluteFilePath()] = {log.size(), log.lastModified()};
     }
     return estado;
 }

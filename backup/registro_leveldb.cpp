@@ -49,7 +49,7 @@ std::uint32_t soma_do_registro_leveldb(QByteArrayView tipo_e_dados) {
 // is only a write cut off, which its reader, skipping what it cannot read, does not tell.
 LeituraRegistro percorrer_registro_leveldb(
     QByteArrayView log, const std::function<void(QByteArrayView dados, qint64 fim)>& entrada) {
-    constexpr qint64 B = LeituraRegistro::BLOCO_REGISTRO;
+    constexpr qint64 B = BLOCO_DO_LOG;
     LeituraRegistro r;
     const qint64 fim = log.size();
     bool em_entrada = false;  // inside an entry begun by a first fragment

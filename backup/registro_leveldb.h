@@ -7,14 +7,16 @@
 
 namespace torvelina {
 
+// The size of the blocks a log of the engine's databases is written in.
+inline constexpr qint64 BLOCO_DO_LOG = 32 * 1024;
+
 // How a log of the engine's databases (LevelDB's append-only ".log") reads. Its records lie in
-// blocks of BLOCO_REGISTRO bytes, each with a 7-byte header (a masked CRC32C of its type and
+// blocks of BLOCO_DO_LOG bytes, each with a 7-byte header (a masked CRC32C of its type and
 // data, a length, a type); an entry is one whole record, or a first, middle and last fragments.
 // A block's tail of fewer than 7 bytes is left to zeros and skipped; a header of zeros (type and
 // length zero) means the rest of the block is padding, which the engine skips without a word:
 // the writer leaves such space, and so does the filling of a log to its block's end at start.
 struct LeituraRegistro {
-    static constexpr qint64 BLOCO_REGISTRO = 32768;
     // The end of the last whole entry, and of the padding or block's tail after it: where the log
     // can be cut so that what the engine writes after it is read. Nothing from here to the end
     // of the bytes read is an entry the engine reads; the size of those bytes when all is whole.

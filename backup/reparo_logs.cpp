@@ -1,7 +1,6 @@
 #include "backup/reparo_logs.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 #include <exception>
@@ -19,16 +18,8 @@ namespace {
 QStringList logs_leveldb(const QString& navegador) {
     static const QRegularExpression nome(QStringLiteral("^[0-9]+\\.log$"));
     QStringList logs;
-    const QFileInfoList topo = QDir(navegador).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QFileInfo& pasta : topo) {
-        if (refeita_pelo_motor(pasta.fileName())) continue;
-        QDirIterator it(pasta.absoluteFilePath(), {QStringLiteral("*.log")}, QDir::Files,
-                        QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
-        while (it.hasNext()) {
-            const QString log = it.next();
-            if (nome.match(it.fileName()).hasMatch()) logs << log;
-        }
-    }
+    for (const QString& log : arquivos_dos_bancos(navegador, {QStringLiteral("*.log")}))
+        if (nome.match(QFileInfo(log).fileName()).hasMatch()) logs << log;
     return logs;
 }
 

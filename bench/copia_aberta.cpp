@@ -22,31 +22,18 @@
 #include "backup/arvore_arquivos.h"
 #include "backup/copias.h"
 #include "core/pastas.h"
+#include "pagina_fichas.h"
 
 namespace {
 
 QByteArray pagina(int mib) {
     return R"(<!doctype html><meta charset=utf-8><title>sistema</title><body><script>
-const fichas = )" +
-           QByteArray::number(std::max(1, mib - 4)) + R"(;
 let ultimo = performance.now();
 window.maior = 0;
 setInterval(() => { const t = performance.now(); window.maior = Math.max(window.maior, t - ultimo); ultimo = t; }, 16);
 window.zerar = () => { window.maior = 0; ultimo = performance.now(); };
-function aleatorio(n) {
-  const b = new Uint8Array(n);
-  for (let i = 0; i < n; i += 65536) crypto.getRandomValues(b.subarray(i, Math.min(n, i + 65536)));
-  return b;
-}
-function gravar(banco, de, fim) {
-  if (de >= fichas) return fim();
-  const t = banco.transaction('fichas', 'readwrite');
-  for (let i = de; i < Math.min(fichas, de + 32); ++i) t.objectStore('fichas').put(aleatorio(1 << 20), 'ficha' + i);
-  t.oncomplete = () => gravar(banco, de + 32, fim);
-}
-const pedido = indexedDB.open('clinica', 1);
-pedido.onupgradeneeded = () => pedido.result.createObjectStore('fichas');
-pedido.onsuccess = () => {
+)" + script_das_fichas(mib) +
+           R"(pedido.onsuccess = () => {
   gravar(pedido.result, 0, () => {
     localStorage.setItem('a', 'x'.repeat(2000000));
     localStorage.setItem('b', 'y'.repeat(2000000));

@@ -24,6 +24,7 @@
 #include "backup/copia_inicio.h"
 #include "backup/restauracao.h"
 #include "medir_inicio.h"
+#include "pagina_fichas.h"
 
 namespace {
 
@@ -32,27 +33,13 @@ namespace {
 // and only read a little of it.
 QByteArray pagina(int mib) {
     return R"(<!doctype html><meta charset=utf-8><title>sistema</title><body>Versão 99.0<script>
-const fichas = )" +
-           QByteArray::number(std::max(1, mib - 4)) + R"(;
-function aleatorio(n) {
-  const b = new Uint8Array(n);
-  for (let i = 0; i < n; i += 65536) crypto.getRandomValues(b.subarray(i, Math.min(n, i + 65536)));
-  return b;
-}
-function texto(n) {
+)" + script_das_fichas(mib) +
+           R"(function texto(n) {
   const b = aleatorio(n), a = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/';
   let s = '';
   for (let i = 0; i < n; i += 8192) s += String.fromCharCode(...b.subarray(i, i + 8192)).replace(/[^]/g, c => a[c.charCodeAt(0) & 63]);
   return s;
 }
-function gravar(banco, de, fim) {
-  if (de >= fichas) return fim();
-  const t = banco.transaction('fichas', 'readwrite');
-  for (let i = de; i < Math.min(fichas, de + 32); ++i) t.objectStore('fichas').put(aleatorio(1 << 20), 'ficha' + i);
-  t.oncomplete = () => gravar(banco, de + 32, fim);
-}
-const pedido = indexedDB.open('clinica', 1);
-pedido.onupgradeneeded = () => pedido.result.createObjectStore('fichas');
 pedido.onsuccess = () => {
   if (localStorage.getItem('gerado')) return;
   gravar(pedido.result, 0, () => {

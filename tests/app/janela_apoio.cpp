@@ -123,25 +123,37 @@ Aviso aceitar_aviso(const std::function<void()>& acao) {
     return aviso;
 }
 
-QString proxima_nota(const QString& raiz, const QString& valor, const QString& fim,
-                     QString* saida_toda) {
+QString executar_caso(const QString& raiz, const QString& caso,
+                      const QProcessEnvironment& variaveis, int limite_ms) {
     QProcess filho;
     QProcessEnvironment amb = ambiente_do_programa(raiz);
     amb.insert("TORVELINA_TESTE_RAIZ", raiz);
-    amb.insert("TORVELINA_TESTE_VALOR", valor);
-    if (!fim.isEmpty()) amb.insert("TORVELINA_TESTE_FIM", fim);
+    amb.insert(variaveis);
     filho.setProcessEnvironment(amb);
     filho.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    // The child is this test program, run on its one case that does it.
     filho.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_also_run_disabled_tests",
-                 "--gtest_filter=Armazenamento.DISABLED_GravaEFechaAJanela"});
-    EXPECT_TRUE(filho.waitForFinished(120000));
+                {"--gtest_also_run_disabled_tests", "--gtest_filter=" + caso});
+    EXPECT_TRUE(filho.waitForFinished(limite_ms)) << caso.toStdString();
     const QString saida = QString::fromUtf8(filho.readAllStandardOutput());
     EXPECT_EQ(filho.exitCode(), 0) << saida.toStdString();
+    return saida;
+}
+
+QString valor_impresso(const QString& saida, const QString& chave) {
+    const qsizetype i = saida.indexOf(chave + "=");
+    return i < 0 ? QString() : saida.mid(i + chave.size() + 1).section('\n', 0, 0);
+}
+
+QString proxima_nota(const QString& raiz, const QString& valor, const QString& fim,
+                     QString* saida_toda) {
+    QProcessEnvironment variaveis;
+    variaveis.insert("TORVELINA_TESTE_VALOR", valor);
+    if (!fim.isEmpty()) variaveis.insert("TORVELINA_TESTE_FIM", fim);
+    // The child is this test program, run on its one case that does it.
+    const QString saida =
+        executar_caso(raiz, "Armazenamento.DISABLED_GravaEFechaAJanela", variaveis, 120000);
     if (saida_toda) *saida_toda = saida;
-    const qsizetype i = saida.indexOf("lido=");
-    return i < 0 ? QString() : saida.mid(i + 5).section('\n', 0, 0);
+    return valor_impresso(saida, "lido");
 }
 
 }  // namespace torvelina::teste

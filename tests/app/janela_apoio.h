@@ -47,6 +47,18 @@ struct Aviso {
 };
 Aviso aceitar_aviso(const std::function<void()>& acao);
 
+// This test program run again as a process of its own, on its disabled case `caso`
+// ("Suite.DISABLED_Nome") alone, in the program's environment for `raiz` (ambiente_do_programa)
+// with TORVELINA_TESTE_RAIZ set to `raiz` and `variaveis` added, its errors passed on to ours: what
+// it printed. A test failure when it has not ended within `limite_ms` or ended with a status
+// other than 0. GUI thread.
+QString executar_caso(const QString& raiz, const QString& caso,
+                      const QProcessEnvironment& variaveis, int limite_ms);
+
+// What a run printed after "`chave`=" on the first line that holds it, to the line's end; empty
+// when no line does.
+QString valor_impresso(const QString& saida, const QString& chave);
+
 // The next start on the folders of `pastas_em(raiz)`, as a process of its own: its page reads
 // the note it finds in web storage, writes `valor` in its place and closes; with `fim` "sessao"
 // it ends by the end of the session instead. The note found, "(nada)" when there was none, or

@@ -244,23 +244,9 @@ TEST(CopiaAberta, DISABLED_UmaExecucao) {
 
 QString executar(const QString& raiz, const char* modo, const QByteArray& pagina) {
     teste::escrever(teste::pastas_em(raiz).PASTA_APP + "/" + ARQ_HTML, pagina);
-    QProcess filho;
-    QProcessEnvironment amb = teste::ambiente_do_programa(raiz);
-    amb.insert("TORVELINA_TESTE_RAIZ", raiz);
-    amb.insert("TORVELINA_TESTE_MODO", modo);
-    filho.setProcessEnvironment(amb);
-    filho.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    filho.start(
-        QCoreApplication::applicationFilePath(),
-        {"--gtest_also_run_disabled_tests", "--gtest_filter=CopiaAberta.DISABLED_UmaExecucao"});
-    EXPECT_TRUE(filho.waitForFinished(240000));
-    EXPECT_EQ(filho.exitCode(), 0);
-    return QString::fromUtf8(filho.readAllStandardOutput());
-}
-
-QString linha(const QString& saida, const QString& chave) {
-    const qsizetype i = saida.indexOf(chave + "=");
-    return i < 0 ? QString() : saida.mid(i + chave.size() + 1).section('\n', 0, 0);
+    QProcessEnvironment variaveis;
+    variaveis.insert("TORVELINA_TESTE_MODO", modo);
+    return teste::executar_caso(raiz, "CopiaAberta.DISABLED_UmaExecucao", variaveis, 240000);
 }
 
 // What the engine's storage logs under `navegador` say of damage: the lines that do.
@@ -293,9 +279,9 @@ TEST(CopiaAberta, CopiaDoNovoDiaComAPaginaGravandoEUmEstadoQueAPaginaTeve) {
         p.PASTA, {lugar, criar_chave_copias(novo_codigo_recuperacao(), {1, 8 << 20}), dia(1)});
 
     const QString gravada = executar(raiz, "grava", PAGINA_GRAVA);
-    const QString pasta = linha(gravada, "copia");
+    const QString pasta = teste::valor_impresso(gravada, "copia");
     ASSERT_FALSE(pasta.isEmpty()) << gravada.toStdString();
-    const qint64 escritos = linha(gravada, "escritos").toLongLong();
+    const qint64 escritos = teste::valor_impresso(gravada, "escritos").toLongLong();
     EXPECT_GE(escritos, 250) << gravada.toStdString();
     EXPECT_FALSE(gravada.contains("pergunta=")) << gravada.toStdString();
     const std::optional<Copia> copia = ler_copia(pasta);
@@ -309,7 +295,7 @@ TEST(CopiaAberta, CopiaDoNovoDiaComAPaginaGravandoEUmEstadoQueAPaginaTeve) {
 
     pedir_restauracao(p.PASTA, *copia);
     const QString lida = executar(raiz, "le", PAGINA_LE);
-    const QStringList lido = linha(lida, "lido").split(' ');
+    const QStringList lido = teste::valor_impresso(lida, "lido").split(' ');
     ASSERT_EQ(lido.size(), 4) << lida.toStdString();
     for (const int i : {0, 2}) {
         SCOPED_TRACE(i == 0 ? "IndexedDB" : "local storage");
@@ -339,13 +325,14 @@ TEST(CopiaAberta, CopiaDoNovoDiaGuardaOQueFoiGravadoDepoisDoEnchimentoDoLog) {
                             [](const auto& l) { return l.second % (32 * 1024) != 0; }));
 
     const QString depois = executar(raiz, "depois", pagina_grava_valor("depois"));
-    const std::optional<Copia> copia = ler_copia(linha(depois, "copia"));
+    const std::optional<Copia> copia = ler_copia(teste::valor_impresso(depois, "copia"));
     ASSERT_TRUE(copia) << depois.toStdString();
     EXPECT_FALSE(depois.contains("pergunta=")) << depois.toStdString();
 
     pedir_restauracao(p.PASTA, *copia);
     const QString lida = executar(raiz, "le", PAGINA_LE_VALORES);
-    EXPECT_EQ(linha(lida, "lido"), "antes-valor depois-valor") << lida.toStdString();
+    EXPECT_EQ(teste::valor_impresso(lida, "lido"), "antes-valor depois-valor")
+        << lida.toStdString();
     EXPECT_FALSE(lida.contains("pergunta=")) << lida.toStdString();
     EXPECT_EQ(danos_nos_logs(p.NAVEGADOR), QStringList());
 }

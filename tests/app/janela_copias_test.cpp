@@ -181,26 +181,12 @@ QString executar(const QString& raiz, const QByteArray& valor, const QString& re
                  const QDateTime& agora = {}, bool pedido_impossivel = false,
                  int enchimento = 20000, const QString& outro_lugar = {}) {
     teste::escrever(teste::pastas_em(raiz).PASTA_APP + "/" + ARQ_HTML, pagina(valor, enchimento));
-    QProcess filho;
-    QProcessEnvironment amb = teste::ambiente_do_programa(raiz);
-    amb.insert("TORVELINA_TESTE_RAIZ", raiz);
-    amb.insert("TORVELINA_TESTE_RESPOSTA", resposta);
-    if (agora.isValid()) amb.insert("TORVELINA_TESTE_AGORA", agora.toString(Qt::ISODate));
-    if (pedido_impossivel) amb.insert("TORVELINA_TESTE_PEDIDO_IMPOSSIVEL", "1");
-    if (!outro_lugar.isEmpty()) amb.insert("TORVELINA_TESTE_OUTRO_LUGAR", outro_lugar);
-    filho.setProcessEnvironment(amb);
-    filho.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    filho.start(
-        QCoreApplication::applicationFilePath(),
-        {"--gtest_also_run_disabled_tests", "--gtest_filter=CopiasJanela.DISABLED_UmaExecucao"});
-    EXPECT_TRUE(filho.waitForFinished(120000));
-    EXPECT_EQ(filho.exitCode(), 0);
-    return QString::fromUtf8(filho.readAllStandardOutput());
-}
-
-QString linha(const QString& saida, const QString& chave) {
-    const qsizetype i = saida.indexOf(chave + "=");
-    return i < 0 ? QString() : saida.mid(i + chave.size() + 1).section('\n', 0, 0);
+    QProcessEnvironment variaveis;
+    variaveis.insert("TORVELINA_TESTE_RESPOSTA", resposta);
+    if (agora.isValid()) variaveis.insert("TORVELINA_TESTE_AGORA", agora.toString(Qt::ISODate));
+    if (pedido_impossivel) variaveis.insert("TORVELINA_TESTE_PEDIDO_IMPOSSIVEL", "1");
+    if (!outro_lugar.isEmpty()) variaveis.insert("TORVELINA_TESTE_OUTRO_LUGAR", outro_lugar);
+    return teste::executar_caso(raiz, "CopiasJanela.DISABLED_UmaExecucao", variaveis, 120000);
 }
 
 // 64 bytes of `log` inverted in the middle of what its last written block (32 KiB) holds, the
@@ -263,10 +249,11 @@ TEST(CopiasJanela, DadosDanificadosSaoNotadosERestauradosDaCopiaAnterior) {
         const Pastas& p = d.p;
         const QString copias = pasta_copias(p.PASTA);
 
-        EXPECT_EQ(linha(executar(raiz, "primeira", "sim"), "lido"), "(nada) (nada)");
+        EXPECT_EQ(teste::valor_impresso(executar(raiz, "primeira", "sim"), "lido"),
+                  "(nada) (nada)");
         // The next start copies what the first stored, then the page stores more.
         const QString segunda = executar(raiz, "segunda", "sim");
-        EXPECT_EQ(linha(segunda, "lido"), "primeira primeira");
+        EXPECT_EQ(teste::valor_impresso(segunda, "lido"), "primeira primeira");
         EXPECT_FALSE(segunda.contains("pergunta=")) << segunda.toStdString();
         Copia ontem;
         ASSERT_NO_FATAL_FAILURE(copia_de_ontem(p, ontem));
@@ -274,7 +261,7 @@ TEST(CopiasJanela, DadosDanificadosSaoNotadosERestauradosDaCopiaAnterior) {
         danificar_logs(p.NAVEGADOR + "/" + banco);
         const QString danificada = executar(raiz, "", "sim");
         EXPECT_EQ(
-            linha(danificada, "pergunta"),
+            teste::valor_impresso(danificada, "pergunta"),
             QString("Torvelina|") + pergunta_restaurar(ontem.feita).replace('\n', ' ') + "|fim")
             << danificada.toStdString();
         EXPECT_TRUE(danificada.contains("reaberto"));
@@ -285,7 +272,7 @@ TEST(CopiasJanela, DadosDanificadosSaoNotadosERestauradosDaCopiaAnterior) {
 
         // The start after it restores the copy before its engine opens anything.
         const QString depois = executar(raiz, "", "sim");
-        EXPECT_EQ(linha(depois, "lido"), "primeira primeira");
+        EXPECT_EQ(teste::valor_impresso(depois, "lido"), "primeira primeira");
         EXPECT_FALSE(depois.contains("pergunta=")) << depois.toStdString();
         lista = listar_copias(copias);
         ASSERT_EQ(lista.size(), 3u);
@@ -327,7 +314,7 @@ TEST(CopiasJanela, RespostaNaoNaoMudaNada) {
     EXPECT_FALSE(danificada.contains("reaberto"));
     const QString depois = executar(raiz, "", "nao");
     // What the damaged run stored after the question is there; the copy was not restored.
-    EXPECT_EQ(linha(depois, "lido").section(' ', 0, 0), "terceira");
+    EXPECT_EQ(teste::valor_impresso(depois, "lido").section(' ', 0, 0), "terceira");
     EXPECT_FALSE(depois.contains("pergunta=")) << depois.toStdString();
 }
 
@@ -348,9 +335,10 @@ TEST(CopiasJanela, PerguntaFechadaSemRespostaEFeitaDeNovo) {
         const QString pergunta =
             QString("Torvelina|") + pergunta_restaurar(ontem.feita).replace('\n', ' ') + "|fim";
         const QString terminada = executar(raiz, "", fim);
-        EXPECT_EQ(linha(terminada, "pergunta"), pergunta) << terminada.toStdString();
+        EXPECT_EQ(teste::valor_impresso(terminada, "pergunta"), pergunta)
+            << terminada.toStdString();
         const QString de_novo = executar(raiz, "", "nao");
-        EXPECT_EQ(linha(de_novo, "pergunta"), pergunta) << de_novo.toStdString();
+        EXPECT_EQ(teste::valor_impresso(de_novo, "pergunta"), pergunta) << de_novo.toStdString();
         const QString depois = executar(raiz, "", "nao");
         EXPECT_FALSE(depois.contains("pergunta=")) << depois.toStdString();
     }
@@ -371,7 +359,9 @@ TEST(CopiasJanela, DepoisDoNaoAsCopiasDosDiasSeguintesContinuamBoas) {
     EXPECT_TRUE(recusa.contains("pergunta=Torvelina|")) << recusa.toStdString();
     for (int d = 4; d <= 10; ++d) {
         const QString saida = executar(raiz, "dia" + QByteArray::number(d), "nao", dia(d));
-        EXPECT_EQ(linha(saida, "lido").section(' ', 0, 0), "dia" + QString::number(d - 1)) << d;
+        EXPECT_EQ(teste::valor_impresso(saida, "lido").section(' ', 0, 0),
+                  "dia" + QString::number(d - 1))
+            << d;
         EXPECT_FALSE(saida.contains("pergunta=")) << d << saida.toStdString();
     }
     const std::vector<Copia> lista = listar_copias(pasta_copias(p.PASTA));
@@ -412,7 +402,9 @@ TEST(CopiasJanela, DepoisDoNaoOQueAPaginaGravaFica) {
     for (int n = 4; n <= 6; ++n) {
         const QString saida =
             executar(d.raiz, "dia" + QByteArray::number(n), "nao", dia(n), false, 100);
-        EXPECT_EQ(linha(saida, "lido").section(' ', 0, 0), "dia" + QString::number(n - 1)) << n;
+        EXPECT_EQ(teste::valor_impresso(saida, "lido").section(' ', 0, 0),
+                  "dia" + QString::number(n - 1))
+            << n;
         EXPECT_FALSE(saida.contains("pergunta=")) << n << saida.toStdString();
     }
     for (const Copia& c : listar_copias(pasta_copias(d.p.PASTA)))
@@ -440,11 +432,12 @@ TEST(CopiasJanela, CopiaApodrecidaNaoEOferecida) {
 
     const QString danificada = executar(d.raiz, "", "sim", dia(4));
     EXPECT_EQ(
-        linha(danificada, "pergunta"),
+        teste::valor_impresso(danificada, "pergunta"),
         QString("Torvelina|") + pergunta_restaurar(copias[1].feita).replace('\n', ' ') + "|fim")
         << danificada.toStdString();
     EXPECT_TRUE(ler_copia(copias[0].pasta)->danificada);
-    EXPECT_EQ(linha(executar(d.raiz, "", "sim", dia(4, 10)), "lido"), "primeira primeira");
+    EXPECT_EQ(teste::valor_impresso(executar(d.raiz, "", "sim", dia(4, 10)), "lido"),
+              "primeira primeira");
 }
 
 // A copy of an earlier version (no sums in its record) whose bytes rotted is offered and
@@ -463,15 +456,16 @@ TEST(CopiasJanela, CopiaRestauradaNaoEOferecidaParaOProprioDano) {
     danificar_logs(d.p.NAVEGADOR + "/Local Storage");
 
     const QString primeira_vez = executar(d.raiz, "", "sim", dia(4));
-    EXPECT_TRUE(
-        linha(primeira_vez, "pergunta").contains(data_e_hora(antiga.feita).section(' ', 0, 0)))
+    EXPECT_TRUE(teste::valor_impresso(primeira_vez, "pergunta")
+                    .contains(data_e_hora(antiga.feita).section(' ', 0, 0)))
         << primeira_vez.toStdString();
     const QString restaurada = executar(d.raiz, "", "sim", dia(4, 10));
     EXPECT_EQ(
-        linha(restaurada, "pergunta"),
+        teste::valor_impresso(restaurada, "pergunta"),
         QString("Torvelina|") + pergunta_restaurar(copias[1].feita).replace('\n', ' ') + "|fim")
         << restaurada.toStdString();
-    EXPECT_EQ(linha(executar(d.raiz, "", "sim", dia(4, 11)), "lido"), "primeira primeira");
+    EXPECT_EQ(teste::valor_impresso(executar(d.raiz, "", "sim", dia(4, 11)), "lido"),
+              "primeira primeira");
 }
 
 // 64 bytes changed in a table file of local storage (the engine writes one when it opens a large
@@ -486,7 +480,7 @@ TEST(CopiasJanela, TabelaAlteradaENotadaSemOsLogs) {
         constexpr int grande = 3000000;
         executar(d.raiz, "primeira", "nao", dia(1), false, grande);
         executar(d.raiz, "segunda", "nao", dia(2), false, grande);
-        EXPECT_EQ(linha(executar(d.raiz, "", "nao", dia(3), false, grande), "lido"),
+        EXPECT_EQ(teste::valor_impresso(executar(d.raiz, "", "nao", dia(3), false, grande), "lido"),
                   "segunda segunda");
         const std::vector<Copia> copias = listar_copias(pasta_copias(d.p.PASTA));
         ASSERT_EQ(copias.size(), 2u);
@@ -506,13 +500,13 @@ TEST(CopiasJanela, TabelaAlteradaENotadaSemOsLogs) {
 
         const QString saida = executar(d.raiz, "", "sim", danificado, false, grande);
         EXPECT_EQ(
-            linha(saida, "pergunta"),
+            teste::valor_impresso(saida, "pergunta"),
             QString("Torvelina|") + pergunta_restaurar(copias[0].feita).replace('\n', ' ') + "|fim")
             << saida.toStdString();
         EXPECT_TRUE(saida.contains("reaberto")) << saida.toStdString();
-        EXPECT_EQ(
-            linha(executar(d.raiz, "", "nao", danificado.addSecs(600), false, grande), "lido"),
-            "segunda segunda");
+        EXPECT_EQ(teste::valor_impresso(
+                      executar(d.raiz, "", "nao", danificado.addSecs(600), false, grande), "lido"),
+                  "segunda segunda");
         EXPECT_EQ(teste::ler(tabela), teste::ler(copias[0].navegador() + "/" +
                                                  QDir(d.p.NAVEGADOR).relativeFilePath(tabela)));
     }
@@ -538,7 +532,7 @@ TEST(CopiasJanela, RestauracaoFeitaEsqueceAPerguntaSemResposta) {
 
     ASSERT_TRUE(restaurar_copia(p.PASTA, p.NAVEGADOR, copias[0], dia(4, 10), "1.0"));
     const QString depois = executar(raiz, "", "nao", dia(4, 11));
-    EXPECT_EQ(linha(depois, "lido"), "segunda segunda");
+    EXPECT_EQ(teste::valor_impresso(depois, "lido"), "segunda segunda");
     EXPECT_FALSE(depois.contains("pergunta=")) << depois.toStdString();
 }
 
@@ -597,8 +591,9 @@ TEST(CopiasJanela, LogDanificadoNoFimNaoPerdeOQueVemDepois) {
          [&](const Dados&, const QString& log) { enchido(log, 32768); }, false, false},
         {"enchido até o fim do segundo bloco, nada gravado depois", "segunda", 10,
          [&](const Dados& d, const QString& log) {
-             EXPECT_EQ(linha(executar(d.raiz, "", "nao", dia(2, 12), false, 10), "lido"),
-                       "segunda segunda");
+             EXPECT_EQ(
+                 teste::valor_impresso(executar(d.raiz, "", "nao", dia(2, 12), false, 10), "lido"),
+                 "segunda segunda");
              enchido(log, 2 * 32768);
          },
          false, false},
@@ -618,13 +613,13 @@ TEST(CopiasJanela, LogDanificadoNoFimNaoPerdeOQueVemDepois) {
 
         const QString terceira = executar(d.raiz, "terceira", "nao", dia(3), false, 10);
         if (c.pergunta)
-            EXPECT_EQ(linha(terceira, "pergunta"),
+            EXPECT_EQ(teste::valor_impresso(terceira, "pergunta"),
                       QString("Torvelina|") +
                           pergunta_restaurar(copias[0].feita).replace('\n', ' ') + "|fim")
                 << terceira.toStdString();
         else
             EXPECT_FALSE(terceira.contains("pergunta=")) << terceira.toStdString();
-        EXPECT_EQ(linha(executar(d.raiz, "", "nao", dia(3, 10), false, 10), "lido"),
+        EXPECT_EQ(teste::valor_impresso(executar(d.raiz, "", "nao", dia(3, 10), false, 10), "lido"),
                   "terceira terceira");
         const QString guardado = d.p.PASTA + "/danificados/" +
                                  dia(3).toString("yyyy-MM-dd_HH-mm-ss") + "/" +
@@ -722,13 +717,13 @@ TEST(CopiasJanela, RestauracaoQueNaoPodeSerTerminadaNaoAbreVazio) {
             GTEST_SKIP() << "mounting a folder on itself needs root";
         const QString saida = executar(raiz, "", "nao");
         QProcess::execute("umount", {presa});
-        EXPECT_TRUE(linha(saida, "falha").contains("não pôde ser terminada"))
+        EXPECT_TRUE(teste::valor_impresso(saida, "falha").contains("não pôde ser terminada"))
             << saida.toStdString();
         EXPECT_FALSE(saida.contains("lido=")) << saida.toStdString();
         EXPECT_FALSE(QFileInfo::exists(p.NAVEGADOR));
         EXPECT_TRUE(QFileInfo::exists(presa + "/Local Storage"));
 
-        EXPECT_EQ(linha(executar(raiz, "", "nao"), "lido"), "guardado guardado");
+        EXPECT_EQ(teste::valor_impresso(executar(raiz, "", "nao"), "lido"), "guardado guardado");
         EXPECT_FALSE(QFileInfo::exists(presa));
     }
 }
@@ -745,7 +740,7 @@ TEST(CopiasJanela, CopiaNoOutroLugarLevaOsDadosAUmComputadorNovo) {
     const QString codigo = novo_codigo_recuperacao();
     guardar_outro_lugar(a.p.PASTA, {lugar, criar_chave_copias(codigo, {1, 8 << 20}), dia(1)});
     const QString saida = executar(a.raiz, "", "nao", dia(2), false, 20000, "gravada");
-    EXPECT_EQ(linha(saida, "lido"), "clinica clinica") << saida.toStdString();
+    EXPECT_EQ(teste::valor_impresso(saida, "lido"), "clinica clinica") << saida.toStdString();
     const QStringList arquivos = listar_arquivos_copia(lugar);
     ASSERT_EQ(arquivos.size(), 1) << saida.toStdString();
 
@@ -754,7 +749,7 @@ TEST(CopiasJanela, CopiaNoOutroLugarLevaOsDadosAUmComputadorNovo) {
     EXPECT_EQ(aberto.info().feita, dia(2));
     trazer_copia(b.p.PASTA, b.p.NAVEGADOR, aberto, dia(3), VERSAO);
     const QString em_b = executar(b.raiz, "", "nao", dia(3));
-    EXPECT_EQ(linha(em_b, "lido"), "clinica clinica") << em_b.toStdString();
+    EXPECT_EQ(teste::valor_impresso(em_b, "lido"), "clinica clinica") << em_b.toStdString();
 }
 
 // The second place missing for 7 days: the start tells the user, with the date of the last copy
@@ -772,7 +767,7 @@ TEST(CopiasJanela, OutroLugarAusenteHaSeteDiasEDito) {
     const QString sem = executar(d.raiz, "dia3", "nao", dia(3), false, 20000, "falhou");
     EXPECT_FALSE(sem.contains("guardar a cópia dos dados em")) << sem.toStdString();
     const QString saida = executar(d.raiz, "dia10", "nao", dia(10), false, 20000, "aviso");
-    const QString aviso = linha(saida, "pergunta");
+    const QString aviso = teste::valor_impresso(saida, "pergunta");
     EXPECT_TRUE(
         aviso.startsWith("Torvelina|O Torvelina não consegue guardar a cópia dos dados em “" +
                          lugar + "” desde 03/03/2026: a pasta “" + lugar + "” não foi encontrada"))
@@ -796,9 +791,9 @@ TEST(CopiasJanela, AvisoDoOutroLugarFechadoPeloFimDoProgramaEDadoDeNovo) {
     executar(d.raiz, "dia3", "nao", dia(3), false, 20000, "falhou");
     const QString inicio = "Torvelina|O Torvelina não consegue guardar a cópia dos dados em “";
     const QString terminada = executar(d.raiz, "dia10", "termina", dia(10), false, 20000, "aviso");
-    EXPECT_TRUE(linha(terminada, "pergunta").startsWith(inicio)) << terminada.toStdString();
+    EXPECT_TRUE(teste::valor_impresso(terminada, "pergunta").startsWith(inicio)) << terminada.toStdString();
     const QString de_novo = executar(d.raiz, "dia11", "nao", dia(11), false, 20000, "aviso");
-    EXPECT_TRUE(linha(de_novo, "pergunta").startsWith(inicio)) << de_novo.toStdString();
+    EXPECT_TRUE(teste::valor_impresso(de_novo, "pergunta").startsWith(inicio)) << de_novo.toStdString();
 }
 
 // The second place missing while the clock was once set years ahead: the failure is not dated
@@ -817,7 +812,7 @@ TEST(CopiasJanela, OutroLugarAusenteComORelogioAdiantadoUmaVezEDito) {
     executar(d.raiz, "adiantado", "nao", dia(2).addYears(5), false, 20000, "falhou");
     executar(d.raiz, "dia3", "nao", dia(3), false, 20000, "falhou");
     const QString saida = executar(d.raiz, "dia10", "nao", dia(10), false, 20000, "aviso");
-    const QString aviso = linha(saida, "pergunta");
+    const QString aviso = teste::valor_impresso(saida, "pergunta");
     EXPECT_TRUE(
         aviso.startsWith("Torvelina|O Torvelina não consegue guardar a cópia dos dados em “" +
                          lugar + "” desde 03/03/2026: a pasta “" + lugar + "” não foi encontrada"))

@@ -1,6 +1,7 @@
 // Damage the engine reports only in its storage logs, read from texts it wrote here.
 #include "backup/alinhar_logs.h"
 #include "backup/danos_armazenamento.h"
+#include "backup/registro_leveldb.h"
 
 #include <gtest/gtest.h>
 

@@ -17,7 +17,7 @@
 namespace torvelina {
 namespace {
 
-constexpr qint64 B = LeituraRegistro::BLOCO_REGISTRO;
+constexpr qint64 B = BLOCO_DO_LOG;
 
 // `log` with one more entry, written as the engine's writer does at the end of the file: a
 // block's tail shorter than a header filled with zeros, an entry too long for its block split

@@ -22,7 +22,7 @@ QByteArray registro(int tipo, int tamanho, char byte = 'x') {
     return r + tipo_e_dados;
 }
 
-constexpr qint64 B = LeituraRegistro::BLOCO_REGISTRO;
+constexpr qint64 B = BLOCO_DO_LOG;
 
 // The log of a database copied while it was being written ends at its last whole entry, padding
 // read past as the engine reads it (a start fills a log to its block's end, and the engine writes
