@@ -80,7 +80,8 @@ QString o_que_fazer(const CopiasParadas& paradas) {
     if (paradas.falta_espaco)
         return QStringLiteral(
             "Libere espaço no disco do computador (apague arquivos que não usa e esvazie a "
-            "lixeira) e abra o Torvelina de novo: a cópia é feita ao abrir.");
+            "lixeira): o Torvelina tenta fazer a cópia de novo sozinho, a cada hora e sempre que "
+            "é aberto.");
     return QStringLiteral(
         "Reinicie o computador e abra o Torvelina de novo; se esta mensagem voltar, peça ajuda "
         "ao suporte técnico e mostre este aviso.");

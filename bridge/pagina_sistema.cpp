@@ -1,10 +1,15 @@
 #include "bridge/pagina_sistema.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 #include <QWebEngineFileSystemAccessRequest>
 #include <QWebEngineFullScreenRequest>
+#include <QWebEngineHistory>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineQuotaRequest>
@@ -13,6 +18,7 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -113,6 +119,11 @@ class PaginaSistema : public QWebEnginePage {
             if (ok && mesmo_documento(url(), endereco_)) voltas_seguidas_ = 0;
             voltar_ao_documento();
         });
+        // A new renderer may come with a new frame in the engine, which has shown nothing yet.
+        connect(this, &QWebEnginePage::renderProcessTerminated, this,
+                [this] { origem_no_quadro_ = false; });
+        preparo_.setInterval(10);
+        connect(&preparo_, &QTimer::timeout, this, [this] { olhar_preparo(); });
     }
 
     void carregar(const QUrl& alvo, CargaPrograma carga) {
@@ -123,6 +134,12 @@ class PaginaSistema : public QWebEnginePage {
             const auto copia = ao_carregar_;
             for (const auto& f : copia) f();
         }
+        // The frame is being prepared: the page follows, this address in place of the earlier.
+        if (!alvo_pendente_.isEmpty()) {
+            alvo_pendente_ = alvo;
+            return;
+        }
+        if (!origem_no_quadro_ && preparar_quadro(alvo)) return;
         load(alvo);
     }
 
@@ -137,6 +154,10 @@ class PaginaSistema : public QWebEnginePage {
 
   protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType tipo, bool principal) override {
+        // The blank document the program loads before the page (typed: never the page's own).
+        if (principal && tipo == NavigationTypeTyped && !alvo_pendente_.isEmpty() &&
+            url == documento_vazio_)
+            return true;
         // A frame's address for the system leaves as the main frame's do, or not at all.
         if (!principal) {
             if (carregado_pelo_motor(url)) return true;
@@ -237,6 +258,8 @@ class PaginaSistema : public QWebEnginePage {
     void voltar_ao_documento() {
         static const QStringList do_motor = {"about", "chrome", "chrome-error"};
         const QUrl atual = url();
+        // While the frame is prepared the page's own load is on its way.
+        if (!alvo_pendente_.isEmpty()) return;
         if (!do_motor.contains(atual.scheme()) || volta_pendente_ ||
             voltas_seguidas_ >= VOLTAS_SEGUIDAS)
             return;
@@ -248,6 +271,58 @@ class PaginaSistema : public QWebEnginePage {
             load(endereco_);
         });
     }
+
+    // The engine binds a document's local storage only when the frame it asks from shows that
+    // document's origin by then; asked before the engine has taken in that the document is there
+    // (a race its renderer wins on a busy computer), it refuses without a word, and the page
+    // reads an empty storage and writes nowhere for as long as its renderer lives. A frame whose
+    // last document was already of the page's origin (file:) cannot lose that race: so, before
+    // the page's first load in a frame, a blank document beside the page is loaded, and the page
+    // once that one has loaded. False, and nothing done, when it cannot be written.
+    bool preparar_quadro(const QUrl& alvo) {
+        if (!alvo.isLocalFile()) return false;
+        const QString caminho = QFileInfo(alvo.toLocalFile()).dir().filePath(DOCUMENTO_VAZIO);
+        // Anything else found under its name would run with the page's storage: written anew.
+        const QByteArray conteudo(CONTEUDO_VAZIO);
+        QFile vazio(caminho);
+        const bool pronto = vazio.open(QIODevice::ReadOnly) && vazio.readAll() == conteudo;
+        vazio.close();
+        if (!pronto && (!vazio.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+                        vazio.write(conteudo) != conteudo.size() || !vazio.flush()))
+            return false;
+        documento_vazio_ = QUrl::fromLocalFile(caminho);
+        alvo_pendente_ = alvo;
+        // No one else hears of this load (the page's is the first they see): its signals are held
+        // back, and its end is looked for in the page's state instead.
+        blockSignals(true);
+        prazo_preparo_ = QDeadlineTimer(PRAZO_PREPARO);
+        preparo_.start();
+        load(documento_vazio_);
+        return true;
+    }
+
+    // The engine has taken the blank document in and ended its load (or a renderer that went
+    // meanwhile left it undone, and time is up: the page loads all the same).
+    void olhar_preparo() {
+        const bool dentro = !isLoading() && history()->currentItem().url() == documento_vazio_;
+        if (!dentro && !prazo_preparo_.hasExpired()) return;
+        preparo_.stop();
+        origem_no_quadro_ = dentro;
+        // Behind the load signals the engine has already queued for the blank document.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                blockSignals(false);
+                const QUrl alvo = std::exchange(alvo_pendente_, {});
+                if (!alvo.isEmpty()) load(alvo);
+            },
+            Qt::QueuedConnection);
+    }
+
+    static constexpr std::chrono::seconds PRAZO_PREPARO{10};
+    static constexpr char DOCUMENTO_VAZIO[] = "torvelina-em-branco.html";
+    static constexpr char CONTEUDO_VAZIO[] =
+        "<!doctype html><meta charset=\"utf-8\"><title></title>";
 
     // Navigations the page's script or a click in it starts; going back and forward in its
     // history is the engine's own.
@@ -277,6 +352,13 @@ class PaginaSistema : public QWebEnginePage {
     }
 
     QUrl endereco_;
+    // Whether the frame's last document is of the page's origin (preparar_quadro); the address
+    // the program loads once the blank document has, and that document's.
+    bool origem_no_quadro_ = false;
+    QUrl alvo_pendente_;
+    QUrl documento_vazio_;
+    QTimer preparo_;
+    QDeadlineTimer prazo_preparo_;
     // The next typed load of the document is one made for the page, not the program's own.
     bool carga_pela_pagina_ = false;
     // Loads of the document made since it last loaded well, to bring the main frame back.

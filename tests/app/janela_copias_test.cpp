@@ -752,7 +752,7 @@ TEST(CopiasJanela, CopiasQueNaoPodemSerFeitasSaoDitas) {
         "desde 02/03/2026: não há espaço livre suficiente no disco (a "
         "cópia precisa de 30"))
         << segundo.toStdString();
-    EXPECT_TRUE(aviso_copias(segundo).endsWith("a cópia é feita ao abrir.|fim"))
+    EXPECT_TRUE(aviso_copias(segundo).endsWith("a cada hora e sempre que é aberto.|fim"))
         << segundo.toStdString();
     for (const QString& f : QDir(raiz).entryList({"enchimento*"})) QFile::remove(raiz + "/" + f);
     const QString livre = executar(raiz, "dia5", "nao", dia(5));

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QThread>
 #include <QWebEngineDownloadRequest>
+#include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
@@ -458,4 +459,52 @@ TEST_F(PonteWeb, APaginaNaoSaiDoSeuEndereco) {
     carregar(com_consulta);
     EXPECT_EQ(pagina->url(), com_consulta);
     EXPECT_EQ(chamar("torvelina.versao()")["ok"], true);
+}
+
+// The engine binds a document's local storage only if the frame shows that document's origin by
+// the time it takes the request; a page that reads its storage as it opens, in a frame that has
+// shown nothing yet, lost that race on a busy computer and read an empty storage, writing nowhere.
+// So the page's first document in a frame, at start and after its renderer ended, comes after a
+// blank one of its own origin, which nothing watching the page's loads sees; a page put in place
+// later loads straight away.
+TEST_F(PonteWeb, APaginaAbreNumQuadroQueJaMostraASuaOrigem) {
+    escrever(pasta_app("vandrelia-gestao.html"),
+             "<!doctype html><title>Sistema</title><script>"
+             "window.lido = localStorage.getItem('nota');"
+             "localStorage.setItem('nota', String(Number(window.lido || 0) + 1));</script>");
+    pagina = criar_pagina_sistema(perfil.get(), endereco);
+    vista->setPage(pagina);
+    // The loads whoever watches the page sees, in order, as each ends.
+    QList<QUrl> vistos;
+    QObject::connect(pagina, &QWebEnginePage::loadFinished,
+                     [&](bool ok) { vistos << (ok ? pagina->url() : QUrl("falhou:")); });
+    const QUrl em_branco = QUrl::fromLocalFile(pasta_app("torvelina-em-branco.html"));
+    // The documents the frame showed, in order.
+    const auto mostrados = [&] {
+        QList<QUrl> urls;
+        for (const QWebEngineHistoryItem& item : pagina->history()->items()) urls << item.url();
+        return urls;
+    };
+    const auto abrir = [&](CargaPrograma carga) {
+        vistos.clear();
+        carregar_pelo_programa(*pagina, endereco, carga);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !vistos.isEmpty(); }, 20000));
+        return vistos;
+    };
+
+    EXPECT_EQ(abrir(CargaPrograma::PaginaNova), QList<QUrl>({endereco}));
+    EXPECT_EQ(mostrados(), QList<QUrl>({em_branco, endereco}));
+    EXPECT_EQ(js("window.lido"), QJsonValue());
+    EXPECT_EQ(abrir(CargaPrograma::PaginaNova), QList<QUrl>({endereco}));
+    EXPECT_EQ(mostrados().count(em_branco), 1);
+    EXPECT_EQ(js("window.lido"), "1");
+
+    bool terminado = false;
+    QObject::connect(pagina, &QWebEnginePage::renderProcessTerminated, [&] { terminado = true; });
+    ASSERT_EQ(::kill(pid_t(pagina->renderProcessPid()), SIGKILL), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return terminado; }, 20000));
+    EXPECT_EQ(abrir(CargaPrograma::MesmaPagina), QList<QUrl>({endereco}));
+    EXPECT_EQ(mostrados().count(em_branco), 2);
+    EXPECT_EQ(mostrados().constLast(), endereco);
+    EXPECT_EQ(js("window.lido"), "2");
 }

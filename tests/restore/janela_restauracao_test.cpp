@@ -288,8 +288,8 @@ TEST(Restaurar, MostraPorQueAsCopiasNaoEstaoSendoFeitas) {
         << paradas->text().toStdString();
     EXPECT_TRUE(
         paradas->text().endsWith("Libere espaço no disco do computador (apague arquivos "
-                                 "que não usa e esvazie a lixeira) e abra o Torvelina de "
-                                 "novo: a cópia é feita ao abrir."));
+                                 "que não usa e esvazie a lixeira): o Torvelina tenta fazer a "
+                                 "cópia de novo sozinho, a cada hora e sempre que é aberto."));
 }
 
 // After a page update the restore program offers the way back to the earlier page, refused while
