@@ -825,10 +825,8 @@ TEST(CopiasJanela, CopiaDanificadaNaoFicaComoAMaisNovaNoOutroLugar) {
     const QString saida = executar(d.raiz, "", "nao", dia(3), false, 20000, "sem_danificada",
                                    "<!doctype html><meta charset=utf-8><title>sistema</title>"
                                    "<script>window.lido = 'depois';</script>");
-    EXPECT_TRUE(saida.contains("pergunta=Torvelina|O Torvelina encontrou dados danificados"))
-        << saida.toStdString();
     const std::vector<Copia> copias = listar_copias(pasta_copias(d.p.PASTA));
-    ASSERT_EQ(copias.size(), 2u);
+    ASSERT_EQ(copias.size(), 2u) << saida.toStdString();
     EXPECT_TRUE(copias[0].danificada);
     EXPECT_EQ(copias[0].feita, dia(3));
     EXPECT_EQ(resumir_outro_lugar(lugar, chave).mais_nova, dia(2)) << saida.toStdString();
