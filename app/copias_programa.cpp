@@ -207,15 +207,18 @@ void VigiaDanos::vigiar(Janela janela, std::function<void()> ao_aceitar) {
 }
 
 void VigiaDanos::marcar_copias_da_execucao() {
+    bool marcou = false;
     for (const Copia& c : copias_.feitas()) {
         if (std::find(marcadas_.begin(), marcadas_.end(), c.pasta) != marcadas_.end()) continue;
         marcadas_.push_back(c.pasta);
         try {
             marcar_danificada(c);
+            marcou = true;
         } catch (const std::exception& e) {
             dizer(QString::fromUtf8(e.what()));
         }
     }
+    if (marcou && copias_marcadas) copias_marcadas();
 }
 
 // Watches the storage's folders (a database made during the run appears in one) and its logs.

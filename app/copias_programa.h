@@ -130,6 +130,9 @@ class VigiaDanos : public QObject {
     void vigiar(Janela janela, std::function<void()> ao_aceitar);
     // Reads the logs written in this run (after the page has loaded, and whenever one changes).
     void verificar();
+    // Called after copies of this run were marked damaged (their files in the second place must
+    // go). GUI thread.
+    std::function<void()> copias_marcadas;
 
   private:
     void acompanhar();

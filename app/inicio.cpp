@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QTimer>
 #include <QUrl>
@@ -114,6 +115,10 @@ void executar_janela(const Ganchos& ganchos, bool& reabrir) {
         *vista, [&copias] { return copias.alguma_concluida(); }, ganchos.agora);
     QObject::connect(&copias, &CopiasDaExecucao::copia_feita, outro_lugar,
                      &CopiasOutroLugar::pedir);
+    // A copy that went there before this run found it damaged is taken away at once.
+    danos.copias_marcadas = [outro_lugar = QPointer<CopiasOutroLugar>(outro_lugar)] {
+        if (outro_lugar) outro_lugar->pedir();
+    };
     const Janela janela = criar_janela(vista.get());
     instancia->atender(janela.restaurar_e_mostrar);
     danos.vigiar(janela, [&reabrir, janela] {

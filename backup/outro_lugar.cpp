@@ -112,6 +112,18 @@ void girar_lugar(const QString& pasta, const ChaveCopias& chave, const QString& 
         if (!manter[i]) QFile::remove(copias[i].pasta);
 }
 
+// Removes the files of `pasta` for `chave` whose copy at home has been marked damaged since they
+// were written (a run finds damage in its storage after its copy went there): a file there is
+// never marked, and a new computer would be given the newest. The copy at home stays as it is.
+void remover_danificadas(const QString& pasta, const ChaveCopias& chave,
+                         const std::vector<Copia>& em_casa) {
+    for (const ArquivoNoLugar& a : arquivos_do_lugar(pasta, chave))
+        for (const Copia& c : em_casa)
+            if (c.tipo == Copia::Tipo::Copia && c.danificada && !c.sem_registro &&
+                c.feita == a.cabecalho.feita)
+                QFile::remove(a.caminho);
+}
+
 // The newest copy at home the place should hold: a copy taken at a start (replaced data are this
 // computer's past, not its newest data), not damaged, with its files.
 std::optional<Copia> copia_para_levar(const QString& pasta_dados) {
@@ -214,9 +226,12 @@ GravacaoOutroLugar copiar_para_outro_lugar(const QString& pasta_dados, const QDa
     GravacaoOutroLugar g;
     const std::optional<OutroLugar> lugar = outro_lugar(pasta_dados);
     if (!lugar) return g;
+    const QString pasta = QDir::cleanPath(lugar->pasta);
+    // Before the newest good copy is looked for: with none left, the place keeps none rather
+    // than a damaged one.
+    remover_danificadas(pasta, lugar->chave, listar_copias(pasta_copias(pasta_dados)));
     const std::optional<Copia> copia = copia_para_levar(pasta_dados);
     if (!copia) return g;
-    const QString pasta = QDir::cleanPath(lugar->pasta);
     EstadoOutroLugar estado = estado_outro_lugar(pasta_dados).value_or(EstadoOutroLugar{});
     estado.pasta = pasta;
 

@@ -64,13 +64,13 @@ struct GravacaoOutroLugar {
 };
 
 // Writes the newest good copy of the data folder `pasta_dados` to its second place, when it is not
-// there yet: as one copy file, whole or not at all (arquivo_copia.h), named after the copy and
-// this computer's key, never
-// beyond what the place has free minus its margin, then checked as still there, and the copy
-// files rotation no longer keeps removed (only those written for this computer's key: the folder
-// may hold another computer's); partial files an earlier cut-off writing of this computer left go
-// first. A place
-// missing (its folder gone: a pen drive out), read-only, full or failing is left as it is and
+// there yet, after removing from it the files of copies marked damaged at home since they were
+// written there (so that the newest file there is never a copy found damaged): as one copy file,
+// whole or not at all (arquivo_copia.h), named after the copy and this computer's key, never beyond
+// what the place has free minus its margin, then checked as still there, and the copy files
+// rotation no longer keeps removed (only those written for this computer's key: the folder may hold
+// another computer's); partial files an earlier cut-off writing of this computer left go first. A
+// place missing (its folder gone: a pen drive out), read-only, full or failing is left as it is and
 // noted with the time of the first failure, for the next attempt. Never raises: the outcome is
 // returned and kept in the state. `agora` is the time of the attempt; `gravados` as for
 // `gravar_arquivo_copia`. Any thread other than the GUI's (it writes a whole copy), holding the

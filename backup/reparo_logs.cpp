@@ -8,6 +8,7 @@
 #include "backup/arvore_arquivos.h"
 #include "backup/copiar_arquivo.h"
 #include "backup/disco.h"
+#include "backup/ligacoes.h"
 #include "backup/registro_leveldb.h"
 
 namespace torvelina {
@@ -23,11 +24,25 @@ QStringList logs_leveldb(const QString& navegador) {
     return logs;
 }
 
-// `log` copied whole to `guardado` (its folders made) and forced to the disk.
-void guardar(const QString& log, const QString& guardado) {
+// `pasta` and the folders above it up to `raiz` made as real folders. They are the program's
+// own: a link found at any of them (to someone's own folder) is removed as a link, never
+// followed, so nothing is written outside the data folder.
+void criar_sem_ligacoes(const QString& raiz, const QString& pasta) {
+    QString caminho = QDir::cleanPath(raiz);
+    const QStringList partes = QDir(raiz).relativeFilePath(pasta).split('/', Qt::SkipEmptyParts);
+    for (qsizetype i = -1; i < partes.size(); ++i) {
+        if (i >= 0) caminho += '/' + partes[i];
+        if (e_ligacao(caminho) && !apagar_arvore(caminho))
+            throw std::runtime_error("não foi possível remover o atalho " + caminho.toStdString());
+        if (!QFileInfo(caminho).isDir() && !QDir().mkdir(caminho))
+            throw std::runtime_error("não foi possível criar " + caminho.toStdString());
+    }
+}
+
+// `log` copied whole to `guardado` below `raiz` (its folders made) and forced to the disk.
+void guardar(const QString& log, const QString& raiz, const QString& guardado) {
     const QString pasta = QFileInfo(guardado).absolutePath();
-    if (!QDir().mkpath(pasta))
-        throw std::runtime_error("não foi possível criar " + pasta.toStdString());
+    criar_sem_ligacoes(raiz, pasta);
     QFile::remove(guardado);
     copiar_arquivo(log, guardado);
     forcar_ao_disco(guardado);
@@ -39,9 +54,9 @@ void guardar(const QString& log, const QString& guardado) {
 ReparoLogs reparar_logs(const QString& pasta_dados, const QString& navegador,
                         const QDateTime& agora) {
     ReparoLogs r;
-    const QString guardados = QDir(pasta_dados)
-                                  .filePath(QStringLiteral("danificados/") +
-                                            agora.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")));
+    const QString danificados = QDir(pasta_dados).filePath(QStringLiteral("danificados"));
+    const QString guardados =
+        QDir(danificados).filePath(agora.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")));
     for (const QString& log : logs_leveldb(navegador)) {
         QFile arquivo(log);
         if (!arquivo.open(QIODevice::ReadOnly)) continue;
@@ -61,7 +76,7 @@ ReparoLogs reparar_logs(const QString& pasta_dados, const QString& navegador,
                             : QStringLiteral(": %1 bytes ilegíveis no fim do arquivo"))
                            .arg(perdidos);
         try {
-            guardar(log, guardado);
+            guardar(log, danificados, guardado);
             if (!arquivo.resize(leitura.inteiro))
                 throw std::runtime_error("não foi possível cortar " + log.toStdString() + ": " +
                                          arquivo.errorString().toStdString());

@@ -21,9 +21,10 @@ struct ReparoLogs {
 // (`ler_registro_leveldb`): one whose end is not a whole entry (or the padding after one), where
 // the engine goes on appending and would drop (at every opening, mostly without a word) what it
 // writes after it, is kept aside whole in PASTA/danificados/<agora>/ (its path below the storage
-// kept) and cut back to its last whole entry, so that the engine reads what it writes next.
-// Padding to a block's end is read past, never cut: `alinhar_logs_do_armazenamento_local` runs
-// after this, on the logs as cut. Damage followed by whole entries is left alone: the engine
+// kept; a link found in place of one of those folders is removed as a link, never followed, and
+// a real folder made) and cut back to its last whole entry, so that the engine reads what it writes
+// next. Padding to a block's end is read past, never cut: `alinhar_logs_do_armazenamento_local`
+// runs after this, on the logs as cut. Damage followed by whole entries is left alone: the engine
 // reads past it and reports it in its own log. A log that cannot be kept aside is not cut (its
 // line says so). Never raises. Only while no engine has the storage open. Any thread.
 ReparoLogs reparar_logs(const QString& pasta_dados, const QString& navegador,

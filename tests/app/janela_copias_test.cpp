@@ -20,6 +20,7 @@
 #include <csignal>
 #include <functional>
 #include <iostream>
+#include <utility>
 
 #include "app/copias_programa.h"
 #include "app/inicio.h"
@@ -98,16 +99,46 @@ bool tabelas_anotadas() {
     return true;
 }
 
+// Whether a copy at home is marked damaged, and whether the second place still holds its file.
+std::pair<bool, bool> danificadas_em_casa_e_no_lugar(const QString& pasta_dados) {
+    const std::optional<OutroLugar> lugar = outro_lugar(pasta_dados);
+    const QStringList arquivos = lugar ? listar_arquivos_copia(lugar->pasta) : QStringList();
+    bool em_casa = false, no_lugar = false;
+    for (const Copia& c : listar_copias(pasta_copias(pasta_dados))) {
+        if (!c.danificada) continue;
+        em_casa = true;
+        for (const QString& a : arquivos)
+            if (a.startsWith(QFileInfo(c.pasta).fileName() + "_")) no_lugar = true;
+    }
+    return {em_casa, no_lugar};
+}
+
 // Closes `v` once the sums of the storage's tables are noted and this run's attempt at the second
 // place is done, as TORVELINA_TESTE_OUTRO_LUGAR asks: "gravada", once the copy was written there;
 // "falhou", once a failure there is noted, dated no later than the run's clock; "aviso", once its
-// notice was answered.
+// notice was answered; "sem_danificada": once the copy was written there, the page opens its
+// IndexedDB database, and the run ends once a copy at home is marked damaged and the place holds
+// no file of such a copy.
 void fechar_depois_do_outro_lugar(QWebEngineView& v, const QObject& vigia) {
     const QString esperar = qEnvironmentVariable("TORVELINA_TESTE_OUTRO_LUGAR");
     const std::optional<EstadoOutroLugar> estado = estado_outro_lugar(pastas().PASTA);
+    const auto [danificada_em_casa, danificada_no_lugar] =
+        danificadas_em_casa_e_no_lugar(pastas().PASTA);
+    const bool escrita_hoje =
+        estado && estado->gravada_em.isValid() &&
+        estado->gravada_em ==
+            QDateTime::fromString(qEnvironmentVariable("TORVELINA_TESTE_AGORA"), Qt::ISODate);
+    if (esperar == "sem_danificada" && escrita_hoje && !v.property("tocado").isValid()) {
+        // Only now does the page open its database: the engine finds its damage after the day's
+        // copy has reached the second place.
+        v.setProperty("tocado", true);
+        v.page()->runJavaScript("indexedDB.open('clinica', 1); 1");
+    }
     const bool pronto =
         tabelas_anotadas() &&
-        (esperar.isEmpty() ||
+        ((esperar == "sem_danificada" && v.property("tocado").isValid() && danificada_em_casa &&
+          !danificada_no_lugar) ||
+         esperar.isEmpty() ||
          (esperar == "gravada" && estado && estado->gravada_em.isValid() &&
           estado->gravada_em ==
               QDateTime::fromString(qEnvironmentVariable("TORVELINA_TESTE_AGORA"), Qt::ISODate)) ||
@@ -199,8 +230,10 @@ TEST(CopiasJanela, DISABLED_UmaExecucao) {
 
 QString executar(const QString& raiz, const QByteArray& valor, const QString& resposta,
                  const QDateTime& agora = {}, bool pedido_impossivel = false,
-                 int enchimento = 20000, const QString& outro_lugar = {}) {
-    teste::escrever(teste::pastas_em(raiz).PASTA_APP + "/" + ARQ_HTML, pagina(valor, enchimento));
+                 int enchimento = 20000, const QString& outro_lugar = {},
+                 const QByteArray& html = {}) {
+    teste::escrever(teste::pastas_em(raiz).PASTA_APP + "/" + ARQ_HTML,
+                    html.isEmpty() ? pagina(valor, enchimento) : html);
     QProcessEnvironment variaveis;
     variaveis.insert("TORVELINA_TESTE_RESPOSTA", resposta);
     if (agora.isValid()) variaveis.insert("TORVELINA_TESTE_AGORA", agora.toString(Qt::ISODate));
@@ -812,6 +845,49 @@ TEST(CopiasJanela, CopiaNoOutroLugarLevaOsDadosAUmComputadorNovo) {
     trazer_copia(b.p.PASTA, b.p.NAVEGADOR, aberto, dia(3), VERSAO);
     const QString em_b = executar(b.raiz, "", "nao", dia(3));
     EXPECT_EQ(teste::valor_impresso(em_b, "lido"), "clinica clinica") << em_b.toStdString();
+}
+
+// A run whose copy at start holds damage the run finds: its copy reaches the second place as soon
+// as it is made, before the damage is found; once the copy is marked damaged at home, its file
+// there goes, and the newest file there is the last copy good at home, the one the user would
+// take to a new computer.
+TEST(CopiasJanela, CopiaDanificadaNaoFicaComoAMaisNovaNoOutroLugar) {
+    const auto dia = [](int d) { return QDateTime(QDate(2026, 3, d), QTime(9, 0)); };
+    const Dados d;
+    executar(d.raiz, "primeira", "nao", dia(1));
+    const QString lugar = d.dir.filePath("pen drive");
+    QDir().mkpath(lugar);
+    const ChaveCopias chave = criar_chave_copias(novo_codigo_recuperacao(), {1, 8 << 20});
+    guardar_outro_lugar(d.p.PASTA, {lugar, chave, dia(1)});
+    executar(d.raiz, "segunda", "nao", dia(2), false, 20000, "gravada");
+    ASSERT_EQ(resumir_outro_lugar(lugar, chave).mais_nova, dia(2));
+
+    // Damage in the first block of the IndexedDB database's log, whole entries after it: left to
+    // the engine, which finds it once the page opens the database.
+    QString log;
+    for (QDirIterator it(d.p.NAVEGADOR + "/IndexedDB", {"*.log"}, QDir::Files,
+                         QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QString l = it.next();
+        if (log.isEmpty() || QFileInfo(l).size() > QFileInfo(log).size()) log = l;
+    }
+    ASSERT_GT(QFileInfo(log).size(), 32768) << "the log must have entries after its first block";
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    for (int i = 16000; i < 16064; ++i) bytes[i] = ~bytes[i];
+    ASSERT_TRUE(f.seek(0) && f.write(bytes) == bytes.size());
+    f.close();
+    // A page that opens its storage only when the run asks it to (a screen the user opens later).
+    const QString saida = executar(d.raiz, "", "nao", dia(3), false, 20000, "sem_danificada",
+                                   "<!doctype html><meta charset=utf-8><title>sistema</title>"
+                                   "<script>window.lido = 'depois';</script>");
+    const std::vector<Copia> copias = listar_copias(pasta_copias(d.p.PASTA));
+    ASSERT_EQ(copias.size(), 2u) << saida.toStdString();
+    EXPECT_TRUE(copias[0].danificada);
+    EXPECT_EQ(copias[0].feita, dia(3));
+    EXPECT_EQ(resumir_outro_lugar(lugar, chave).mais_nova, dia(2)) << saida.toStdString();
+    EXPECT_EQ(danificadas_em_casa_e_no_lugar(d.p.PASTA), std::make_pair(true, false));
 }
 
 // The second place missing for 7 days: the start tells the user, with the date of the last copy

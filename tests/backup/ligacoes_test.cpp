@@ -12,6 +12,7 @@
 
 #include "armazenamento_teste.h"
 #include "backup/copia_inicio.h"
+#include "backup/reparo_logs.h"
 #include "backup/restauracao.h"
 #include "valores_qt_legiveis.h"
 
@@ -129,6 +130,20 @@ TEST(Ligacoes, NadaEApagadoAtravesDeUmaLigacao) {
              return d.segunda.navegador();
          },
          [](Dados& d) { remover_copia(d.segunda); }},
+        {"the folder where the start keeps a log damaged at its end",
+         [](Dados& d) {
+             d.ligar(d.pasta + "/danificados");
+             return d.pasta + "/danificados";
+         },
+         [](Dados& d) {
+             // The fake storage's logs are no records the engine can read: each is kept aside.
+             const ReparoLogs r =
+                 reparar_logs(d.pasta, d.navegador, QDateTime(QDate(2026, 3, 3), QTime(8, 0)));
+             EXPECT_EQ(r.danos.size(), 2) << r.danos.join("\n").toStdString();
+             EXPECT_EQ(teste::ler_ou_ausente(d.pasta + "/danificados/2026-03-03_08-00-00/Local "
+                                                       "Storage/leveldb/000003.log"),
+                       "local terça");
+         }},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);

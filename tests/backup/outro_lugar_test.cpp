@@ -124,6 +124,39 @@ TEST(OutroLugar, CopiaMaisNovaVaiUmaVezEGiraComoEmCasa) {
     EXPECT_EQ(resumo.mais_nova, dia(40));
 }
 
+// A copy written to the place before this run found it damaged (the run marks it at home later):
+// the next attempt takes its file away, so that the newest file there is a copy good at home, and
+// a first copy marked damaged leaves the place without one rather than with it. Another
+// computer's files stay.
+TEST(OutroLugar, CopiaMarcadaDanificadaDepoisNaoFicaNoLugar) {
+    Computador pc;
+    const QString lugar = pc.raiz.filePath("pen drive");
+    QDir().mkpath(lugar);
+    pc.escolher(lugar);
+    Computador outro(0);
+    const QString alheio = lugar + "/2026-01-01_08-00-00" + EXTENSAO_ARQUIVO_COPIA;
+    gravar_arquivo_copia(outro.copiar(1), alheio, outro.chave);
+
+    const Copia primeira = pc.copiar(1);
+    ASSERT_EQ(copiar_para_outro_lugar(pc.pasta, dia(1)).resultado, Resultado::Gravada);
+    marcar_danificada(primeira);
+    copiar_para_outro_lugar(pc.pasta, dia(1));
+    EXPECT_EQ(resumir_outro_lugar(lugar, pc.chave).quantas, 0);
+
+    const Copia segunda = pc.copiar(2);
+    ASSERT_EQ(copiar_para_outro_lugar(pc.pasta, dia(2)).resultado, Resultado::Gravada);
+    const Copia terceira = pc.copiar(3);
+    ASSERT_EQ(copiar_para_outro_lugar(pc.pasta, dia(3)).resultado, Resultado::Gravada);
+    marcar_danificada(terceira);
+    const GravacaoOutroLugar g = copiar_para_outro_lugar(pc.pasta, dia(3));
+    EXPECT_EQ(g.resultado, Resultado::EmDia);
+    const ResumoOutroLugar resumo = resumir_outro_lugar(lugar, pc.chave);
+    EXPECT_EQ(resumo.quantas, 1);
+    EXPECT_EQ(resumo.mais_nova, segunda.feita);
+    EXPECT_EQ(estado_outro_lugar(pc.pasta)->ultima_copia, segunda.feita);
+    EXPECT_TRUE(QFileInfo::exists(alheio));
+}
+
 // The pen drive out (its folder gone), write-protected, or pulled out while the copy is written:
 // nothing is listed there, the first failure is kept, the user is told once after 7 days with the
 // date of the last copy there, and the place back takes the copy again.
