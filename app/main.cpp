@@ -1,8 +1,8 @@
 #include <QApplication>
 #include <exception>
 
-#include "app/inicio.h"
-#include "app/sinais.h"
+#include "app/inicio/inicio.h"
+#include "app/inicio/sinais.h"
 #include "core/localidade_utf8.h"
 #include "icon/icone.h"
 #include "instance/instancia.h"

@@ -18,7 +18,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/inicio.h"
+#include "app/inicio/inicio.h"
 #include "backup/arvore_arquivos.h"
 #include "backup/copias.h"
 #include "core/pastas.h"

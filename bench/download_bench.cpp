@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "app/janela_principal.h"
+#include "app/janela/janela_principal.h"
 #include "core/em_outro_fio.h"
 #include "servidor/servidor_https.h"
 #include "update/progresso.h"

@@ -5,8 +5,8 @@
 #include <QWebEngineView>
 #include <cstdio>
 
-#include "app/inicio.h"
-#include "app/sinais.h"
+#include "app/inicio/inicio.h"
+#include "app/inicio/sinais.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

@@ -18,7 +18,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/inicio.h"
+#include "app/inicio/inicio.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/inicio.h"
+#include "app/inicio/inicio.h"
 #include "core/encerramento.h"
 #include "core/identidade.h"
 #include "core/pastas.h"

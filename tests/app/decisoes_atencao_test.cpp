@@ -1,6 +1,6 @@
 // When the page's call for attention brings the window forward, and when it only flashes its
 // taskbar entry.
-#include "app/decisoes_atencao.h"
+#include "app/janela/decisoes_atencao.h"
 
 #include <gtest/gtest.h>
 

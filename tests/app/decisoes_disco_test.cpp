@@ -1,4 +1,4 @@
-#include "app/decisoes_disco.h"
+#include "app/dados/decisoes_disco.h"
 
 #include <gtest/gtest.h>
 

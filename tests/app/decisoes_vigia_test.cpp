@@ -1,4 +1,4 @@
-#include "app/decisoes_vigia.h"
+#include "app/saude/decisoes_vigia.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/instalacao_pagina.h"
+#include "app/inicio/instalacao_pagina.h"
 
 #include <gtest/gtest.h>
 

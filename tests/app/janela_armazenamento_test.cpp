@@ -18,7 +18,7 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "app/inicio.h"
+#include "app/inicio/inicio.h"
 #include "app/janela_apoio.h"
 #include "core/encerramento.h"
 #include "core/identidade.h"

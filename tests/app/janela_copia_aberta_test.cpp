@@ -20,9 +20,9 @@
 #include <iostream>
 #include <map>
 
-#include "app/inicio.h"
+#include "app/inicio/inicio.h"
 #include "app/janela_apoio.h"
-#include "app/sinais.h"
+#include "app/inicio/sinais.h"
 #include "backup/arquivo_copia.h"
 #include "backup/codigo_recuperacao.h"
 #include "backup/copias.h"

@@ -22,10 +22,10 @@
 #include <iostream>
 #include <utility>
 
-#include "app/copias_programa.h"
-#include "app/inicio.h"
+#include "app/dados/copias_programa.h"
+#include "app/inicio/inicio.h"
 #include "app/janela_apoio.h"
-#include "app/sinais.h"
+#include "app/inicio/sinais.h"
 #include "armazenamento_teste.h"
 #include "backup/arquivo_copia.h"
 #include "backup/codigo_recuperacao.h"

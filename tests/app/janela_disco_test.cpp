@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <QWebEngineView>
 
-#include "app/inicio.h"
+#include "app/inicio/inicio.h"
 #include "app/janela_apoio.h"
 #include "core/encerramento.h"
 #include "core/identidade.h"

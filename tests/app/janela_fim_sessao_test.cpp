@@ -11,7 +11,7 @@
 #include <QWebEngineView>
 #include <atomic>
 
-#include "app/inicio.h"
+#include "app/inicio/inicio.h"
 #include "app/janela_apoio.h"
 #include "core/encerramento.h"
 #include "core/identidade.h"

@@ -18,9 +18,9 @@
 #include <atomic>
 #include <csignal>
 
-#include "app/inicio.h"
+#include "app/inicio/inicio.h"
 #include "app/janela_apoio.h"
-#include "app/sinais.h"
+#include "app/inicio/sinais.h"
 #include "core/encerramento.h"
 #include "core/identidade.h"
 #include "core/pastas.h"

@@ -20,7 +20,7 @@
 #include <functional>
 #include <thread>
 
-#include "app/inicio.h"
+#include "app/inicio/inicio.h"
 #include "app/janela_apoio.h"
 #include "core/encerramento.h"
 #include "core/identidade.h"

@@ -23,8 +23,8 @@
 #include <thread>
 
 #include "app/janela_apoio.h"
-#include "app/janela_principal.h"
-#include "app/janela_progresso.h"
+#include "app/janela/janela_principal.h"
+#include "app/janela/janela_progresso.h"
 
 namespace torvelina {
 namespace {

@@ -23,7 +23,7 @@
 #include <csignal>
 #include <mutex>
 
-#include "app/inicio.h"
+#include "app/inicio/inicio.h"
 #include "app/janela_apoio.h"
 #include "bridge/pagina_sistema.h"
 #include "core/encerramento.h"

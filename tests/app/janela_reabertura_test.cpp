@@ -13,9 +13,9 @@
 #include <csignal>
 #include <optional>
 
-#include "app/inicio.h"
+#include "app/inicio/inicio.h"
 #include "app/janela_apoio.h"
-#include "app/reabertura_pagina.h"
+#include "app/saude/reabertura_pagina.h"
 #include "core/encerramento.h"
 #include "core/identidade.h"
 #include "core/pastas.h"

@@ -43,12 +43,12 @@
 #include <cstdio>
 #include <functional>
 
-#include "app/dialogos_janela.h"
-#include "app/downloads_pagina.h"
-#include "app/inicio.h"
+#include "app/janela/dialogos_janela.h"
+#include "app/downloads/downloads_pagina.h"
+#include "app/inicio/inicio.h"
 #include "app/janela_apoio.h"
-#include "app/reabertura_pagina.h"
-#include "app/sinais.h"
+#include "app/saude/reabertura_pagina.h"
+#include "app/inicio/sinais.h"
 #include "bridge/api.h"
 #include "bridge/pagina_sistema.h"
 #include "core/encerramento.h"

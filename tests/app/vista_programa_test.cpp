@@ -25,11 +25,11 @@
 #include <functional>
 #include <memory>
 
-#include "app/idioma.h"
-#include "app/impressao.h"
+#include "app/inicio/idioma.h"
+#include "app/janela/impressao.h"
 #include "app/janela_apoio.h"
-#include "app/menu_contexto.h"
-#include "app/vista_programa.h"
+#include "app/janela/menu_contexto.h"
+#include "app/janela/vista_programa.h"
 #include "bridge/pagina_sistema.h"
 #include "core/identidade.h"
 

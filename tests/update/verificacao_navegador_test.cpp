@@ -19,8 +19,8 @@
 #include <iostream>
 #include <mutex>
 
-#include "app/inicio.h"
-#include "app/janela_progresso.h"
+#include "app/inicio/inicio.h"
+#include "app/janela/janela_progresso.h"
 #include "arquivos_teste.h"
 #include "core/encerramento.h"
 #include "core/identidade.h"
