@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <csignal>
 
-#include "app/janela/dialogos_em_curso.h"
 #include "app/inicio/sinais.h"
+#include "app/janela/dialogos_em_curso.h"
 
 namespace torvelina {
 

@@ -3,8 +3,8 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
-#include "app/janela/dialogos_em_curso.h"
 #include "app/inicio/sinais.h"
+#include "app/janela/dialogos_em_curso.h"
 
 namespace torvelina {
 

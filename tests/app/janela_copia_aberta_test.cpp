@@ -21,8 +21,8 @@
 #include <map>
 
 #include "app/inicio/inicio.h"
-#include "app/janela_apoio.h"
 #include "app/inicio/sinais.h"
+#include "app/janela_apoio.h"
 #include "backup/arquivo_copia.h"
 #include "backup/codigo_recuperacao.h"
 #include "backup/copias.h"

@@ -24,8 +24,8 @@
 
 #include "app/dados/copias_programa.h"
 #include "app/inicio/inicio.h"
-#include "app/janela_apoio.h"
 #include "app/inicio/sinais.h"
+#include "app/janela_apoio.h"
 #include "armazenamento_teste.h"
 #include "backup/arquivo_copia.h"
 #include "backup/codigo_recuperacao.h"

@@ -19,8 +19,8 @@
 #include <csignal>
 
 #include "app/inicio/inicio.h"
-#include "app/janela_apoio.h"
 #include "app/inicio/sinais.h"
+#include "app/janela_apoio.h"
 #include "core/encerramento.h"
 #include "core/identidade.h"
 #include "core/pastas.h"

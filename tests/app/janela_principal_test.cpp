@@ -22,9 +22,9 @@
 #include <optional>
 #include <thread>
 
-#include "app/janela_apoio.h"
 #include "app/janela/janela_principal.h"
 #include "app/janela/janela_progresso.h"
+#include "app/janela_apoio.h"
 
 namespace torvelina {
 namespace {

@@ -43,12 +43,12 @@
 #include <cstdio>
 #include <functional>
 
-#include "app/janela/dialogos_janela.h"
 #include "app/downloads/downloads_pagina.h"
 #include "app/inicio/inicio.h"
+#include "app/inicio/sinais.h"
+#include "app/janela/dialogos_janela.h"
 #include "app/janela_apoio.h"
 #include "app/saude/reabertura_pagina.h"
-#include "app/inicio/sinais.h"
 #include "bridge/api.h"
 #include "bridge/pagina_sistema.h"
 #include "core/encerramento.h"

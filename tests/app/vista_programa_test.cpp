@@ -27,9 +27,9 @@
 
 #include "app/inicio/idioma.h"
 #include "app/janela/impressao.h"
-#include "app/janela_apoio.h"
 #include "app/janela/menu_contexto.h"
 #include "app/janela/vista_programa.h"
+#include "app/janela_apoio.h"
 #include "bridge/pagina_sistema.h"
 #include "core/identidade.h"
 
