@@ -26,17 +26,13 @@
 #include "backup/copia_inicio.h"
 #include "backup/disco.h"
 #include "backup/outro_lugar.h"
+#include "escrever_arquivo.h"
 
 using namespace torvelina;
 
 namespace {
 
-void escrever(const QString& caminho, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(caminho).absolutePath());
-    QFile f(caminho);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        throw std::runtime_error("não foi possível gravar " + caminho.toStdString());
-}
+using bench::escrever;
 
 QByteArray aleatorios(qint64 n) {
     QByteArray b(n, Qt::Uninitialized);

@@ -24,17 +24,15 @@
 #include "backup/esquecer_cache.h"
 #include "backup/registro_leveldb.h"
 #include "backup/somas_tabelas.h"
+#include "escrever_arquivo.h"
 
 using namespace torvelina;
 
 namespace {
 
+// Written and forced to the disk, as the engine leaves its files.
 void escrever(const QString& caminho, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(caminho).absolutePath());
-    QFile f(caminho);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        throw std::runtime_error("não foi possível gravar " + caminho.toStdString());
-    f.close();
+    bench::escrever(caminho, bytes);
     forcar_ao_disco(caminho);
 }
 

@@ -76,21 +76,8 @@ class PaginaSistema : public QWebEnginePage {
         // A file: page reads no other local file and no folder's listing, as in a browser.
         settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
 
-        QWebEngineScript seletores;
-        seletores.setName("torvelina-sem-seletores");
-        seletores.setSourceCode(QString::fromUtf8(SEM_SELETORES));
-        seletores.setInjectionPoint(QWebEngineScript::DocumentCreation);
-        seletores.setWorldId(QWebEngineScript::MainWorld);
-        seletores.setRunsOnSubFrames(true);
-        scripts().insert(seletores);
-
-        QWebEngineScript sem_webrtc;
-        sem_webrtc.setName("torvelina-sem-webrtc");
-        sem_webrtc.setSourceCode(QString::fromUtf8(SEM_WEBRTC));
-        sem_webrtc.setInjectionPoint(QWebEngineScript::DocumentCreation);
-        sem_webrtc.setWorldId(QWebEngineScript::MainWorld);
-        sem_webrtc.setRunsOnSubFrames(true);
-        scripts().insert(sem_webrtc);
+        antes_da_pagina("torvelina-sem-seletores", SEM_SELETORES);
+        antes_da_pagina("torvelina-sem-webrtc", SEM_WEBRTC);
 
         // Pop-ups never open inside the program; web and mail ones go out only after a click.
         connect(this, &QWebEnginePage::newWindowRequested, this,
@@ -240,6 +227,18 @@ class PaginaSistema : public QWebEnginePage {
     }
 
   private:
+    // `fonte` runs in every frame of every document, in the page's own world, before the page's
+    // scripts.
+    void antes_da_pagina(const char* nome, const char* fonte) {
+        QWebEngineScript script;
+        script.setName(QString::fromUtf8(nome));
+        script.setSourceCode(QString::fromUtf8(fonte));
+        script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        script.setWorldId(QWebEngineScript::MainWorld);
+        script.setRunsOnSubFrames(true);
+        scripts().insert(script);
+    }
+
     // The engine begins a load of the document, which takes the place of any load asked for
     // before it. Its load signals reach the page later, queued as events: this mark is queued
     // behind those already sent, so what is delivered after it is about this load or a later one.

@@ -461,7 +461,9 @@ TEST(CopiasJanela, DepoisDoNaoOQueAPaginaGravaFica) {
         EXPECT_FALSE(saida.contains("pergunta=")) << n << saida.toStdString();
     }
     for (const Copia& c : listar_copias(pasta_copias(d.p.PASTA)))
-        if (c.feita > dia(3)) EXPECT_FALSE(c.danificada) << c.pasta.toStdString();
+        if (c.feita > dia(3)) {
+            EXPECT_FALSE(c.danificada) << c.pasta.toStdString();
+        }
 }
 
 // Three days of starts: copies of "primeira" (day 2) and "segunda" (day 3); the storage holds
@@ -521,6 +523,22 @@ TEST(CopiasJanela, CopiaRestauradaNaoEOferecidaParaOProprioDano) {
               "primeira primeira");
 }
 
+// The largest table file of local storage in `navegador` that `copia` holds too (`na_copia`) or
+// does not hold.
+QString maior_tabela(const QString& navegador, const Copia& copia, bool na_copia) {
+    QString tabela;
+    for (QDirIterator it(navegador + "/Local Storage", {"*.ldb"}, QDir::Files,
+                         QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QString t = it.next();
+        const QString relativo = QDir(navegador).relativeFilePath(t);
+        if (QFileInfo::exists(copia.navegador() + "/" + relativo) == na_copia &&
+            (tabela.isEmpty() || QFileInfo(t).size() > QFileInfo(tabela).size()))
+            tabela = t;
+    }
+    return tabela;
+}
+
 // 64 bytes changed in a table file of local storage (the engine writes one when it opens a large
 // log, and never changes it), which the engine's logs do not report: the start finds it by the
 // table's sums against the newest copy's, on a day that makes a copy and on one that does not,
@@ -537,17 +555,7 @@ TEST(CopiasJanela, TabelaAlteradaENotadaSemOsLogs) {
                   "segunda segunda");
         const std::vector<Copia> copias = listar_copias(pasta_copias(d.p.PASTA));
         ASSERT_EQ(copias.size(), 2u);
-        // The largest table that the newest copy holds too.
-        QString tabela;
-        for (QDirIterator it(d.p.NAVEGADOR + "/Local Storage", {"*.ldb"}, QDir::Files,
-                             QDirIterator::Subdirectories);
-             it.hasNext();) {
-            const QString t = it.next();
-            const QString relativo = QDir(d.p.NAVEGADOR).relativeFilePath(t);
-            if (QFileInfo::exists(copias[0].navegador() + "/" + relativo) &&
-                (tabela.isEmpty() || QFileInfo(t).size() > QFileInfo(tabela).size()))
-                tabela = t;
-        }
+        const QString tabela = maior_tabela(d.p.NAVEGADOR, copias[0], true);
         ASSERT_FALSE(tabela.isEmpty()) << "no table file in local storage";
         ASSERT_TRUE(teste::apodrecer(tabela));
 
@@ -581,17 +589,7 @@ TEST(CopiasJanela, TabelaNascidaDepoisDaCopiaAlteradaENotada) {
                   "segunda segunda");
         const std::vector<Copia> copias = listar_copias(pasta_copias(d.p.PASTA));
         ASSERT_EQ(copias.size(), 2u);
-        // The largest table that the newest copy does not hold.
-        QString tabela;
-        for (QDirIterator it(d.p.NAVEGADOR + "/Local Storage", {"*.ldb"}, QDir::Files,
-                             QDirIterator::Subdirectories);
-             it.hasNext();) {
-            const QString t = it.next();
-            const QString relativo = QDir(d.p.NAVEGADOR).relativeFilePath(t);
-            if (!QFileInfo::exists(copias[0].navegador() + "/" + relativo) &&
-                (tabela.isEmpty() || QFileInfo(t).size() > QFileInfo(tabela).size()))
-                tabela = t;
-        }
+        const QString tabela = maior_tabela(d.p.NAVEGADOR, copias[0], false);
         ASSERT_FALSE(tabela.isEmpty()) << "no table born after the newest copy";
         ASSERT_TRUE(teste::apodrecer(tabela));
 
