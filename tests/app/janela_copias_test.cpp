@@ -539,69 +539,48 @@ QString maior_tabela(const QString& navegador, const Copia& copia, bool na_copia
     return tabela;
 }
 
-// 64 bytes changed in a table file of local storage (the engine writes one when it opens a large
-// log, and never changes it), which the engine's logs do not report: the start finds it by the
-// table's sums against the newest copy's, on a day that makes a copy and on one that does not,
-// asks, and yes restores that copy.
+// 64 bytes changed in a table file of local storage, which the engine's logs do not report (it
+// writes a table when it opens a large log, and never changes it): one the newest copy holds too,
+// found by its sums against the copy's, and one the engine wrote after the copy was taken (the
+// start after a run with a large log turns that log into a table once the copy has its files),
+// found by the sums the run that saw it born noted. Each on a day that makes a copy and on one
+// that does not: the start asks, yes restores the newest copy, and the next start reads it and
+// asks nothing.
 TEST(CopiasJanela, TabelaAlteradaENotadaSemOsLogs) {
-    for (const QDateTime& danificado : {dia(4), dia(3, 10)}) {
-        SCOPED_TRACE(danificado.toString().toStdString());
-        const Dados d;
-        // Logs of 3 MB each, turned into tables by the next start.
-        constexpr int grande = 3000000;
-        executar(d.raiz, "primeira", "nao", dia(1), false, grande);
-        executar(d.raiz, "segunda", "nao", dia(2), false, grande);
-        EXPECT_EQ(teste::valor_impresso(executar(d.raiz, "", "nao", dia(3), false, grande), "lido"),
-                  "segunda segunda");
-        const std::vector<Copia> copias = listar_copias(pasta_copias(d.p.PASTA));
-        ASSERT_EQ(copias.size(), 2u);
-        const QString tabela = maior_tabela(d.p.NAVEGADOR, copias[0], true);
-        ASSERT_FALSE(tabela.isEmpty()) << "no table file in local storage";
-        ASSERT_TRUE(teste::apodrecer(tabela));
+    for (const bool na_copia : {true, false}) {
+        for (const QDateTime& danificado : {dia(4), dia(3, 10)}) {
+            SCOPED_TRACE((na_copia ? "na cópia, " : "nascida depois, ") +
+                         danificado.toString().toStdString());
+            const Dados d;
+            // Logs of 3 MB each, turned into tables by the next start.
+            constexpr int grande = 3000000;
+            executar(d.raiz, "primeira", "nao", dia(1), false, grande);
+            executar(d.raiz, "segunda", "nao", dia(2), false, grande);
+            EXPECT_EQ(
+                teste::valor_impresso(executar(d.raiz, "", "nao", dia(3), false, grande), "lido"),
+                "segunda segunda");
+            const std::vector<Copia> copias = listar_copias(pasta_copias(d.p.PASTA));
+            ASSERT_EQ(copias.size(), 2u);
+            const QString tabela = maior_tabela(d.p.NAVEGADOR, copias[0], na_copia);
+            ASSERT_FALSE(tabela.isEmpty()) << "no such table file in local storage";
+            ASSERT_TRUE(teste::apodrecer(tabela));
 
-        const QString saida = executar(d.raiz, "", "sim", danificado, false, grande);
-        EXPECT_EQ(
-            teste::valor_impresso(saida, "pergunta"),
-            QString("Torvelina|") + pergunta_restaurar(copias[0].feita).replace('\n', ' ') + "|fim")
-            << saida.toStdString();
-        EXPECT_TRUE(saida.contains("reaberto")) << saida.toStdString();
-        EXPECT_EQ(teste::valor_impresso(
-                      executar(d.raiz, "", "nao", danificado.addSecs(600), false, grande), "lido"),
-                  "segunda segunda");
-        EXPECT_EQ(teste::ler(tabela), teste::ler(copias[0].navegador() + "/" +
-                                                 QDir(d.p.NAVEGADOR).relativeFilePath(tabela)));
-    }
-}
-
-// 64 bytes changed in a table file of local storage that the engine wrote after the newest copy
-// was taken (the start after a run with a large log turns that log into a table once the copy has
-// its files), so that no copy holds its sum: the run that saw it born noted its sum, and the next
-// start, on a day that makes a copy and on one that does not, finds it changed, asks, and yes
-// restores the newest copy.
-TEST(CopiasJanela, TabelaNascidaDepoisDaCopiaAlteradaENotada) {
-    for (const QDateTime& danificado : {dia(4), dia(3, 10)}) {
-        SCOPED_TRACE(danificado.toString().toStdString());
-        const Dados d;
-        constexpr int grande = 3000000;
-        executar(d.raiz, "primeira", "nao", dia(1), false, grande);
-        executar(d.raiz, "segunda", "nao", dia(2), false, grande);
-        EXPECT_EQ(teste::valor_impresso(executar(d.raiz, "", "nao", dia(3), false, grande), "lido"),
-                  "segunda segunda");
-        const std::vector<Copia> copias = listar_copias(pasta_copias(d.p.PASTA));
-        ASSERT_EQ(copias.size(), 2u);
-        const QString tabela = maior_tabela(d.p.NAVEGADOR, copias[0], false);
-        ASSERT_FALSE(tabela.isEmpty()) << "no table born after the newest copy";
-        ASSERT_TRUE(teste::apodrecer(tabela));
-
-        const QString saida = executar(d.raiz, "", "sim", danificado, false, grande);
-        EXPECT_EQ(
-            teste::valor_impresso(saida, "pergunta"),
-            QString("Torvelina|") + pergunta_restaurar(copias[0].feita).replace('\n', ' ') + "|fim")
-            << saida.toStdString();
-        EXPECT_TRUE(saida.contains("reaberto")) << saida.toStdString();
-        const QString depois = executar(d.raiz, "", "nao", danificado.addSecs(600), false, grande);
-        EXPECT_EQ(teste::valor_impresso(depois, "lido"), "segunda segunda");
-        EXPECT_FALSE(depois.contains("pergunta=")) << depois.toStdString();
+            const QString saida = executar(d.raiz, "", "sim", danificado, false, grande);
+            EXPECT_EQ(teste::valor_impresso(saida, "pergunta"),
+                      QString("Torvelina|") +
+                          pergunta_restaurar(copias[0].feita).replace('\n', ' ') + "|fim")
+                << saida.toStdString();
+            EXPECT_TRUE(saida.contains("reaberto")) << saida.toStdString();
+            const QString depois =
+                executar(d.raiz, "", "nao", danificado.addSecs(600), false, grande);
+            EXPECT_EQ(teste::valor_impresso(depois, "lido"), "segunda segunda");
+            EXPECT_FALSE(depois.contains("pergunta=")) << depois.toStdString();
+            if (na_copia) {
+                EXPECT_EQ(teste::ler(tabela),
+                          teste::ler(copias[0].navegador() + "/" +
+                                     QDir(d.p.NAVEGADOR).relativeFilePath(tabela)));
+            }
+        }
     }
 }
 
