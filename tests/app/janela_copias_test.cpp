@@ -867,11 +867,10 @@ TEST(CopiasJanela, CopiaDanificadaNaoFicaComoAMaisNovaNoOutroLugar) {
     EXPECT_EQ(danificadas_em_casa_e_no_lugar(d.p.PASTA), std::make_pair(true, false));
 }
 
-// The second place missing for 7 days: the start tells the user, with the date of the last copy
-// there.
-TEST(CopiasJanela, OutroLugarAusenteHaSeteDiasEDito) {
+// The second place chosen on March 1st, written on the 2nd, then gone (the pen drive out): its
+// folder.
+QString lugar_que_sumiu(const Dados& d) {
     const auto dia = [](int d) { return QDateTime(QDate(2026, 3, d), QTime(9, 0)); };
-    const Dados d;
     executar(d.raiz, "dia1", "nao", dia(1));
     const QString lugar = d.dir.filePath("pen drive");
     guardar_outro_lugar(
@@ -879,6 +878,15 @@ TEST(CopiasJanela, OutroLugarAusenteHaSeteDiasEDito) {
     QDir().mkpath(lugar);
     executar(d.raiz, "dia2", "nao", dia(2), false, 20000, "gravada");
     QDir(lugar).removeRecursively();
+    return lugar;
+}
+
+// The second place missing for 7 days: the start tells the user, with the date of the last copy
+// there.
+TEST(CopiasJanela, OutroLugarAusenteHaSeteDiasEDito) {
+    const auto dia = [](int d) { return QDateTime(QDate(2026, 3, d), QTime(9, 0)); };
+    const Dados d;
+    const QString lugar = lugar_que_sumiu(d);
     const QString sem = executar(d.raiz, "dia3", "nao", dia(3), false, 20000, "falhou");
     EXPECT_FALSE(sem.contains("guardar a cópia dos dados em")) << sem.toStdString();
     const QString saida = executar(d.raiz, "dia10", "nao", dia(10), false, 20000, "aviso");
@@ -896,13 +904,7 @@ TEST(CopiasJanela, OutroLugarAusenteHaSeteDiasEDito) {
 TEST(CopiasJanela, AvisoDoOutroLugarFechadoPeloFimDoProgramaEDadoDeNovo) {
     const auto dia = [](int d) { return QDateTime(QDate(2026, 3, d), QTime(9, 0)); };
     const Dados d;
-    executar(d.raiz, "dia1", "nao", dia(1));
-    const QString lugar = d.dir.filePath("pen drive");
-    guardar_outro_lugar(
-        d.p.PASTA, {lugar, criar_chave_copias(novo_codigo_recuperacao(), {1, 8 << 20}), dia(1)});
-    QDir().mkpath(lugar);
-    executar(d.raiz, "dia2", "nao", dia(2), false, 20000, "gravada");
-    QDir(lugar).removeRecursively();
+    const QString lugar = lugar_que_sumiu(d);
     executar(d.raiz, "dia3", "nao", dia(3), false, 20000, "falhou");
     const QString inicio = "Torvelina|O Torvelina não consegue guardar a cópia dos dados em “";
     const QString terminada = executar(d.raiz, "dia10", "termina", dia(10), false, 20000, "aviso");
@@ -919,13 +921,7 @@ TEST(CopiasJanela, AvisoDoOutroLugarFechadoPeloFimDoProgramaEDadoDeNovo) {
 TEST(CopiasJanela, OutroLugarAusenteComORelogioAdiantadoUmaVezEDito) {
     const auto dia = [](int d) { return QDateTime(QDate(2026, 3, d), QTime(9, 0)); };
     const Dados d;
-    executar(d.raiz, "dia1", "nao", dia(1));
-    const QString lugar = d.dir.filePath("pen drive");
-    guardar_outro_lugar(
-        d.p.PASTA, {lugar, criar_chave_copias(novo_codigo_recuperacao(), {1, 8 << 20}), dia(1)});
-    QDir().mkpath(lugar);
-    executar(d.raiz, "dia2", "nao", dia(2), false, 20000, "gravada");
-    QDir(lugar).removeRecursively();
+    const QString lugar = lugar_que_sumiu(d);
     executar(d.raiz, "adiantado", "nao", dia(2).addYears(5), false, 20000, "falhou");
     executar(d.raiz, "dia3", "nao", dia(3), false, 20000, "falhou");
     const QString saida = executar(d.raiz, "dia10", "nao", dia(10), false, 20000, "aviso");
