@@ -64,10 +64,23 @@ ReparoLogs reparar_logs(const QString& pasta_dados, const QString& navegador,
         arquivo.close();
         const LeituraRegistro leitura = ler_registro_leveldb(bytes);
         const qint64 tamanho = bytes.size();
-        // Whole to its end, padding included: damage in an earlier block, which the engine reads
-        // past and reports in its own log, is left to it.
-        if (leitura.inteiro == tamanho) continue;
         const QString relativo = QDir(navegador).relativeFilePath(log);
+        // An earlier block the engine would pass over without a word: asked about, never cut.
+        if (const auto n = leitura.descartes_sem_aviso.size(); n > 0) {
+            const qint64 primeiro = leitura.descartes_sem_aviso.front();
+            r.danos << relativo +
+                           (n == 1 ? QStringLiteral(": um trecho ilegível no meio do arquivo, no "
+                                                    "byte %1, que o navegador descarta sem avisar")
+                                         .arg(primeiro)
+                                   : QStringLiteral(": %1 trechos ilegíveis no meio do arquivo, o "
+                                                    "primeiro no byte %2, que o navegador descarta "
+                                                    "sem avisar")
+                                         .arg(n)
+                                         .arg(primeiro));
+        }
+        // Whole to its end, padding included: damage in an earlier block that the engine reads
+        // past and reports in its own log is left to it.
+        if (leitura.inteiro == tamanho) continue;
         const QString guardado = QDir(guardados).filePath(relativo);
         const qint64 perdidos = tamanho - leitura.inteiro;
         QString linha =

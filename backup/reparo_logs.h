@@ -25,7 +25,9 @@ struct ReparoLogs {
 // a real folder made) and cut back to its last whole entry, so that the engine reads what it writes
 // next. Padding to a block's end is read past, never cut: `alinhar_logs_do_armazenamento_local`
 // runs after this, on the logs as cut. Damage followed by whole entries is left alone: the engine
-// reads past it and reports it in its own log. A log that cannot be kept aside is not cut (its
+// reads past it and reports it in its own log; an earlier block it would pass over without a word
+// (`LeituraRegistro::descartes_sem_aviso`: a header of zeros over records, taken for padding) is
+// damage too, one line per log, never cut. A log that cannot be kept aside is not cut (its
 // line says so). Never raises. Only while no engine has the storage open. Any thread.
 ReparoLogs reparar_logs(const QString& pasta_dados, const QString& navegador,
                         const QDateTime& agora);

@@ -3,10 +3,10 @@
 // engine's compactions leave them), against plain reading of the same files in the same run,
 // warm (in the page cache) and cold (the cache forgotten first); then a run's look after a change
 // with every table noted; and the start's reading of the database logs for records the engine
-// drops without a word (`descartes_sem_aviso_nos_logs`) against plain reading of those logs. None
-// of it holds the start or the window (the copy's thread, the noting's own thread), except the
-// logs' reading, before the engine opens them. Run: build/bench/bench_somas_tabelas [MiB of
-// tables, default 1024] [MiB of logs, default 32]
+// drops without a word (`reparar_logs`, which also mends their ends) against plain reading of those
+// logs. None of it holds the start or the window (the copy's thread, the noting's own thread),
+// except the logs' reading, before the engine opens them. Run: build/bench/bench_somas_tabelas [MiB
+// of tables, default 1024] [MiB of logs, default 32]
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -19,10 +19,10 @@
 #include <functional>
 #include <stdexcept>
 
-#include "backup/descartes_logs.h"
 #include "backup/disco.h"
 #include "backup/esquecer_cache.h"
 #include "backup/registro_leveldb.h"
+#include "backup/reparo_logs.h"
 #include "backup/somas_tabelas.h"
 #include "escrever_arquivo.h"
 
@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
         linha("leitura dos logs (referência)", leitura_logs, leitura_logs);
         if (frio) esquecer(logs);
         linha("logs lidos à procura de descartes sem aviso", medir([&] {
-                  if (!descartes_sem_aviso_nos_logs(navegador).isEmpty())
+                  if (!reparar_logs(pasta, navegador, QDateTime::currentDateTime()).danos.isEmpty())
                       throw std::runtime_error("descarte onde não há");
               }),
               leitura_logs);

@@ -13,7 +13,6 @@
 #include "backup/copia_inicio.h"
 #include "backup/copias_paradas.h"
 #include "backup/decisoes_copia.h"
-#include "backup/descartes_logs.h"
 #include "backup/pergunta_pendente.h"
 #include "backup/reparo_logs.h"
 #include "backup/restauracao.h"
@@ -69,7 +68,7 @@ CopiasDaExecucao::CopiasDaExecucao(std::function<QDateTime()> relogio,
         dizer(QStringLiteral("gravação interrompida no armazenamento do navegador: ") + r);
     // Records in an earlier block that the engine would drop without a word, read before it
     // opens the logs (it may turn them into tables then).
-    danos_logs_ = reparo.danos + descartes_sem_aviso_nos_logs(p.NAVEGADOR);
+    danos_logs_ = reparo.danos;
     if (preparar) preparar();
     copiar(agora, [this] { retratado_.set_value(); });
 }

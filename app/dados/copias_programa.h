@@ -31,8 +31,8 @@ class CopiasDaExecucao : public QObject {
   public:
     // Does the restore a previous run asked for, or finishes one cut off (a failure is shown in a
     // message box, and the program opens on the data as they are), mends the engine's logs
-    // damaged at their end (`reparar_logs`) and reads them for records in an earlier block the
-    // engine would drop without a word (`descartes_sem_aviso_nos_logs`), then starts the copy of
+    // damaged at their end (`reparar_logs`, which also finds records in an earlier block the
+    // engine would drop without a word), then starts the copy of
     // the start on a worker thread. `relogio` is the run's clock (a test's may move across
     // midnight). Raises RestauracaoInacabada when a restore cut off cannot be finished: the program
     // must not open then (its engine would start on an empty storage). `preparar`, when given, runs

@@ -12,7 +12,6 @@
 
 #include "arquivos_teste.h"
 #include "backup/alinhar_logs.h"
-#include "backup/descartes_logs.h"
 #include "backup/reparo_logs.h"
 #include "valores_qt_legiveis.h"
 
@@ -268,7 +267,7 @@ TEST(RegistroLeveldb, DescartesSemAvisoNoMeio) {
     teste::escrever(navegador + "/IndexedDB/file__0.indexeddb.leveldb/000005.log", log);
     teste::escrever(navegador + "/IndexedDB/file__0.indexeddb.leveldb/000007.log",
                     zerar(zerar(log, B, 4096), cabeca_no_bloco(2), 4096));
-    EXPECT_EQ(descartes_sem_aviso_nos_logs(navegador),
+    EXPECT_EQ(reparar_logs(raiz.path(), navegador, QDateTime(QDate(2026, 3, 1), QTime(9, 0))).danos,
               QStringList({"IndexedDB/file__0.indexeddb.leveldb/000007.log: 2 trechos ilegíveis "
                            "no meio do arquivo, o primeiro no byte 32768, que o navegador "
                            "descarta sem avisar",
