@@ -257,8 +257,6 @@ class PaginaSistema : public QWebEnginePage {
     void voltar_ao_documento() {
         static const QStringList do_motor = {"about", "chrome", "chrome-error"};
         const QUrl atual = url();
-        // While the frame is prepared the page's own load is on its way.
-        if (!alvo_pendente_.isEmpty()) return;
         if (!do_motor.contains(atual.scheme()) || volta_pendente_ ||
             voltas_seguidas_ >= VOLTAS_SEGUIDAS)
             return;
