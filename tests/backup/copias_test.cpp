@@ -77,6 +77,19 @@ TEST(CopiaInicio, CopiaOsDadosDaPaginaSemOsCachesComSeuRegistro) {
     EXPECT_EQ(marca_local(d.navegador), "local segunda, mais tarde");
 }
 
+// The damage `dano` found by a start later on March 2nd, which makes no copy, and by the start on
+// March 3rd, which makes one.
+void danos_sem_e_com_copia(const QString& pasta, const QString& navegador,
+                           const QStringList& dano) {
+    const CopiaDoInicio sem_copia =
+        copiar_no_inicio(pasta, navegador, as(2026, 3, 2, 18), "1.4.2", 0);
+    EXPECT_EQ(sem_copia.resultado, CopiaDoInicio::Resultado::Dispensada);
+    EXPECT_EQ(sem_copia.danos_tabelas, dano);
+    const CopiaDoInicio com_copia = copiar_no_inicio(pasta, navegador, as(2026, 3, 3), "1.4.2", 0);
+    EXPECT_EQ(com_copia.resultado, CopiaDoInicio::Resultado::Feita);
+    EXPECT_EQ(com_copia.danos_tabelas, dano);
+}
+
 // A table file of the engine's databases changed on the disk (the engine never changes one) is
 // found against the newest copy's sums, on a start that copies and on one that does not; a table
 // made anew under the same name (a database deleted and made again) is another file, not damage.
@@ -94,14 +107,7 @@ TEST(CopiaInicio, TabelaAlteradaNoDiscoENotada) {
     const QStringList dano{
         "Local Storage/leveldb/000005.ldb: o conteúdo deste arquivo mudou desde a cópia dos dados, "
         "e o navegador nunca o reescreve"};
-    const CopiaDoInicio sem_copia =
-        copiar_no_inicio(d.pasta, d.navegador, as(2026, 3, 2, 18), "1.4.2", 0);
-    EXPECT_EQ(sem_copia.resultado, CopiaDoInicio::Resultado::Dispensada);
-    EXPECT_EQ(sem_copia.danos_tabelas, dano);
-    const CopiaDoInicio com_copia =
-        copiar_no_inicio(d.pasta, d.navegador, as(2026, 3, 3), "1.4.2", 0);
-    EXPECT_EQ(com_copia.resultado, CopiaDoInicio::Resultado::Feita);
-    EXPECT_EQ(com_copia.danos_tabelas, dano);
+    danos_sem_e_com_copia(d.pasta, d.navegador, dano);
 
     // Made anew: same name and size, born later.
     const QDateTime nascida = QFileInfo(tabela).birthTime();
@@ -159,15 +165,8 @@ TEST(CopiaInicio, TabelaNascidaDepoisDaCopiaAlteradaENotada) {
     const QStringList dano{
         "Local Storage/leveldb/000007.ldb: o conteúdo deste arquivo mudou desde que o Torvelina o "
         "anotou, e o navegador nunca o reescreve"};
-    const CopiaDoInicio sem_copia =
-        copiar_no_inicio(d.pasta, d.navegador, as(2026, 3, 2, 18), "1.4.2", 0);
-    EXPECT_EQ(sem_copia.resultado, CopiaDoInicio::Resultado::Dispensada);
-    EXPECT_EQ(sem_copia.danos_tabelas, dano);
     // The new copy holds the rotted bytes: the note is kept, the intact table's goes.
-    const CopiaDoInicio com_copia =
-        copiar_no_inicio(d.pasta, d.navegador, as(2026, 3, 3), "1.4.2", 0);
-    EXPECT_EQ(com_copia.resultado, CopiaDoInicio::Resultado::Feita);
-    EXPECT_EQ(com_copia.danos_tabelas, dano);
+    danos_sem_e_com_copia(d.pasta, d.navegador, dano);
     EXPECT_EQ(anotadas(), QStringList{"Local Storage/leveldb/000007.ldb"});
     EXPECT_EQ(copiar_no_inicio(d.pasta, d.navegador, as(2026, 3, 3, 12), "1.4.2", 0).danos_tabelas,
               dano);
