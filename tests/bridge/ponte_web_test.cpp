@@ -6,6 +6,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -507,4 +508,23 @@ TEST_F(PonteWeb, APaginaAbreNumQuadroQueJaMostraASuaOrigem) {
     EXPECT_EQ(mostrados().count(em_branco), 2);
     EXPECT_EQ(mostrados().constLast(), endereco);
     EXPECT_EQ(js("window.lido"), "2");
+}
+
+// The blank document's name is the program's: a link found under it is not followed, which would
+// empty the file elsewhere it points at.
+TEST_F(PonteWeb, ODocumentoEmBrancoNaoSegueUmaLigacao) {
+    const QString alheio = temporarias.raiz.filePath("alheio.txt");
+    escrever(alheio, "de outro programa");
+    ASSERT_TRUE(QFile::link(alheio, pasta_app("torvelina-em-branco.html")));
+    pagina = criar_pagina_sistema(perfil.get(), endereco);
+    vista->setPage(pagina);
+    bool aberta = false;
+    QObject::connect(pagina, &QWebEnginePage::loadFinished, [&](bool ok) { aberta = ok; });
+    carregar_pelo_programa(*pagina, endereco, CargaPrograma::PaginaNova);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return aberta; }, 20000));
+    EXPECT_EQ(pagina->url(), endereco);
+    QFile lido(alheio);
+    ASSERT_TRUE(lido.open(QIODevice::ReadOnly));
+    EXPECT_EQ(lido.readAll(), "de outro programa");
+    EXPECT_FALSE(QFileInfo(pasta_app("torvelina-em-branco.html")).isSymLink());
 }
