@@ -279,6 +279,13 @@ class PaginaSistema : public QWebEnginePage {
     bool preparar_quadro(const QUrl& alvo) {
         if (!alvo.isLocalFile()) return false;
         const QString caminho = QFileInfo(alvo.toLocalFile()).dir().filePath(DOCUMENTO_VAZIO);
+        // A link, a pipe or a device under its name is removed, never opened: writing through a
+        // link would empty the file elsewhere it points at, and opening a pipe waits for a writer
+        // for ever. A folder stays, and nothing is loaded before the page.
+        const QFileInfo achado(caminho);
+        if ((achado.isSymLink() || (achado.exists() && !achado.isFile() && !achado.isDir())) &&
+            !QFile::remove(caminho))
+            return false;
         // Anything else found under its name would run with the page's storage: written anew.
         const QByteArray conteudo(CONTEUDO_VAZIO);
         QFile vazio(caminho);

@@ -6,6 +6,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -19,6 +20,9 @@
 #include <atomic>
 #include <csignal>
 #include <memory>
+#include <utility>
+
+#include <sys/stat.h>
 
 #include "apoio_web.h"
 #include "bridge/api.h"
@@ -507,4 +511,37 @@ TEST_F(PonteWeb, APaginaAbreNumQuadroQueJaMostraASuaOrigem) {
     EXPECT_EQ(mostrados().count(em_branco), 2);
     EXPECT_EQ(mostrados().constLast(), endereco);
     EXPECT_EQ(js("window.lido"), "2");
+}
+
+// The blank document's name is the program's: a link found under it is not followed, which would
+// empty the file elsewhere it points at, and a pipe is not opened, which would wait for ever.
+TEST_F(PonteWeb, ODocumentoEmBrancoNaoSegueUmaLigacaoNemAbreUmCano) {
+    const QString alheio = temporarias.raiz.filePath("alheio.txt");
+    escrever(alheio, "de outro programa");
+    ASSERT_TRUE(QFile::link(alheio, pasta_app("torvelina-em-branco.html")));
+    const QByteArray cano = QFile::encodeName(pasta_app("cano/torvelina-em-branco.html"));
+    ASSERT_TRUE(QDir().mkpath(pasta_app("cano")));
+    ASSERT_EQ(::mkfifo(cano.constData(), 0600), 0);
+    pagina = criar_pagina_sistema(perfil.get(), endereco);
+    vista->setPage(pagina);
+    bool aberta = false;
+    QObject::connect(pagina, &QWebEnginePage::loadFinished, [&](bool ok) { aberta = ok; });
+    carregar_pelo_programa(*pagina, endereco, CargaPrograma::PaginaNova);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return aberta; }, 20000));
+    EXPECT_EQ(pagina->url(), endereco);
+    QFile lido(alheio);
+    ASSERT_TRUE(lido.open(QIODevice::ReadOnly));
+    EXPECT_EQ(lido.readAll(), "de outro programa");
+    EXPECT_FALSE(QFileInfo(pasta_app("torvelina-em-branco.html")).isSymLink());
+
+    const QUrl no_cano = QUrl::fromLocalFile(pasta_app("cano/vandrelia-gestao.html"));
+    escrever(pasta_app("cano/vandrelia-gestao.html"), "<!doctype html><title>Cano</title>");
+    QWebEnginePage* antiga = std::exchange(pagina, criar_pagina_sistema(perfil.get(), no_cano));
+    vista->setPage(pagina);
+    delete antiga;
+    aberta = false;
+    QObject::connect(pagina, &QWebEnginePage::loadFinished, [&](bool ok) { aberta = ok; });
+    carregar_pelo_programa(*pagina, no_cano, CargaPrograma::PaginaNova);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return aberta; }, 20000));
+    EXPECT_EQ(pagina->url(), no_cano);
 }
